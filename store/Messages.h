@@ -1,0 +1,52 @@
+#pragma once
+// The messages unit: the one table of numbered messages through which failures
+// reach the user, the two process-wide error codes, and the two exceptions of the
+// data files. Plain C++: the application installs how a message is presented
+// (a Qt dialog), tests install a recorder.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+inline constexpr int MessageCount = 15;
+
+// Message texts by code 1..15; index 0 is unused. A line break is a single CR.
+extern const std::array<std::string_view, MessageCount + 1> ErrorMessages;
+
+// The help topic of message `code`.
+constexpr int MessageHelpContext(uint8_t code)
+{
+    return 1000 + code;
+}
+
+// Last error of the record lists and data files: 0, 9, 10, 11 or 13.
+extern int16_t StoreError;
+// 5 while the last value parse was rejected, 0 after a successful one.
+extern int16_t ValueError;
+
+// Raised by a save that could not write the whole data file: "Error writing".
+class EErro : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Raised by a load that meets a foreign or damaged header: "Error reading data file."
+class ECorrupted : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// How ShowErrorMessage presents a message. Without one installed, the message
+// is written to standard error.
+using MessagePresenter = std::function<void(uint8_t code)>;
+
+// Installs `presenter` and returns the one it replaces.
+MessagePresenter InstallMessagePresenter(MessagePresenter presenter);
+
+// Shows message `code` (1..15) modally and returns when it is closed.
+void ShowErrorMessage(uint8_t code);

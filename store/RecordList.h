@@ -1,0 +1,78 @@
+#pragma once
+// The record lists: all records of one category, sorted by key, reached through a
+// cursor (CurrentIndex) and an edit buffer. One shared implementation; each kind's
+// list class states only its kind.
+//
+// This is the face the windows, dialogs, find and listing use. The store may add
+// to it, but these names and meanings stay.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+inline constexpr int16_t RecordLimit = 10000;
+
+enum CursorCommand : uint8_t {
+    cmFirst = 200,
+    cmPrevious = 201,
+    cmNext = 202,
+    cmLast = 203,
+    cmAdd = 204,
+    cmDelete = 205,
+};
+
+class TRecordList
+{
+public:
+    virtual ~TRecordList();
+
+    uint8_t Kind() const;
+    int Count() const;
+
+    // Set by the owner right after construction: selects the data file and header tag.
+    uint8_t CategoryIndex = 0;
+    // The cursor. Written directly by owners (find, listing) as well as by commands.
+    int16_t CurrentIndex = 0;
+
+    // The edit buffer. Texts are raw bytes as stored; limits count bytes.
+    std::string EditType;        // kinds 1, 3, 6: at most 30 bytes
+    std::string EditName;        // kind 7: at most 50 bytes
+    std::string EditFilename;    // kind 7: at most 255 bytes
+    std::string EditNotes;       // kinds 1, 5, 7: at most 254 bytes
+    std::string EditDescription; // kind 7: at most 254 bytes
+    int16_t EditValue = 0;       // kinds 2, 4, 5: value code
+    int16_t EditAmount = 0;      // kinds 1..6
+    int16_t EditVoltage = 0;     // kinds 4, 6
+    uint8_t EditWattage = 0;     // kinds 2, 3, 6: bit 0 "1/8 W" .. bit 7 ">20 W"
+
+    void AddFromEditBuffer();
+    bool FindKey(std::string_view key); // kinds 1, 3, 6, 7 (a..z folded to A..Z)
+    bool FindKey(int16_t code);         // kinds 2, 4, 5
+    void SaveDataFile();                // may throw EErro, std::system_error
+    void LoadDataFile();                // may throw ECorrupted, std::system_error, list errors
+    void RunCursorCommand(uint8_t command);
+    void LoadCurrentRecord();
+    void StoreCurrentRecord();
+    void FreeItems();
+
+    // True when the last load did not read the whole file; the next save then
+    // first copies the file as it was to a backup beside it.
+    bool LoadWasIncomplete() const;
+    // The backup that the last save made ("" when it made none).
+    const std::string& LastBackupPath() const;
+
+protected:
+    explicit TRecordList(uint8_t kind);
+};
+
+class TTipo1List : public TRecordList { public: TTipo1List(); };
+class TTipo2List : public TRecordList { public: TTipo2List(); };
+class TTipo3List : public TRecordList { public: TTipo3List(); };
+class TTipo4List : public TRecordList { public: TTipo4List(); };
+class TTipo5List : public TRecordList { public: TTipo5List(); };
+class TTipo6List : public TRecordList { public: TTipo6List(); };
+class Ttipo7List : public TRecordList { public: Ttipo7List(); };
+
+// The list class of record kind 1..7.
+std::unique_ptr<TRecordList> CreateRecordList(uint8_t kind);

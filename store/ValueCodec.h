@@ -1,0 +1,22 @@
+#pragma once
+// The component value codec: IEC 60062 letter notation (4K7, 2N2, R47) to and
+// from 16-bit value codes (decimal exponent, then a three-digit mantissa).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Notation 0 and 1: resistance (R K M G, shown R K M G T); 2: capacitance
+// (P N U M, shown p n u m F).
+inline constexpr int NotationCount = 3;
+
+// Parses `text` in `notation`. Sets ValueError to 0 on success, 5 on rejection;
+// the returned code means nothing while ValueError is 5.
+int16_t StrToValueCode(std::string_view text, int notation);
+
+// The display text of `code` in `notation`.
+std::string ValueCodeToStr(int16_t code, int notation);
+
+// A note flattened to one line: control characters become blanks, at most 255
+// bytes, never cutting a UTF-8 character in half.
+std::string PCharToLine(std::string_view text);

@@ -1,0 +1,72 @@
+#include "ModalHelper.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <gtest/gtest.h>
+
+namespace {
+constexpr int PollMs = 10;
+
+QString Plain(QString caption)
+{
+    return caption.remove(QLatin1Char('&')).trimmed();
+}
+} // namespace
+
+ModalAnswer::ModalAnswer(Action act, int timeoutMs, QWidget* ignore)
+    : action(std::move(act)), ignored(ignore), remainingMs(timeoutMs)
+{
+    timer.setInterval(PollMs);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != ignored && modal->isVisible()) {
+            timer.stop();
+            answered = true;
+            seenTitle = modal->windowTitle();
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                seenText = box->text();
+            action(modal);
+            return;
+        }
+        remainingMs -= PollMs;
+        if (remainingMs <= 0) {
+            timer.stop();
+            ADD_FAILURE() << "no modal dialog appeared in time";
+        }
+    });
+    timer.start();
+}
+
+ModalAnswer::~ModalAnswer()
+{
+    timer.stop();
+}
+
+bool ClickButton(QWidget* dialog, const QString& caption)
+{
+    const QString wanted = Plain(caption);
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (Plain(button->text()) == wanted && button->isVisible()) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+ClickOnModal::ClickOnModal(const QString& caption, int timeoutMs)
+    : answer(
+          [caption](QWidget* modal) {
+              if (!ClickButton(modal, caption)) {
+                  ADD_FAILURE() << "modal has no button " << caption.toStdString();
+                  if (auto* dialog = qobject_cast<QDialog*>(modal))
+                      dialog->reject();
+                  else
+                      modal->close();
+              }
+          },
+          timeoutMs)
+{
+}
