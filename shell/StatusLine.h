@@ -1,0 +1,20 @@
+#pragma once
+// The frame's status line: hints of menus and controls, and the texts that ask
+// the user to wait during a load or save.
+
+#include <QString>
+
+class QLabel;
+
+// The frame hands its status-line label over when it is created.
+void SetStatusPanel(QLabel* panel);
+
+// Shows `text` at once, then lets every queued event run so that it is painted
+// before a long operation begins (queued user commands may run meanwhile).
+void SetStatusText(const QString& text);
+
+// Empties the status line. Processes no events.
+void ClearStatusText();
+
+// What the status line shows now ("" when there is none).
+QString StatusText();
