@@ -1,0 +1,65 @@
+#pragma once
+// The MDI frame: menu bar, status line, the window commands, the Options and
+// help commands, and the order of shutdown. Category windows are its MDI children.
+
+#include <QMainWindow>
+
+class QAction;
+class QCloseEvent;
+class QFontDialog;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    QMdiArea* MdiArea() const { return mdiArea; }
+    QFontDialog* FontDialog1() const { return fontDialog; }
+
+    // The MDI children in the order they were added, first to last.
+    QList<QMdiSubWindow*> ChildWindows() const;
+    // Puts `child` into the client area and keeps the Window menu up to date for it.
+    void AddChildWindow(QMdiSubWindow* child);
+
+    // Enables the four window commands exactly while an MDI child exists.
+    void UpdateMenuItems();
+
+    void Options1Click();
+    void Exit1Click();
+    void WindowCascadeItemClick();
+    void WindowTileItemClick();
+    void WindowArrangeItemClick();
+    void WindowMinimizeItemClick();
+    void Contents1Click();
+    void SearchforHelpOn1Click();
+    void HowtoUseHelp1Click();
+    void About1Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void BuildMenus();
+    void RunMenuCommand(int command, int category);
+    void FillWindowList();
+
+    QMdiArea* mdiArea = nullptr;
+    QLabel* statusBar = nullptr;
+    QFontDialog* fontDialog = nullptr;
+    QMenu* windowMenu = nullptr;
+    QList<QAction*> windowCommands;
+    QList<QAction*> windowListEntries;
+};
+
+// The frame of this run, or nullptr before it is created and after it is gone.
+TMainForm* MainForm();
