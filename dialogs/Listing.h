@@ -1,13 +1,64 @@
 #pragma once
-// The one listing window: a grid of all records of a category, printable as plain text.
+// The one listing window: a grid of all records of a category, printable as plain
+// text. Created hidden at start-up and reused by every browser window's listing.
 
 #include <QDialog>
+#include <QPrinter>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QFrame;
+class QPushButton;
+class QTableView;
+class TRecordWindow;
+class TListingModel;
 
 class TListing : public QDialog
 {
     Q_OBJECT
 public:
     explicit TListing(QWidget* parent = nullptr);
+    ~TListing() override;
+
+    // The texts of all cells, row by row, header row first, in the order appended.
+    QStringList ListingCells;
+
+    // The grid's column layout; it persists from one listing to the next.
+    int ColCount() const { return int(columnWidths.size()); }
+    void SetColCount(int count);
+    int ColWidth(int column) const;
+    void SetColWidth(int column, int width);
+
+    // Copies ListingCells into the grid: the first ColCount() texts are the header row.
+    void FillGrid();
+    // Prints the caption and one block of "header:  text" lines per record.
+    // Returns false (and says why in a message) when the printer failed.
+    bool PrintListing(QPrinter& printer, const QFont& font);
+
+    // The printer the print dialog sets up; it keeps its settings between prints.
+    QPrinter& Printer() { return printer; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BitBtn1Click();
+    void ApplyColumnWidths();
+
+    QPrinter printer;
+    std::unique_ptr<TListingModel> model;
+    QTableView* grid = nullptr;
+    QPushButton* printButton = nullptr;
+    QPushButton* closeButton = nullptr;
+    std::vector<int> columnWidths;
+    bool applyingWidths = false;
+    bool placed = false;
 };
 
 extern TListing* Listing;
+
+// The listing of a browser window's category: fills the listing window with all
+// records of the window's list and shows it modally. The list's cursor and edit
+// buffer are the same afterwards.
+void ListRecords(TRecordWindow& window);
