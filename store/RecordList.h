@@ -1,10 +1,15 @@
 #pragma once
 // The record lists: all records of one category, sorted by key, reached through a
-// cursor (CurrentIndex) and an edit buffer. One shared implementation; each kind's
-// list class states only its kind.
+// cursor (CurrentIndex) and an edit buffer. One shared implementation driven by the
+// kind's row in the record-kind table (Records.h); each kind's list class states
+// only its kind.
 //
 // This is the face the windows, dialogs, find and listing use. The store may add
 // to it, but these names and meanings stay.
+
+#include "store/PosixFile.h"
+#include "store/Records.h"
+#include "store/SortedList.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,18 +27,25 @@ enum CursorCommand : uint8_t {
     cmDelete = 205,
 };
 
-class TRecordList
+// The key of a record: its key text (kinds 1, 3, 6, 7) or its value code (2, 4, 5).
+struct TRecordKey
+{
+    std::string_view Text;
+    int16_t Value = 0;
+};
+
+// Count(), Items(), CurrentIndex, AllowDuplicates, SearchKey, InsertItem, IndexOfItem
+// and FreeItems come from TSortedList.
+class TRecordList : public TSortedList<TRecord, TRecordKey>
 {
 public:
-    virtual ~TRecordList();
+    ~TRecordList() override;
 
     uint8_t Kind() const;
-    int Count() const;
+    const TKindInfo& Info() const { return *m_info; }
 
     // Set by the owner right after construction: selects the data file and header tag.
     uint8_t CategoryIndex = 0;
-    // The cursor. Written directly by owners (find, listing) as well as by commands.
-    int16_t CurrentIndex = 0;
 
     // The edit buffer. Texts are raw bytes as stored; limits count bytes.
     std::string EditType;        // kinds 1, 3, 6: at most 30 bytes
@@ -46,24 +58,52 @@ public:
     int16_t EditVoltage = 0;     // kinds 4, 6
     uint8_t EditWattage = 0;     // kinds 2, 3, 6: bit 0 "1/8 W" .. bit 7 ">20 W"
 
+    int CompareKeys(const TRecordKey& key1, const TRecordKey& key2) const override;
+    TRecordKey ItemKey(const TRecord& item) const override;
+
+    // Adds the edit buffer as a new record, or merges it into the record with the
+    // same key (amounts add, saturating at the 16-bit limits); the cursor ends there.
     void AddFromEditBuffer();
     bool FindKey(std::string_view key); // kinds 1, 3, 6, 7 (a..z folded to A..Z)
     bool FindKey(int16_t code);         // kinds 2, 4, 5
-    void SaveDataFile();                // may throw EErro, std::system_error
+    void SaveDataFile();                // may throw EErro
     void LoadDataFile();                // may throw ECorrupted, std::system_error, list errors
     void RunCursorCommand(uint8_t command);
     void LoadCurrentRecord();
     void StoreCurrentRecord();
-    void FreeItems();
+    // Reads the next record of an open data file into the edit buffer; a damaged
+    // record sets StoreError 10 and shows message 10.
+    void ReadFileRecord(TFileReader& file);
+    // Appends `record` to an open data file; a failure sets StoreError 9.
+    void WriteFileRecord(const TRecord& record, TFileWriter& file) const;
 
-    // True when the last load did not read the whole file; the next save then
+    // True when the last load did not read the whole file (a damaged record, a
+    // foreign header, an I/O error, the capacity limit, bytes after the last
+    // record, or a record dropped for a key already loaded); the next save then
     // first copies the file as it was to a backup beside it.
     bool LoadWasIncomplete() const;
     // The backup that the last save made ("" when it made none).
     const std::string& LastBackupPath() const;
+    // The data file of CategoryIndex, a bare name in the working directory.
+    std::string DataFilePath() const;
 
 protected:
     explicit TRecordList(uint8_t kind);
+
+private:
+    std::string& EditText(Field field);
+    int EditNumber(Field field) const;
+    void SetEditNumber(Field field, int value);
+    void ClearEditBuffer();
+    // A new record of the kind from every field of the edit buffer.
+    std::unique_ptr<TRecord> BuildRecord();
+    void CopyToRecord(TRecord& record, const FieldSet& fields);
+
+    const TKindInfo* m_info;
+    bool m_loadIncomplete = false;
+    bool m_loadThrew = false;
+    bool m_backupPending = false;
+    std::string m_lastBackup;
 };
 
 class TTipo1List : public TRecordList { public: TTipo1List(); };

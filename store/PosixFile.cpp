@@ -1,0 +1,444 @@
+#include "store/PosixFile.h"
+
+#include <array>
+#include <cstring>
+#include <random>
+#include <system_error>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+size_t FileBufferSize = 64 * 1024;
+
+namespace {
+
+FileFaultHook g_hookStorage;
+FileFaultHook* g_hook = nullptr;
+std::array<uint64_t, 6> g_ordinals{};
+
+FileFault Ask(FileOp op, int64_t offset, size_t requested, const std::string& path)
+{
+    if (!g_hook) [[likely]]
+        return {};
+    const uint64_t ordinal = ++g_ordinals[static_cast<size_t>(op)];
+    return (*g_hook)(FileCall{op, ordinal, offset, requested, path.c_str()});
+}
+
+[[noreturn]] void Throw(int error, const std::string& what, const std::string& path)
+{
+    throw std::system_error(error, std::generic_category(), what + " " + path);
+}
+
+int SysOpen(const std::string& path, int flags, mode_t mode = 0)
+{
+    const FileFault fault = Ask(FileOp::Open, -1, 0, path);
+    if (fault.What == FileFault::Fail)
+        Throw(fault.Errno, "cannot open", path);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        Throw(errno, "cannot open", path);
+    return fd;
+}
+
+size_t SysRead(int fd, void* data, size_t size, int64_t offset, const std::string& path)
+{
+    const FileFault fault = Ask(FileOp::Read, offset, size, path);
+    if (fault.What == FileFault::Fail)
+        Throw(fault.Errno, "cannot read", path);
+    if (fault.What == FileFault::ShortTransfer)
+        size = std::min(size, fault.Bytes);
+    ssize_t got;
+    do {
+        got = ::read(fd, data, size);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+        Throw(errno, "cannot read", path);
+    return static_cast<size_t>(got);
+}
+
+// Returns the bytes written; fewer than asked means the disk is full.
+size_t SysWrite(int fd, const void* data, size_t size, int64_t offset, const std::string& path)
+{
+    const FileFault fault = Ask(FileOp::Write, offset, size, path);
+    if (fault.What == FileFault::Fail)
+        Throw(fault.Errno, "cannot write", path);
+    const bool cut = fault.What == FileFault::ShortTransfer && fault.Bytes < size;
+    if (cut)
+        size = fault.Bytes;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::write(fd, static_cast<const char*>(data) + done, size - done);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == ENOSPC || errno == EDQUOT)
+                break;
+            Throw(errno, "cannot write", path);
+        }
+        if (put == 0)
+            break;
+        done += static_cast<size_t>(put);
+    }
+    return done;
+}
+
+void SysSync(int fd, const std::string& path)
+{
+    const FileFault fault = Ask(FileOp::Sync, -1, 0, path);
+    if (fault.What == FileFault::Fail)
+        Throw(fault.Errno, "cannot sync", path);
+    if (::fsync(fd) != 0) {
+        if (errno == ENOSPC || errno == EDQUOT)
+            Throw(errno, "cannot sync", path);
+        Throw(errno, "cannot sync", path);
+    }
+}
+
+void SysClose(int fd, const std::string& path)
+{
+    const FileFault fault = Ask(FileOp::Close, -1, 0, path);
+    const int result = ::close(fd);
+    if (fault.What == FileFault::Fail)
+        Throw(fault.Errno, "cannot close", path);
+    if (result != 0 && errno != EINTR)
+        Throw(errno, "cannot close", path);
+}
+
+void SysRename(const std::string& from, const std::string& to)
+{
+    const FileFault fault = Ask(FileOp::Rename, -1, 0, to);
+    if (fault.What == FileFault::Fail)
+        Throw(fault.Errno, "cannot rename to", to);
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        Throw(errno, "cannot rename to", to);
+}
+
+std::string DirectoryOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr size_t TemporarySuffixLength = 6;
+constexpr char TemporaryAlphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool IsTemporaryName(const std::string& name, const std::string& prefix)
+{
+    if (name.size() != prefix.size() + TemporarySuffixLength || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i)
+        if (!std::strchr(TemporaryAlphabet, name[i]) || name[i] == '\0')
+            return false;
+    return true;
+}
+
+// Leftovers of a save that was cut off (a crash or a kill between creating the
+// temporary file and renaming it): only names of exactly our pattern.
+void RemoveLeftovers(const std::string& folder, const std::string& prefix)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (IsTemporaryName(name, prefix))
+            ::unlink((folder + "/" + name).c_str());
+    }
+    ::closedir(dir);
+}
+
+mode_t CurrentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
+FileFaultHook InstallFileFaultHook(FileFaultHook hook)
+{
+    FileFaultHook old = std::move(g_hookStorage);
+    g_hookStorage = std::move(hook);
+    g_hook = g_hookStorage ? &g_hookStorage : nullptr;
+    g_ordinals.fill(0);
+    return old;
+}
+
+FileFaultHook FailNth(FileOp op, uint64_t n, int error)
+{
+    return [=](const FileCall& call) {
+        return call.Op == op && call.Ordinal == n ? FileFault::Error(error) : FileFault{};
+    };
+}
+
+FileFaultHook ShortNth(FileOp op, uint64_t n, size_t bytes)
+{
+    return [=](const FileCall& call) {
+        return call.Op == op && call.Ordinal == n ? FileFault::Short(bytes) : FileFault{};
+    };
+}
+
+// --- TFileReader ---------------------------------------------------------------
+
+TFileReader::TFileReader(const std::string& path) : m_path(path)
+{
+    m_fd = SysOpen(path, O_RDONLY);
+}
+
+TFileReader::~TFileReader()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+size_t TFileReader::Fill(size_t size)
+{
+    size_t available = m_end - m_begin;
+    if (available >= size || m_ended)
+        return std::min(available, size);
+    if (m_begin > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, available);
+        m_begin = 0;
+        m_end = available;
+    }
+    const size_t chunk = std::max<size_t>(FileBufferSize, 1);
+    while (available < size && !m_ended) {
+        if (m_buffer.size() < m_end + chunk)
+            m_buffer.resize(m_end + chunk);
+        const size_t got = SysRead(m_fd, m_buffer.data() + m_end, chunk, m_filePosition, m_path);
+        // A regular file delivers fewer bytes than asked only at its end.
+        if (got < chunk)
+            m_ended = true;
+        m_end += got;
+        m_filePosition += static_cast<int64_t>(got);
+        available += got;
+    }
+    return std::min(available, size);
+}
+
+size_t TFileReader::Read(void* data, size_t size)
+{
+    const size_t got = Fill(size);
+    std::memcpy(data, Peek(), got);
+    Skip(got);
+    return got;
+}
+
+void TFileReader::Skip(size_t size)
+{
+    size = std::min(size, m_end - m_begin);
+    m_begin += size;
+    m_position += static_cast<int64_t>(size);
+}
+
+bool TFileReader::AtEnd()
+{
+    return Fill(1) == 0;
+}
+
+// --- TFileWriter ---------------------------------------------------------------
+
+TFileWriter::TFileWriter(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+
+TFileWriter::~TFileWriter()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool TFileWriter::Drain()
+{
+    if (m_used == 0)
+        return true;
+    const size_t put = SysWrite(m_fd, m_buffer.data(), m_used, m_filePosition, m_path);
+    m_filePosition += static_cast<int64_t>(put);
+    if (put < m_used) {
+        m_full = true;
+        return false;
+    }
+    m_used = 0;
+    return true;
+}
+
+size_t TFileWriter::Write(const void* data, size_t size)
+{
+    if (m_full)
+        return 0;
+    const size_t chunk = std::max<size_t>(FileBufferSize, 1);
+    if (m_buffer.size() < chunk)
+        m_buffer.resize(chunk);
+    const char* bytes = static_cast<const char*>(data);
+    size_t taken = 0;
+    while (taken < size) {
+        const size_t part = std::min(size - taken, chunk - m_used);
+        std::memcpy(m_buffer.data() + m_used, bytes + taken, part);
+        m_used += part;
+        taken += part;
+        // Bytes of this call that sat in the buffer are lost with it.
+        if (m_used == chunk && !Drain())
+            return 0;
+    }
+    return taken;
+}
+
+bool TFileWriter::Flush()
+{
+    return !m_full && Drain();
+}
+
+bool TFileWriter::Finish()
+{
+    const bool complete = Flush();
+    if (complete)
+        SysSync(m_fd, m_path);
+    const int fd = m_fd;
+    m_fd = -1;
+    SysClose(fd, m_path);
+    return complete;
+}
+
+// --- TAtomicFile ---------------------------------------------------------------
+
+TAtomicFile::TAtomicFile(const std::string& target) : m_target(target)
+{
+    const std::string folder = DirectoryOf(target);
+    const std::string prefix = "." + BaseNameOf(target) + TemporaryMarker;
+    RemoveLeftovers(folder, prefix);
+
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<size_t> pick(0, sizeof TemporaryAlphabet - 2);
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        std::string name = prefix;
+        for (size_t i = 0; i < TemporarySuffixLength; ++i)
+            name += TemporaryAlphabet[pick(random)];
+        m_tempPath = folder == "." ? name : folder + "/" + name;
+        try {
+            fd = SysOpen(m_tempPath, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        } catch (const std::system_error& error) {
+            if (error.code().value() != EEXIST || attempt == 100)
+                throw;
+        }
+    }
+    m_writer = std::make_unique<TFileWriter>(fd, m_tempPath);
+    // The new file takes the old one's permission bits (and owner where we may).
+    ::fchmod(fd, mode);
+    if (exists)
+        [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+}
+
+TAtomicFile::~TAtomicFile()
+{
+    if (!m_done) {
+        m_writer.reset();
+        ::unlink(m_tempPath.c_str());
+    }
+}
+
+bool TAtomicFile::Commit()
+{
+    if (!m_writer->Finish())
+        return false;
+    SysRename(m_tempPath, m_target);
+    m_done = true;
+    // The new name is in place; a folder that cannot be synced is not a reason to
+    // report the save as failed, because nothing can be undone any more.
+    try {
+        const std::string folder = DirectoryOf(m_target);
+        const int dir = SysOpen(folder, O_RDONLY | O_DIRECTORY);
+        try {
+            SysSync(dir, folder);
+        } catch (const std::system_error&) {
+        }
+        ::close(dir);
+    } catch (const std::system_error&) {
+    }
+    return true;
+}
+
+// --- helpers -------------------------------------------------------------------
+
+std::string ResolveSymlinks(const std::string& path)
+{
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0)
+            Throw(errno, "cannot read link", current);
+        if (static_cast<size_t>(length) == target.size()) {
+            // The link grew under us; read it again next round.
+            continue;
+        }
+        const std::string link(target.data(), static_cast<size_t>(length));
+        current = link.starts_with('/') ? link : DirectoryOf(current) + "/" + link;
+    }
+    Throw(ELOOP, "too many links", path);
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string MakeBackupCopy(const std::string& source)
+{
+    TFileReader reader(source);
+    struct stat info {};
+    const mode_t mode = ::stat(source.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0600;
+
+    for (int number = 0;; ++number) {
+        const std::string name =
+            number == 0 ? source + ".bak" : source + "." + std::to_string(number) + ".bak";
+        int fd;
+        try {
+            fd = SysOpen(name, O_WRONLY | O_CREAT | O_EXCL, mode);
+        } catch (const std::system_error& error) {
+            if (error.code().value() == EEXIST && number < 100000)
+                continue;
+            throw;
+        }
+        try {
+            TFileWriter writer(fd, name);
+            const size_t chunk = std::max<size_t>(FileBufferSize, 1);
+            bool complete = true;
+            while (complete && reader.Fill(chunk) > 0) {
+                const size_t size = std::min(chunk, static_cast<size_t>(reader.Fill(chunk)));
+                complete = writer.Write(reader.Peek(), size) == size;
+                reader.Skip(size);
+            }
+            if (!writer.Finish() || !complete)
+                Throw(ENOSPC, "cannot write", name);
+        } catch (...) {
+            ::unlink(name.c_str());
+            throw;
+        }
+        return name;
+    }
+}

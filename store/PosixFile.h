@@ -1,0 +1,187 @@
+#pragma once
+// The store's file layer: buffered byte-wise reading and writing over POSIX file
+// descriptors, the atomic replacement of a file, and the backup copy.
+//
+// Short transfers are byte counts, never exceptions: a read that delivers fewer
+// bytes than asked is the end of the file, a write that takes fewer is a full disk,
+// and a writer stays failed after one. Device errors and refused opens throw
+// std::system_error.
+//
+// Fault seam
+// ----------
+// Every system call of this layer (open, read, write, fsync, rename, close,
+// unlink of a temporary file excepted) first asks the hook installed with
+// InstallFileFaultHook. The hook sees the operation, its 1-based ordinal among the
+// calls of that operation since the hook was installed, the file offset, the byte
+// count asked for and the path; it answers
+//   - FileFault{}                          : run the call as usual;
+//   - FileFault::Error(errno)              : the call fails with that errno
+//                                            (nothing is transferred);
+//   - FileFault::Short(n)                  : a read or write moves only
+//                                            min(n, asked) bytes (the file then
+//                                            counts as ended / the disk as full).
+// A hook may also end the process itself (kill tests). FailNth and ShortNth build
+// the usual one-shot hooks; ScopedFileFault installs one for a scope. With no hook
+// installed the seam costs one pointer test per call.
+//
+// Buffering: readers and writers move FileBufferSize bytes per system call. A test
+// may lower it (down to 1) so that every field of a data file is its own call and
+// "the n-th write" lands on a chosen field.
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class FileOp : uint8_t { Open, Read, Write, Sync, Rename, Close };
+
+struct FileCall
+{
+    FileOp Op;
+    uint64_t Ordinal;     // 1 for the first call of this Op since the hook was installed
+    int64_t Offset;       // file offset of a read or write, else -1
+    size_t Requested;     // bytes asked for by a read or write, else 0
+    const char* Path;     // the file's path ("" when unknown)
+};
+
+struct FileFault
+{
+    enum Kind : uint8_t { Pass, Fail, ShortTransfer };
+    Kind What = Pass;
+    int Errno = 0;
+    size_t Bytes = 0;
+
+    static FileFault Error(int error = EIO) { return {Fail, error, 0}; }
+    static FileFault Short(size_t bytes) { return {ShortTransfer, 0, bytes}; }
+};
+
+using FileFaultHook = std::function<FileFault(const FileCall&)>;
+
+// Installs `hook` (empty: none), restarts the ordinals and returns the old hook.
+FileFaultHook InstallFileFaultHook(FileFaultHook hook);
+// A hook that fails the n-th call of `op` with `error`.
+FileFaultHook FailNth(FileOp op, uint64_t n, int error = EIO);
+// A hook that lets the n-th read or write of `op` move only `bytes` bytes.
+FileFaultHook ShortNth(FileOp op, uint64_t n, size_t bytes);
+
+class ScopedFileFault
+{
+public:
+    explicit ScopedFileFault(FileFaultHook hook) : m_old(InstallFileFaultHook(std::move(hook))) {}
+    ~ScopedFileFault() { InstallFileFaultHook(std::move(m_old)); }
+    ScopedFileFault(const ScopedFileFault&) = delete;
+    ScopedFileFault& operator=(const ScopedFileFault&) = delete;
+
+private:
+    FileFaultHook m_old;
+};
+
+// Bytes per system call of readers and writers (default 64 KiB).
+extern size_t FileBufferSize;
+
+// Reads a file front to back through a buffer.
+class TFileReader
+{
+public:
+    // Throws std::system_error when the file cannot be opened.
+    explicit TFileReader(const std::string& path);
+    ~TFileReader();
+    TFileReader(const TFileReader&) = delete;
+    TFileReader& operator=(const TFileReader&) = delete;
+
+    // Copies up to `size` bytes; fewer only at the end of the file.
+    size_t Read(void* data, size_t size);
+    // Makes up to `size` bytes readable without consuming them and returns how
+    // many are there (fewer only at the end of the file); Peek() points at them.
+    size_t Fill(size_t size);
+    const char* Peek() const { return m_buffer.data() + m_begin; }
+    void Skip(size_t size);
+    // True when no byte is left.
+    bool AtEnd();
+    int64_t Position() const { return m_position; }
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+    std::vector<char> m_buffer;
+    size_t m_begin = 0;
+    size_t m_end = 0;
+    int64_t m_position = 0;     // of the next byte handed out
+    int64_t m_filePosition = 0; // of the descriptor
+    bool m_ended = false;
+};
+
+// Writes a file front to back through a buffer. Takes ownership of `fd`.
+class TFileWriter
+{
+public:
+    TFileWriter(int fd, std::string path);
+    ~TFileWriter();
+    TFileWriter(const TFileWriter&) = delete;
+    TFileWriter& operator=(const TFileWriter&) = delete;
+
+    // Takes up to `size` bytes and returns how many it took: fewer once the disk
+    // was found full. Throws std::system_error on a device error.
+    size_t Write(const void* data, size_t size);
+    // Writes out the buffer; false when the disk was found full.
+    bool Flush();
+    // Flush, fsync and close; false when the disk was found full. Throws
+    // std::system_error on a device error.
+    bool Finish();
+    bool Failed() const { return m_full; }
+
+private:
+    bool Drain();
+
+    int m_fd = -1;
+    std::string m_path;
+    std::vector<char> m_buffer;
+    size_t m_used = 0;
+    int64_t m_filePosition = 0;
+    bool m_full = false;
+};
+
+// Replaces a file as one step: writes go to a temporary file in the target's
+// folder, named ".<name>.vexal-tmp-XXXXXX"; Commit fsyncs it, gives it the old
+// file's permission bits and renames it over the target, then fsyncs the folder.
+// Without Commit (a failure, an exception) the temporary file is removed and the
+// target stays untouched. Creating one removes leftovers of that exact pattern
+// for the same target, which only a crash can leave behind.
+class TAtomicFile
+{
+public:
+    // `target` must not be a symbolic link (see ResolveSymlinks). Throws
+    // std::system_error when the temporary file cannot be created.
+    explicit TAtomicFile(const std::string& target);
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    TFileWriter& Writer() { return *m_writer; }
+    const std::string& TemporaryPath() const { return m_tempPath; }
+    // False when the disk was found full; throws std::system_error on other errors.
+    bool Commit();
+
+    static constexpr const char* TemporaryMarker = ".vexal-tmp-";
+
+private:
+    std::string m_target;
+    std::string m_tempPath;
+    std::unique_ptr<TFileWriter> m_writer;
+    bool m_done = false;
+};
+
+// The file that `path` finally names once every symbolic link is followed (the
+// path itself when it is no link). Throws std::system_error on a link loop.
+std::string ResolveSymlinks(const std::string& path);
+
+// True when `path` names an existing file (links followed).
+bool FileExists(const std::string& path);
+
+// Copies `source` to the first free name of <source>.bak, <source>.1.bak, ...
+// without ever replacing a file, and returns that name. Throws std::system_error
+// (and removes a partial copy) when it cannot.
+std::string MakeBackupCopy(const std::string& source);

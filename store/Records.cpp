@@ -1,0 +1,174 @@
+#include "store/Records.h"
+
+#include "store/TextBytes.h"
+
+#include <stdexcept>
+
+namespace {
+using F = Field;
+
+// clang-format off
+const std::array<TKindInfo, 7> Kinds = {{
+    // kind, fields in file order,                                   key,  load,  store,  merge replaces, adds amount, message 11 on load
+    {1, 3, {F::Type, F::Amount, F::Notes},                           F::Type,
+        {F::Type, F::Amount, F::Notes}, {F::Amount, F::Notes}, {F::Notes}, true, true},
+    {2, 3, {F::Value, F::Amount, F::Wattage},                        F::Value,
+        {F::Value, F::Amount, F::Wattage}, {F::Amount, F::Wattage}, {F::Wattage}, true, true},
+    {3, 3, {F::Type, F::Amount, F::Wattage},                         F::Type,
+        {F::Type, F::Amount, F::Wattage}, {F::Amount, F::Wattage}, {F::Wattage}, true, false},
+    {4, 3, {F::Value, F::Amount, F::Voltage},                        F::Value,
+        {F::Value, F::Amount, F::Voltage}, {F::Amount, F::Voltage}, {F::Voltage}, true, true},
+    {5, 3, {F::Value, F::Amount, F::Notes},                          F::Value,
+        {F::Value, F::Amount, F::Notes}, {F::Amount, F::Notes}, {F::Notes}, true, true},
+    // A merge into a zener keeps its voltage: only the wattage is replaced.
+    {6, 4, {F::Type, F::Amount, F::Voltage, F::Wattage},             F::Type,
+        {F::Type, F::Amount, F::Voltage, F::Wattage}, {F::Amount, F::Voltage, F::Wattage}, {F::Wattage}, true, true},
+    {7, 4, {F::Name, F::Description, F::Notes, F::Filename},         F::Name,
+        {F::Name, F::Description, F::Notes, F::Filename}, {F::Description, F::Notes, F::Filename},
+        {F::Description, F::Notes, F::Filename}, false, true},
+}};
+// clang-format on
+} // namespace
+
+const TKindInfo& KindInfo(uint8_t kind)
+{
+    if (kind < 1 || kind > Kinds.size())
+        throw std::out_of_range("no record kind " + std::to_string(kind));
+    return Kinds[kind - 1u];
+}
+
+bool IsTextField(Field field)
+{
+    return TextLimit(field) != 0;
+}
+
+size_t TextLimit(Field field)
+{
+    switch (field) {
+    case Field::Type: return TypeLimit;
+    case Field::Name: return NameLimit;
+    case Field::Notes: return NotesLimit;
+    case Field::Description: return DescriptionLimit;
+    case Field::Filename: return FilenameLimit;
+    default: return 0;
+    }
+}
+
+std::string& TRecord::Text(Field field)
+{
+    return const_cast<std::string&>(static_cast<const TRecord&>(*this).Text(field));
+}
+
+const std::string& TRecord::Text(Field field) const
+{
+    switch (field) {
+    case Field::Type: return Type;
+    case Field::Name: return Name;
+    case Field::Notes: return Notes;
+    case Field::Description: return Description;
+    case Field::Filename: return Filename;
+    default: throw std::logic_error("not a text field");
+    }
+}
+
+int TRecord::Number(Field field) const
+{
+    switch (field) {
+    case Field::Value: return Value;
+    case Field::Amount: return Amount;
+    case Field::Voltage: return Voltage;
+    case Field::Wattage: return Wattage;
+    default: throw std::logic_error("not a number field");
+    }
+}
+
+void TRecord::SetNumber(Field field, int value)
+{
+    switch (field) {
+    case Field::Value: Value = static_cast<int16_t>(value); break;
+    case Field::Amount: Amount = static_cast<int16_t>(value); break;
+    case Field::Voltage: Voltage = static_cast<int16_t>(value); break;
+    case Field::Wattage: Wattage = static_cast<uint8_t>(value); break;
+    default: throw std::logic_error("not a number field");
+    }
+}
+
+void TRecord::SetText(Field field, std::string_view text)
+{
+    Text(field) = CutText(text, TextLimit(field));
+}
+
+TTipo1::TTipo1(std::string_view type, int16_t amount, std::string_view notes) : TRecord(1)
+{
+    SetText(F::Type, type);
+    Amount = amount;
+    SetText(F::Notes, notes);
+}
+
+TTipo2::TTipo2(int16_t value, int16_t amount, uint8_t wattage) : TRecord(2)
+{
+    Value = value;
+    Amount = amount;
+    Wattage = wattage;
+}
+
+TTipo3::TTipo3(std::string_view type, int16_t amount, uint8_t wattage) : TRecord(3)
+{
+    SetText(F::Type, type);
+    Amount = amount;
+    Wattage = wattage;
+}
+
+TTipo4::TTipo4(int16_t value, int16_t amount, int16_t voltage) : TRecord(4)
+{
+    Value = value;
+    Amount = amount;
+    Voltage = voltage;
+}
+
+TTipo5::TTipo5(int16_t value, int16_t amount, std::string_view notes) : TRecord(5)
+{
+    Value = value;
+    Amount = amount;
+    SetText(F::Notes, notes);
+}
+
+TTipo6::TTipo6(std::string_view type, int16_t amount, int16_t voltage, uint8_t wattage)
+    : TRecord(6)
+{
+    SetText(F::Type, type);
+    Amount = amount;
+    Voltage = voltage;
+    Wattage = wattage;
+}
+
+Ttipo7::Ttipo7(std::string_view name, std::string_view description, std::string_view notes,
+               std::string_view filename)
+    : TRecord(7)
+{
+    SetText(F::Name, name);
+    SetText(F::Description, description);
+    SetText(F::Notes, notes);
+    SetText(F::Filename, filename);
+}
+
+int CompareTextKeys(std::string_view key1, std::string_view key2)
+{
+    const size_t n = std::min(key1.size(), key2.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int a = static_cast<unsigned char>(key1[i]);
+        const int b = static_cast<unsigned char>(key2[i]);
+        if (a != b)
+            return a - b;
+    }
+    // The shorter text's terminating zero is the smaller byte.
+    if (key1.size() == key2.size())
+        return 0;
+    return key1.size() < key2.size() ? -static_cast<unsigned char>(key2[n])
+                                     : static_cast<unsigned char>(key1[n]);
+}
+
+int CompareValueKeys(int16_t code1, int16_t code2)
+{
+    return code1 == code2 ? 0 : (code1 < code2 ? -1 : 1);
+}

@@ -1,0 +1,133 @@
+#pragma once
+// TSortedList: an owning array of heap items kept in ascending key order, found by
+// bisection. Every record list of the store rests on it. A concrete list says how
+// to get an item's key (ItemKey) and how two keys compare (CompareKeys).
+//
+// The list holds at most MaxListSize items: an insert past that throws EListError
+// and leaves the item with the caller. Asking for a position outside 0..Count()-1
+// throws EListIndexError.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+class EListError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class EListIndexError : public EListError
+{
+public:
+    explicit EListIndexError(int index)
+        : EListError("List index out of bounds (" + std::to_string(index) + ")")
+    {
+    }
+};
+
+template <typename Item, typename Key>
+class TSortedList
+{
+public:
+    static constexpr int MaxListSize = 16380;
+
+    TSortedList() = default;
+    TSortedList(const TSortedList&) = delete;
+    TSortedList& operator=(const TSortedList&) = delete;
+    virtual ~TSortedList() = default;
+
+    // True: items with equal keys may coexist. No list of the store sets it.
+    bool AllowDuplicates = false;
+    // The cursor of a record list; nothing in this class reads or writes it.
+    int16_t CurrentIndex = 0;
+
+    int Count() const { return static_cast<int>(m_items.size()); }
+
+    Item& Items(int index) const
+    {
+        if (index < 0 || index >= Count())
+            throw EListIndexError(index);
+        return *m_items[static_cast<size_t>(index)];
+    }
+
+    // Negative, zero or positive as key1 orders before, with or after key2.
+    virtual int CompareKeys(const Key& key1, const Key& key2) const = 0;
+    virtual Key ItemKey(const Item& item) const = 0;
+
+    // The position of this very item, or -1.
+    virtual int16_t IndexOfItem(const Item* item) const
+    {
+        int16_t i = 0;
+        if (!item || !SearchKey(ItemKey(*item), i))
+            return -1;
+        if (AllowDuplicates) {
+            // The scan deliberately runs past the end of the equal keys.
+            while (i < Count() && m_items[static_cast<size_t>(i)].get() != item)
+                ++i;
+        }
+        return i < Count() ? i : -1;
+    }
+
+    // Inserts at the sorted position, or destroys the item when its key is present
+    // and duplicates are not allowed (the first item stored under a key wins).
+    // Throws EListError when the list is full; `item` then still owns the item.
+    virtual void InsertItem(std::unique_ptr<Item>&& item)
+    {
+        int16_t i = 0;
+        const bool found = SearchKey(ItemKey(*item), i);
+        if (found && !AllowDuplicates) {
+            item.reset();
+            return;
+        }
+        if (Count() >= MaxListSize)
+            throw EListError("List capacity exceeded");
+        m_items.insert(m_items.begin() + i, std::move(item));
+    }
+
+    // True when an item with an equal key exists. `index` is always written: the
+    // position of the equal item found, otherwise the insertion position (0..Count()).
+    // With duplicates allowed it is the first of the equal items; without, the
+    // search stops at the first equal item it meets.
+    virtual bool SearchKey(const Key& key, int16_t& index) const
+    {
+        bool found = false;
+        int low = 0;
+        int high = Count() - 1;
+        while (low <= high) {
+            const int mid = static_cast<int>(static_cast<uint16_t>(low + high) >> 1);
+            const int c = CompareKeys(ItemKey(*m_items[static_cast<size_t>(mid)]), key);
+            if (c < 0) {
+                low = mid + 1;
+            } else {
+                high = mid - 1;
+                if (c == 0) {
+                    found = true;
+                    if (!AllowDuplicates)
+                        low = mid;
+                }
+            }
+        }
+        index = static_cast<int16_t>(low);
+        return found;
+    }
+
+    // Destroys every item. CurrentIndex stays as it is.
+    virtual void FreeItems() { m_items.clear(); }
+
+protected:
+    // Destroys the item at `index` and closes the gap.
+    void DeleteItem(int index)
+    {
+        Items(index);
+        m_items.erase(m_items.begin() + index);
+    }
+
+    void Reserve(size_t count) { m_items.reserve(count); }
+
+private:
+    std::vector<std::unique_ptr<Item>> m_items;
+};
