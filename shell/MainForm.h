@@ -11,6 +11,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class THintTracker;
 
 class TMainForm : public QMainWindow
 {
@@ -56,6 +57,7 @@ private:
     QMdiArea* mdiArea = nullptr;
     QLabel* statusBar = nullptr;
     QFontDialog* fontDialog = nullptr;
+    THintTracker* hintTracker = nullptr;
     QMenu* windowMenu = nullptr;
     QList<QAction*> windowCommands;
     QList<QAction*> windowListEntries;

@@ -10,6 +10,12 @@ QPointer<QLabel>& Panel()
     static QPointer<QLabel> panel;
     return panel;
 }
+
+QString& CurrentHint()
+{
+    static QString hint;
+    return hint;
+}
 } // namespace
 
 void SetStatusPanel(QLabel* panel)
@@ -36,4 +42,24 @@ QString StatusText()
 {
     const QLabel* panel = Panel();
     return panel ? panel->text() : QString();
+}
+
+void SetApplicationHint(const QString& hint)
+{
+    if (hint == CurrentHint())
+        return;
+    CurrentHint() = hint;
+    if (QLabel* panel = Panel())
+        panel->setText(hint);
+}
+
+QString ApplicationHint()
+{
+    return CurrentHint();
+}
+
+QString LongHint(const QString& hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? hint : hint.mid(bar + 1);
 }

@@ -18,3 +18,12 @@ void ClearStatusText();
 
 // What the status line shows now ("" when there is none).
 QString StatusText();
+
+// The application's current hint: the long hint of the highlighted menu entry,
+// or of the control under the pointer. The status line shows it whenever it
+// changes; SetStatusText overwrites it until the next change.
+void SetApplicationHint(const QString& hint);
+QString ApplicationHint();
+
+// The long part of a hint: what follows a "|", or the whole hint without one.
+QString LongHint(const QString& hint);

@@ -1,0 +1,14 @@
+#pragma once
+// The About box: the product picture, the version and the notice lines.
+
+#include <QDialog>
+
+class TAboutBox : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+};
+
+// The single instance, created hidden at start-up.
+extern TAboutBox* AboutBox;

@@ -1,0 +1,34 @@
+#pragma once
+// Follows the mouse pointer from control to control and, once the events of a
+// move have been handled, makes the hint of the control under the pointer (or of
+// its nearest enclosing control with one) the application's hint. While a menu
+// is open its highlighted entry owns the hint instead.
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+class THintTracker : public QObject
+{
+    Q_OBJECT
+public:
+    explicit THintTracker(QObject* parent = nullptr);
+
+    // Call once; watches every widget of the application.
+    void Install();
+
+    // The long hint (status tip) of `widget` or of its nearest ancestor inside the
+    // same window that has one; "" when none has.
+    static QString HintOf(const QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ScheduleUpdate();
+    void Update();
+
+    QPointer<QWidget> underPointer;
+    bool updatePending = false;
+};

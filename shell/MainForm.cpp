@@ -1,0 +1,430 @@
+#include "shell/MainForm.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "shell/AboutBox.h"
+#include "shell/Help.h"
+#include "shell/HintTracker.h"
+#include "shell/Icons.h"
+#include "shell/MenuTable.h"
+#include "shell/MessageDialog.h"
+#include "shell/OpenCategory.h"
+#include "shell/PrintFont.h"
+#include "shell/Settings.h"
+#include "shell/StatusLine.h"
+#include "store/Categories.h"
+
+namespace {
+TMainForm* Instance = nullptr;
+
+constexpr int FrameHelpContext = 4;
+constexpr int PanelHeight = 20;
+constexpr int StatusPixelSize = 11;
+constexpr QPoint FallbackPosition(20, 20);
+// The classic desktop colour: the client area looks like the desktop behind it.
+const QColor DesktopBackground(0x3a, 0x6e, 0xa5);
+const char* const HelpContextProperty = "helpContext";
+
+QString PlainCaption(QString caption)
+{
+    return caption.remove(QLatin1Char('&'));
+}
+
+// A new main window's size: what fits the screen comfortably.
+QSize DefaultFrameSize(const QScreen* screen)
+{
+    const QSize wanted(800, 600);
+    if (!screen)
+        return wanted;
+    const QSize available = screen->availableGeometry().size() * 0.85;
+    return wanted.boundedTo(available);
+}
+
+// The saved position, unless it would put the frame wholly off every screen.
+QPoint PlacedPosition(QPoint saved, QSize size)
+{
+    const QRect frame(saved, size);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* screen : screens)
+        if (screen->geometry().intersects(frame))
+            return saved;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->geometry().topLeft() + FallbackPosition : FallbackPosition;
+}
+} // namespace
+
+TMainForm* MainForm()
+{
+    return Instance;
+}
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+{
+    Instance = this;
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Vexal"));
+    setAccessibleName(windowTitle());
+    setWindowIcon(IconByName(QStringLiteral("MAINICON")));
+    setFont(SystemFont());
+    setProperty(HelpContextProperty, FrameHelpContext);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    mdiArea = new QMdiArea(client);
+    mdiArea->setObjectName(QStringLiteral("MdiArea"));
+    mdiArea->setAccessibleName(QStringLiteral("Windows"));
+    mdiArea->setBackground(DesktopBackground);
+    mdiArea->setActivationOrder(QMdiArea::CreationOrder);
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    column->addWidget(mdiArea, 1);
+
+    auto* panel = new QFrame(client);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFixedHeight(PanelHeight);
+    auto* panelLayout = new QHBoxLayout(panel);
+    panelLayout->setContentsMargins(1, 1, 1, 1);
+    statusBar = new QLabel(panel);
+    statusBar->setObjectName(QStringLiteral("StatusBar"));
+    statusBar->setAccessibleName(QStringLiteral("Status line"));
+    statusBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    statusBar->setTextFormat(Qt::PlainText);
+    statusBar->setIndent(2);
+    QFont statusFont(QStringLiteral("Arial"));
+    statusFont.setPixelSize(StatusPixelSize);
+    statusBar->setFont(statusFont);
+    panelLayout->addWidget(statusBar);
+    column->addWidget(panel);
+    setCentralWidget(client);
+
+    fontDialog = new QFontDialog(this);
+    fontDialog->setObjectName(QStringLiteral("FontDialog1"));
+    fontDialog->setOption(QFontDialog::DontUseNativeDialog);
+    fontDialog->setWindowTitle(QStringLiteral("Font"));
+    fontDialog->setAccessibleName(QStringLiteral("Print font"));
+
+    BuildMenus();
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+    if (Instance == this)
+        Instance = nullptr;
+}
+
+void TMainForm::FormCreate()
+{
+    resize(DefaultFrameSize(QGuiApplication::primaryScreen()));
+    move(PlacedPosition(QPoint(SavedLeft, SavedTop), size()));
+    // Menu entries send their hints to the frame as status-tip events (see event());
+    // the tracker feeds the hints of the controls under the pointer.
+    hintTracker = new THintTracker(this);
+    hintTracker->Install();
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateMenuItems);
+    SetStatusPanel(statusBar);
+    CategoryWindowOpen.fill(false);
+    UpdateMenuItems();
+}
+
+void TMainForm::FormDestroy()
+{
+    disconnect(mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateMenuItems);
+    SetStatusPanel(nullptr);
+    SavedLeft = static_cast<int16_t>(pos().x());
+    SavedTop = static_cast<int16_t>(pos().y());
+    if (!WriteSettings())
+        ShowExceptionMessage(QStringLiteral("Unable to write to %1").arg(SettingsFilePath()));
+}
+
+void TMainForm::BuildMenus()
+{
+    QMenu* menus[3] = {nullptr, nullptr, nullptr};
+    for (const TMenuItem& item : MenuItems) {
+        const QString name = QString::fromLatin1(item.Name);
+        const QString caption = QString::fromLatin1(item.Caption);
+        QWidget* owner = item.Level == 0 ? static_cast<QWidget*>(menuBar()) : menus[item.Level - 1];
+        QAction* action = nullptr;
+        if (item.Command == TMenuCommand::Menu) {
+            auto* menu = new QMenu(caption, owner);
+            menu->setObjectName(name);
+            menu->setAccessibleName(PlainCaption(caption));
+            menu->installEventFilter(this);
+            menus[item.Level] = menu;
+            if (item.Level == 0)
+                menuBar()->addMenu(menu);
+            else
+                menus[item.Level - 1]->addMenu(menu);
+            action = menu->menuAction();
+        } else if (item.Command == TMenuCommand::Separator) {
+            action = menus[item.Level - 1]->addSeparator();
+        } else {
+            action = menus[item.Level - 1]->addAction(caption);
+        }
+        action->setObjectName(name);
+        action->setStatusTip(LongHint(QString::fromLatin1(item.Hint)));
+        if (item.HelpContext)
+            action->setProperty(HelpContextProperty, item.HelpContext);
+        if (*item.Shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(item.Shortcut)));
+        if (item.Command == TMenuCommand::Menu || item.Command == TMenuCommand::Separator)
+            continue;
+        const TMenuCommand command = item.Command;
+        const uint8_t category = item.Category;
+        connect(action, &QAction::triggered, this,
+                [this, command, category] { RunMenuCommand(static_cast<int>(command), category); });
+        switch (command) {
+        case TMenuCommand::ShopingList:
+            action->setEnabled(false);
+            break;
+        case TMenuCommand::Cascade:
+        case TMenuCommand::Tile:
+        case TMenuCommand::Arrange:
+        case TMenuCommand::MinimizeAll:
+            windowCommands.append(action);
+            windowMenu = menus[0];
+            break;
+        default:
+            break;
+        }
+    }
+    connect(windowMenu, &QMenu::aboutToShow, this, &TMainForm::FillWindowList);
+}
+
+void TMainForm::RunMenuCommand(int command, int category)
+{
+    switch (static_cast<TMenuCommand>(command)) {
+    case TMenuCommand::Options: Options1Click(); break;
+    case TMenuCommand::Exit: Exit1Click(); break;
+    case TMenuCommand::Category: OpenCategoryWindow(static_cast<uint8_t>(category)); break;
+    case TMenuCommand::Cascade: WindowCascadeItemClick(); break;
+    case TMenuCommand::Tile: WindowTileItemClick(); break;
+    case TMenuCommand::Arrange: WindowArrangeItemClick(); break;
+    case TMenuCommand::MinimizeAll: WindowMinimizeItemClick(); break;
+    case TMenuCommand::Contents: Contents1Click(); break;
+    case TMenuCommand::Search: SearchforHelpOn1Click(); break;
+    case TMenuCommand::HowToUse: HowtoUseHelp1Click(); break;
+    case TMenuCommand::About: About1Click(); break;
+    case TMenuCommand::Menu:
+    case TMenuCommand::Separator:
+    case TMenuCommand::ShopingList: break;
+    }
+}
+
+QList<QMdiSubWindow*> TMainForm::ChildWindows() const
+{
+    QList<QMdiSubWindow*> children = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    // A child that has closed stays in the area's list until it is deleted.
+    children.removeIf([](const QMdiSubWindow* child) { return child->isHidden(); });
+    return children;
+}
+
+void TMainForm::AddChildWindow(QMdiSubWindow* child)
+{
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    mdiArea->addSubWindow(child);
+    child->installEventFilter(this);
+    connect(child, &QObject::destroyed, this, &TMainForm::UpdateMenuItems);
+}
+
+void TMainForm::UpdateMenuItems()
+{
+    const bool any = !ChildWindows().isEmpty();
+    for (QAction* command : std::as_const(windowCommands))
+        command->setEnabled(any);
+}
+
+void TMainForm::FillWindowList()
+{
+    qDeleteAll(windowListEntries);
+    windowListEntries.clear();
+    const QList<QMdiSubWindow*> children = ChildWindows();
+    if (children.isEmpty())
+        return;
+    windowListEntries.append(windowMenu->addSeparator());
+    const QMdiSubWindow* active = mdiArea->activeSubWindow();
+    int number = 1;
+    for (QMdiSubWindow* child : children) {
+        QString caption = child->windowTitle();
+        caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+        QAction* entry = windowMenu->addAction(
+            number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(caption) : QStringLiteral("%1 %2").arg(number).arg(caption));
+        entry->setObjectName(QStringLiteral("WindowListEntry%1").arg(number));
+        entry->setCheckable(true);
+        entry->setChecked(child == active);
+        QPointer<QMdiSubWindow> target = child;
+        connect(entry, &QAction::triggered, this, [this, target] {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            mdiArea->setActiveSubWindow(target);
+        });
+        windowListEntries.append(entry);
+        ++number;
+    }
+}
+
+void TMainForm::Options1Click()
+{
+    QFont start = CurrentPrintFont();
+    if (start.pixelSize() > 0)
+        start.setPointSizeF(start.pixelSize() * 72.0 / logicalDpiY());
+    fontDialog->setCurrentFont(start);
+    if (fontDialog->exec() == QDialog::Accepted)
+        SetPrintFont(fontDialog->selectedFont());
+}
+
+void TMainForm::Exit1Click()
+{
+    close();
+}
+
+void TMainForm::WindowCascadeItemClick()
+{
+    mdiArea->cascadeSubWindows();
+}
+
+void TMainForm::WindowTileItemClick()
+{
+    // Horizontal tiling: the windows one above the other, each the area's full width.
+    QList<QMdiSubWindow*> tiled = ChildWindows();
+    tiled.removeIf([](const QMdiSubWindow* child) { return child->isMinimized(); });
+    if (tiled.isEmpty())
+        return;
+    const QRect area = mdiArea->viewport()->rect();
+    const int count = static_cast<int>(tiled.size());
+    const int rowHeight = std::max(1, area.height() / count);
+    for (int row = 0; row < count; ++row) {
+        QMdiSubWindow* child = tiled[row];
+        if (child->isMaximized())
+            child->showNormal();
+        const int height = row == count - 1 ? area.height() - row * rowHeight : rowHeight;
+        child->setGeometry(QRect(0, row * rowHeight, area.width(), height));
+    }
+}
+
+void TMainForm::WindowArrangeItemClick()
+{
+    // Minimized windows in rows along the bottom of the area, left to right.
+    const QRect area = mdiArea->viewport()->rect();
+    int x = 0;
+    int y = area.bottom() + 1;
+    int rowHeight = 0;
+    for (QMdiSubWindow* child : ChildWindows()) {
+        if (!child->isMinimized())
+            continue;
+        const QSize size = child->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            y -= rowHeight;
+            rowHeight = 0;
+        }
+        rowHeight = std::max(rowHeight, size.height());
+        child->move(x, y - size.height());
+        x += size.width();
+    }
+}
+
+void TMainForm::WindowMinimizeItemClick()
+{
+    const QList<QMdiSubWindow*> children = ChildWindows();
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        (*child)->showMinimized();
+}
+
+void TMainForm::Contents1Click()
+{
+    ShowHelpContents();
+}
+
+void TMainForm::SearchforHelpOn1Click()
+{
+    SearchHelp();
+}
+
+void TMainForm::HowtoUseHelp1Click()
+{
+    ShowHelpOnHelp();
+}
+
+void TMainForm::About1Click()
+{
+    if (AboutBox)
+        AboutBox->exec();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    // Children close last to first, each saving its data file; one that refuses
+    // (its save failed) keeps itself, those before it and the frame open.
+    const QList<QMdiSubWindow*> children = ChildWindows();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        QPointer<QMdiSubWindow> window = *child;
+        if (window && !window->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        SetApplicationHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (auto* menu = qobject_cast<QMenu*>(watched)) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+            // F1 in an open menu: close the menus, then the highlighted entry's topic.
+            const QAction* highlighted = menu->activeAction();
+            const int context = highlighted ? highlighted->property(HelpContextProperty).toInt() : 0;
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            if (context)
+                ShowHelpContext(context);
+            return true;
+        }
+        return false;
+    }
+    if (qobject_cast<QMdiSubWindow*>(watched)) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+            UpdateMenuItems();
+            break;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

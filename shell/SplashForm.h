@@ -1,0 +1,15 @@
+#pragma once
+// The splash window shown while the program starts. Creating it reads the
+// settings file, before any other window exists.
+
+#include <QWidget>
+
+class TSplashForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TSplashForm(QWidget* parent = nullptr);
+
+    // Shows the window and paints it at once.
+    void ShowNow();
+};
