@@ -3,12 +3,32 @@
 // category's record list from opening to closing. One shared implementation
 // (TRecordWindow) with a table of per-kind differences; TTipo1Window ..
 // TTipo7Window name the kinds.
+//
+// Every command of a window stores the screen into the current record first
+// (StoreRecord), acts on the list, and shows the record at the cursor again
+// (ShowRecord). The window depends on the store, the shell's status line, icons
+// and help, the add dialogs, find, listing and the document link.
 
 #include <QMdiSubWindow>
+#include <QString>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "store/RecordList.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+class TSpinField;
+class TDocumentComboBox;
+struct TWindowKind;
 
 class TRecordWindow : public QMdiSubWindow
 {
@@ -30,13 +50,73 @@ public:
     void StoreRecord();
     void ShowRecord();
 
+    // True when opening could not load the data file (the error has been passed on).
+    bool LoadFailed() const { return loadFailed; }
+
 protected:
     TRecordWindow(uint8_t kind, QWidget* parent);
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
     uint8_t category;
     uint8_t kind;
     std::unique_ptr<TRecordList> list;
     bool newSchematicMode = false;
+
+private:
+    friend TRecordWindow* CreateRecordWindow(uint8_t kind, QWidget* parent);
+
+    void FormCreate();
+    void BuildControls();
+    void LoadRecords();
+    void FormShow();
+    bool FormClose();
+
+    void RunCursorCommand(uint8_t command);
+    void SpeedButton3Click();
+    void AddNewSchematic();
+    void FinishNewSchematic();
+    void NoteAddLimit();
+    void ShowPendingMessages();
+    void ShowKey();
+    void ShowFields();
+
+    const TWindowKind& Layout() const;
+
+    // A text control as last shown: the stored bytes and the text the control gave
+    // back for them, so that an unchanged text goes back to the record as it was read.
+    struct ShownText
+    {
+        std::string bytes;
+        QString text;
+    };
+
+    QWidget* client = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QFrame* Panel1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* Panel3 = nullptr;
+    QLabel* Panel4 = nullptr;
+    QToolButton* SpeedButton[8] = {};
+    QLineEdit* Edit1 = nullptr;
+    TSpinField* SpinEdit1 = nullptr;
+    TSpinField* SpinEdit2 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
+    TDocumentComboBox* ComboBox1 = nullptr;
+    QToolButton* SpeedButton11 = nullptr;
+    QCheckBox* CheckBox[8] = {};
+
+    ShownText shownName, shownMemo1, shownMemo2, shownFilename;
+
+    bool loadFailed = false;
+    std::exception_ptr loadError;
+    bool shownOnce = false;
+    bool closing = false;
+    bool closed = false;
+    bool backupReported = false;
+    bool addLimitPassed = false;
 };
 
 class TTipo1Window : public TRecordWindow { Q_OBJECT public: explicit TTipo1Window(QWidget* parent = nullptr); };
@@ -47,5 +127,15 @@ class TTipo5Window : public TRecordWindow { Q_OBJECT public: explicit TTipo5Wind
 class TTipo6Window : public TRecordWindow { Q_OBJECT public: explicit TTipo6Window(QWidget* parent = nullptr); };
 class TTipo7Window : public TRecordWindow { Q_OBJECT public: explicit TTipo7Window(QWidget* parent = nullptr); };
 
-// Creates the window class of record kind 1..7 for CurrentCategory (read first of all).
+// Creates the window class of record kind 1..7 for CurrentCategory (read first of
+// all), captions it with the category's name, adds it to `parent` when that is the
+// frame's QMdiArea, and shows it. When the data file could not be loaded the
+// window still opens, empty, and the load error is passed on (see below) while it
+// is first shown.
 TRecordWindow* CreateRecordWindow(uint8_t kind, QWidget* parent);
+
+// Where a window sends an error it cannot deal with itself (a data file that did
+// not load or save). By default the error is rethrown there, so that it reaches
+// the application's default exception handler; tests install a recorder.
+using ErrorPassOn = std::function<void(std::exception_ptr)>;
+ErrorPassOn InstallErrorPassOn(ErrorPassOn passOn);
