@@ -16,6 +16,7 @@
 #include <array>
 #include <utility>
 
+#include "dialogs/AddItemDlg.h"
 #include "dialogs/Listing.h"
 #include "shell/Icons.h"
 #include "shell/StatusLine.h"
@@ -546,6 +547,11 @@ void TRecordWindow::SpeedButton3Click()
         return;
     }
     StoreRecord();
+    if (!ExecuteAddDialog(*list, Notation()))
+        return;
+    list->RunCursorCommand(cmAdd);
+    NoteAddLimit();
+    ShowRecord();
 }
 
 void TRecordWindow::AddNewSchematic()
