@@ -1,0 +1,307 @@
+// The record lists: key order, the cursor commands, add and merge, store and
+// load of the current record, find, and the record limit.
+
+#include "StoreTestSupport.h"
+
+#include "store/RecordList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using RecordList = StoreTest;
+
+// Fills the whole edit buffer: the key (type/name "BC547" or value 2047) and,
+// for `version` 1 or 2, its own values of every other field.
+void FillBuffer(TRecordList& list, int version)
+{
+    list.EditType = "BC547";
+    list.EditName = "BC547";
+    list.EditValue = 2047;
+    list.EditAmount = version == 1 ? 5 : 3;
+    list.EditNotes = version == 1 ? "X" : "Y";
+    list.EditDescription = version == 1 ? "D1" : "D2";
+    list.EditFilename = version == 1 ? "f1" : "f2";
+    list.EditVoltage = version == 1 ? 12 : 24;
+    list.EditWattage = version == 1 ? 0x02 : 0x40;
+}
+
+// The record at the cursor as "amount notes description filename voltage wattage".
+std::string Current(TRecordList& list)
+{
+    list.EditNotes = list.EditDescription = list.EditFilename = "";
+    list.EditAmount = list.EditVoltage = 0;
+    list.EditWattage = 0;
+    list.LoadCurrentRecord();
+    return std::to_string(list.EditAmount) + " " + list.EditNotes + " " + list.EditDescription + " " +
+           list.EditFilename + " " + std::to_string(list.EditVoltage) + " " +
+           std::to_string(list.EditWattage);
+}
+
+TEST_F(RecordList, EachKindStoresAndMergesItsOwnFields)
+{
+    struct Row
+    {
+        int kind;
+        const char* afterStore; // record BC547 (v1) after storing v2 into it
+        const char* afterMerge; // record BC547 (v1) after adding v2
+    };
+    // Kind 6 keeps the voltage on a merge; kind 7 has no amount to add.
+    const Row table[] = {
+        {1, "3 Y   0 0", "8 Y   0 0"},
+        {2, "3    0 64", "8    0 64"},
+        {3, "3    0 64", "8    0 64"},
+        {4, "3    24 0", "8    24 0"},
+        {5, "3 Y   0 0", "8 Y   0 0"},
+        {6, "3    24 64", "8    12 64"},
+        {7, "0 Y D2 f2 0 0", "0 Y D2 f2 0 0"},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.kind);
+        auto list = CreateRecordList(static_cast<uint8_t>(row.kind));
+        ASSERT_EQ(list->Kind(), row.kind);
+
+        FillBuffer(*list, 1);
+        list->RunCursorCommand(cmAdd);
+        FillBuffer(*list, 2);
+        list->StoreCurrentRecord();
+        EXPECT_EQ(Current(*list), row.afterStore);
+
+        auto merged = CreateRecordList(static_cast<uint8_t>(row.kind));
+        FillBuffer(*merged, 1);
+        merged->RunCursorCommand(cmAdd);
+        FillBuffer(*merged, 2);
+        merged->RunCursorCommand(cmAdd);
+        EXPECT_EQ(merged->Count(), 1);
+        EXPECT_EQ(merged->CurrentIndex, 0);
+        EXPECT_EQ(StoreError, 0);
+        EXPECT_EQ(Current(*merged), row.afterMerge);
+    }
+    EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(RecordList, KeysOrderByUnsignedBytesOrBySignedCode)
+{
+    TTipo1List types;
+    // Inserted as a data file hands them over: two types that differ only in
+    // letter case are two records.
+    for (const char* type : {"BC547", "AC", "a", "ABC", "2N3055", "Z", "AB", "\xC3\xA9", "bc547"})
+        types.InsertItem(std::make_unique<TTipo1>(type, 1, ""));
+    std::string order;
+    for (int i = 0; i < types.Count(); ++i)
+        order += types.Items(i).Type + ",";
+    EXPECT_EQ(order, "2N3055,AB,ABC,AC,BC547,Z,a,bc547,\xC3\xA9,");
+
+    TTipo2List values;
+    for (int code : {3001, 5, -1005, 0, 2047, -32768, -1047, -1}) {
+        values.EditValue = static_cast<int16_t>(code);
+        values.RunCursorCommand(cmAdd);
+    }
+    std::vector<int> codes;
+    for (int i = 0; i < values.Count(); ++i)
+        codes.push_back(values.Items(i).Value);
+    EXPECT_EQ(codes, (std::vector<int>{-32768, -1047, -1005, -1, 0, 5, 2047, 3001}));
+}
+
+TEST_F(RecordList, CursorCommandsOnAnEmptyList)
+{
+    struct Row
+    {
+        uint8_t command;
+        int index;
+    };
+    const Row table[] = {{cmFirst, 0}, {cmPrevious, 0}, {cmNext, 0}, {cmLast, -1}};
+    for (int kind : {1, 3, 7}) {
+        for (const Row& row : table) {
+            auto list = CreateRecordList(static_cast<uint8_t>(kind));
+            list->EditType = "left over";
+            list->EditAmount = 9;
+            Shown.clear();
+            StoreError = 0;
+            list->RunCursorCommand(row.command);
+            EXPECT_EQ(list->CurrentIndex, row.index) << kind << "/" << int(row.command);
+            EXPECT_EQ(StoreError, 11);
+            EXPECT_EQ(list->EditType, "");
+            EXPECT_EQ(list->EditAmount, 0);
+            // Kind 3 clears the buffer without a message.
+            EXPECT_EQ(Shown, kind == 3 ? std::vector<int>{} : std::vector<int>{11});
+        }
+    }
+    TTipo1List list;
+    EXPECT_THROW(list.RunCursorCommand(cmDelete), EListIndexError);
+    list.StoreCurrentRecord(); // nothing to store into, nothing reported
+    for (int command : {0, 199, 206, 255}) {
+        StoreError = 0;
+        Shown.clear();
+        list.RunCursorCommand(static_cast<uint8_t>(command));
+        EXPECT_EQ(StoreError, 11);
+        EXPECT_TRUE(Shown.empty());
+    }
+}
+
+TEST_F(RecordList, CursorCommandsOnThreeRecords)
+{
+    TTipo1List list;
+    for (const char* type : {"C", "A", "B"}) {
+        list.EditType = type;
+        list.RunCursorCommand(cmAdd);
+    }
+    list.RunCursorCommand(cmLast);
+    EXPECT_EQ(list.EditType, "C");
+    list.EditType.clear();
+    list.RunCursorCommand(cmNext);
+    EXPECT_EQ(list.CurrentIndex, 2);
+    EXPECT_EQ(list.EditType, "C");
+    list.RunCursorCommand(cmPrevious);
+    EXPECT_EQ(list.EditType, "B");
+    list.RunCursorCommand(cmFirst);
+    list.RunCursorCommand(cmPrevious);
+    EXPECT_EQ(list.CurrentIndex, 0);
+    EXPECT_EQ(list.EditType, "A");
+
+    list.RunCursorCommand(cmLast);
+    list.RunCursorCommand(cmDelete);
+    EXPECT_EQ(list.CurrentIndex, 1);
+    EXPECT_EQ(list.EditType, "C"); // delete does not reload the buffer
+    list.RunCursorCommand(cmDelete);
+    list.RunCursorCommand(cmDelete);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.CurrentIndex, 0);
+
+    // A cursor that an owner moved off the list is reported, not followed.
+    list.EditType = "A";
+    list.RunCursorCommand(cmAdd);
+    list.CurrentIndex = 4;
+    list.StoreCurrentRecord();
+    EXPECT_EQ(StoreError, 11);
+    EXPECT_EQ(Shown, std::vector<int>{11});
+    EXPECT_THROW(list.RunCursorCommand(cmDelete), EListIndexError);
+    EXPECT_EQ(list.Count(), 1);
+}
+
+TEST_F(RecordList, AddPutsANewRecordInPlaceAndTheCursorOnIt)
+{
+    TTipo1List list;
+    for (const char* type : {"A", "C", "D"}) {
+        list.EditType = type;
+        list.RunCursorCommand(cmAdd);
+    }
+    list.EditType = "B";
+    list.EditAmount = 4;
+    list.RunCursorCommand(cmAdd);
+    EXPECT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.CurrentIndex, 1);
+    EXPECT_EQ(list.Items(1).Type, "B");
+    EXPECT_EQ(list.Items(2).Type, "C");
+}
+
+TEST_F(RecordList, MergedAmountsStopAtTheSixteenBitLimits)
+{
+    const int table[][3] = {
+        {32767, 1, 32767}, {32000, 999, 32767}, {-32768, -1, -32768}, {-32000, -999, -32768},
+        {100, -50, 50},    {-99, 99, 0},
+    };
+    for (const auto& [stock, added, result] : table) {
+        TTipo2List list;
+        list.EditValue = 2047;
+        list.EditAmount = static_cast<int16_t>(stock);
+        list.RunCursorCommand(cmAdd);
+        list.EditAmount = static_cast<int16_t>(added);
+        list.RunCursorCommand(cmAdd);
+        EXPECT_EQ(list.Items(0).Amount, result) << stock << " + " << added;
+    }
+}
+
+TEST_F(RecordList, FindKeyFoldsOnlyAsciiLetters)
+{
+    TTipo1List list;
+    for (const char* type : {"BC547", "\xC3\xA9T", "Z"}) {
+        list.EditType = type;
+        list.RunCursorCommand(cmAdd);
+    }
+    EXPECT_TRUE(list.FindKey("bc547"));
+    EXPECT_EQ(list.CurrentIndex, 0);
+    EXPECT_TRUE(list.FindKey("\xC3\xA9t"));
+    EXPECT_FALSE(list.FindKey("\xC3\x89T")); // É is not é
+    EXPECT_FALSE(list.FindKey("ZZ"));
+    EXPECT_EQ(list.CurrentIndex, 2);
+    EXPECT_FALSE(list.FindKey("\xFF"));
+    EXPECT_EQ(list.CurrentIndex, list.Count());
+    EXPECT_FALSE(list.FindKey(int16_t{2047})); // a text list has no value keys
+
+    TTipo4List caps;
+    caps.EditValue = 2022;
+    caps.RunCursorCommand(cmAdd);
+    EXPECT_TRUE(caps.FindKey(int16_t{2022}));
+    EXPECT_FALSE(caps.FindKey(int16_t{2023}));
+    EXPECT_EQ(caps.CurrentIndex, 1);
+}
+
+TEST_F(RecordList, ALowerCaseKeyFromAFileIsNeverFoundNorDoubled)
+{
+    TTipo1List list;
+    list.EditType = "bc547";
+    list.EditAmount = 5;
+    list.RunCursorCommand(cmAdd); // as a data file could hold it
+    EXPECT_FALSE(list.FindKey("bc547"));
+    list.EditType = "bc547";
+    list.EditAmount = 3;
+    list.RunCursorCommand(cmAdd);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Items(0).Amount, 5);
+}
+
+TEST_F(RecordList, TextsAreCutToTheirByteLimitsWithoutSplittingACharacter)
+{
+    TTipo1List list;
+    list.EditType = std::string(29, 'T') + "\xC3\xA9"; // 31 bytes
+    list.EditNotes = std::string(300, 'n');
+    list.RunCursorCommand(cmAdd);
+    EXPECT_EQ(list.Items(0).Type, std::string(29, 'T'));
+    EXPECT_EQ(list.Items(0).Notes.size(), 254u);
+
+    Ttipo7List schematics;
+    schematics.EditName = std::string(60, 'N');
+    schematics.EditFilename = std::string(256, 'f');
+    schematics.EditDescription = std::string("ab\0cd", 5); // a zero the file cannot hold
+    schematics.RunCursorCommand(cmAdd);
+    EXPECT_EQ(schematics.Items(0).Name.size(), 50u);
+    EXPECT_EQ(schematics.Items(0).Filename.size(), 255u);
+    EXPECT_EQ(schematics.Items(0).Description, "ab");
+    // Empty texts are empty texts.
+    schematics.EditName = "E";
+    schematics.EditDescription.clear();
+    schematics.EditNotes.clear();
+    schematics.RunCursorCommand(cmAdd);
+    schematics.LoadCurrentRecord();
+    EXPECT_EQ(schematics.EditName, "E");
+    EXPECT_EQ(schematics.EditDescription, "");
+}
+
+TEST_F(RecordList, TheAddPastTheRecordLimitStaysAndReports13)
+{
+    TTipo2List list;
+    for (int i = 0; i < RecordLimit; ++i) {
+        list.EditValue = static_cast<int16_t>(i);
+        list.RunCursorCommand(cmAdd);
+        ASSERT_EQ(StoreError, 0) << i;
+    }
+    ASSERT_EQ(list.Count(), RecordLimit);
+    list.EditValue = 20000;
+    list.RunCursorCommand(cmAdd);
+    EXPECT_EQ(StoreError, 13);
+    EXPECT_EQ(list.Count(), RecordLimit + 1);
+    EXPECT_TRUE(list.FindKey(int16_t{20000}));
+
+    // A merge into a list that holds that many records reports it as well.
+    list.EditValue = 5;
+    list.EditAmount = 2;
+    list.RunCursorCommand(cmAdd);
+    EXPECT_EQ(StoreError, 13);
+    EXPECT_EQ(list.Count(), RecordLimit + 1);
+}
+
+} // namespace

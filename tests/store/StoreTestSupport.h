@@ -1,0 +1,103 @@
+#pragma once
+// Shared pieces of the store tests: a private working directory, a recorder of
+// the messages the store shows, and hex fixtures.
+
+#include "store/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+// Runs each test in a fresh temporary working directory (data files live there)
+// and records every message the store shows.
+class StoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vexal-store-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        m_oldDir = std::filesystem::current_path();
+        std::filesystem::current_path(m_dir);
+        m_oldPresenter = InstallMessagePresenter([this](uint8_t code) { Shown.push_back(code); });
+        StoreError = 0;
+        ValueError = 0;
+    }
+
+    void TearDown() override
+    {
+        InstallMessagePresenter(std::move(m_oldPresenter));
+        std::filesystem::current_path(m_oldDir);
+        std::error_code ignored;
+        std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+    const std::filesystem::path& Dir() const { return m_dir; }
+
+    std::vector<int> Shown; // message codes, in the order shown
+
+private:
+    std::filesystem::path m_dir;
+    std::filesystem::path m_oldDir;
+    MessagePresenter m_oldPresenter;
+};
+
+// "19 05 10 27" -> bytes; blanks are ignored.
+inline std::string Hex(std::string_view text)
+{
+    std::string bytes;
+    int high = -1;
+    for (char c : text) {
+        int v;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            continue;
+        if (high < 0) {
+            high = v;
+        } else {
+            bytes += static_cast<char>(high * 16 + v);
+            high = -1;
+        }
+    }
+    return bytes;
+}
+
+inline std::string ToHex(std::string_view bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char c : bytes) {
+        if (!text.empty())
+            text += ' ';
+        text += digits[c >> 4];
+        text += digits[c & 15];
+    }
+    return text;
+}
+
+inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
