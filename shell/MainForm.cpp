@@ -132,6 +132,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 TMainForm::~TMainForm()
 {
     FormDestroy();
+    // Children still alive (closed ones too, until their deferred deletion) go
+    // with the frame's widgets, after its menus: they must not call back.
+    for (QMdiSubWindow* child : mdiArea->findChildren<QMdiSubWindow*>()) {
+        child->removeEventFilter(this);
+        disconnect(child, nullptr, this, nullptr);
+    }
     if (Instance == this)
         Instance = nullptr;
 }

@@ -16,7 +16,7 @@ int16_t ReadPosition(const QSettings& settings, const QString& key)
 {
     const QVariant value = settings.value(key);
     // A value with a comma comes back as a list: not an integer either.
-    if (value.typeId() != QMetaType::QString)
+    if (!value.isValid() || value.typeId() == QMetaType::QStringList)
         return DefaultPosition;
     const std::optional<int32_t> number = ParseProfileInteger(value.toString());
     return number ? static_cast<int16_t>(*number) : DefaultPosition;

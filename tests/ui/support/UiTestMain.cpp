@@ -1,14 +1,25 @@
-// Entry point of every UI test executable: one application object on the
-// offscreen platform (CTest sets QT_QPA_PLATFORM), then GoogleTest.
+// Entry point of every UI test executable: the program's own application object
+// (so tests see its exception handling and message dialog) on the offscreen
+// platform (CTest sets QT_QPA_PLATFORM), then GoogleTest. The process gets a
+// private home and configuration folder first, so that no test, not even one
+// without a TempWorkDir, can touch the user's own Vexal.ini.
 
-#include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "shell/VexalApplication.h"
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
+
+    TVexalApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

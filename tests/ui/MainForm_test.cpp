@@ -1,0 +1,357 @@
+// The frame: its menu bar against the menu table, the window commands, the
+// Window list, the status line, Options, and shutdown with a child that refuses.
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFontDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "ModalHelper.h"
+#include "TempWorkDir.h"
+#include "shell/HintTracker.h"
+#include "shell/MainForm.h"
+#include "shell/PrintFont.h"
+#include "shell/Settings.h"
+#include "shell/StatusLine.h"
+
+namespace {
+// A child standing in for a category window: it may refuse to close, as a
+// window whose save failed does, and it records the order of closing.
+class TestChild : public QMdiSubWindow
+{
+public:
+    TestChild(const QString& title, QStringList* closed) : closedLog(closed)
+    {
+        setWindowTitle(title);
+        setWidget(new QLabel(title));
+        resize(200, 120);
+    }
+    bool refuse = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (refuse) {
+            event->ignore();
+            return;
+        }
+        if (closedLog)
+            closedLog->append(windowTitle());
+        QMdiSubWindow::closeEvent(event);
+    }
+
+private:
+    QStringList* closedLog;
+};
+
+struct Frame : ::testing::Test
+{
+    TempWorkDir work;
+    std::unique_ptr<TMainForm> frame;
+    QStringList closed;
+
+    void SetUp() override
+    {
+        SavedLeft = SavedTop = 20;
+        frame = std::make_unique<TMainForm>();
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    }
+
+    TestChild* AddChild(const QString& title)
+    {
+        auto* child = new TestChild(title, &closed);
+        frame->AddChildWindow(child);
+        child->show();
+        return child;
+    }
+
+    QAction* Action(const char* name) const { return frame->findChild<QAction*>(QLatin1String(name)); }
+};
+
+void Describe(const QMenu* menu, const QString& path, QStringList& lines)
+{
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            lines << path + QStringLiteral(" | -");
+            continue;
+        }
+        lines << QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6")
+                     .arg(path, action->text(), action->statusTip(), action->shortcut().toString())
+                     .arg(action->property("helpContext").toInt())
+                     .arg(action->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
+        if (action->menu())
+            Describe(action->menu(), path + QStringLiteral(" > ") + action->text(), lines);
+    }
+}
+} // namespace
+
+TEST_F(Frame, MenuBarIsExactlyTheTable)
+{
+    QStringList lines;
+    for (const QAction* title : frame->menuBar()->actions()) {
+        lines << QStringLiteral("%1 | %2").arg(title->text(), title->statusTip());
+        Describe(title->menu(), title->text(), lines);
+    }
+    const QStringList expected = {
+        "&File | ",
+        "&File | &Shoping List | Components to buy. |  | 0 | off",
+        "&File | &Options | Set Vexal options |  | 0 | on",
+        "&File | -",
+        "&File | E&xit | Exit Vexal |  | 0 | on",
+        "&Semiconductors | ",
+        "&Semiconductors | &IC's | Integrated circuits |  | 0 | on",
+        "&Semiconductors > &IC's | &Digital | Digital series |  | 28 | on",
+        "&Semiconductors > &IC's | &Analog | Analog series |  | 29 | on",
+        "&Semiconductors | &Transistors | Simple Transistors |  | 0 | on",
+        "&Semiconductors > &Transistors | &Low Power | Low dissipation transistors |  | 31 | on",
+        "&Semiconductors > &Transistors | &High Power | High dissipation transistors |  | 32 | on",
+        "&Semiconductors | &Diodes | Diodes family |  | 0 | on",
+        "&Semiconductors > &Diodes | &Rectifiers |  |  | 35 | on",
+        "&Semiconductors > &Diodes | &Zener | Diodes used mainly for voltage regulation |  | 36 | on",
+        "&Semiconductors > &Diodes | &Bridges | Bridges used in full wave rectification. |  | 37 | on",
+        "&Semiconductors > &Diodes | &Ligh | Light Emitting Diodes |  | 38 | on",
+        "&Semiconductors | &Controled Rectifiers | Half wave and full wave controled rectifiers (SCRs TRIACs and "
+        "DIACs) |  | 39 | on",
+        "&Resistors | ",
+        "&Resistors | &Fixed | Fixed resistance resistors |  | 57 | on",
+        "&Resistors | &Variable | Resistors with resistance variable by external causes (NTCs, PTC and VDRs) |  | 44 | on",
+        "&Resistors | &Adjustable | Resistance adjustable by hand (TRIMPOTs and POTEMPs) |  | 45 | on",
+        "&Capacitors | Fixed capacitance capacitors",
+        "&Capacitors | &Fixed | Fixed capacitance capacitors |  | 60 | on",
+        "&Capacitors | &Polarized | Fixed capacitance polarized capacitors  |  | 48 | on",
+        "&Capacitors | &Adjustable | Capacitance adjustable by hand |  | 49 | on",
+        "&Others | ",
+        "&Others | &Tools | The tools that you have in our electronics workshop |  | 51 | on",
+        "&Others | &Schematics | The list of schematics you have. |  | 54 | on",
+        "&Others | &Others | Something that can't be inserted in none of the categories available. |  | 53 | on",
+        "&Window | Common window operations",
+        "&Window | &Cascade |  |  | 0 | off",
+        "&Window | &Tile |  |  | 0 | off",
+        "&Window | &Arrange |  |  | 0 | off",
+        "&Window | &Minimize All |  |  | 0 | off",
+        "&Help | ",
+        "&Help | &Contents | Display the help contents | F1 | 0 | on",
+        "&Help | &Search for Help On... | Search de help system for a specified topic |  | 0 | on",
+        "&Help | &How to Use Help | Describe how to use the help system |  | 0 | on",
+        "&Help | -",
+        "&Help | &About Vexal... | Display version number and copyright notice |  | 0 | on",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(frame->windowTitle(), "Vexal");
+    EXPECT_EQ(frame->property("helpContext").toInt(), 4);
+    EXPECT_FALSE(frame->windowIcon().isNull());
+}
+
+TEST_F(Frame, StartsAtSavedPositionOrOnScreen)
+{
+    struct Case
+    {
+        int16_t left, top;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {20, 20, {20, 20}},
+        {64, 0, {64, 0}},
+        {-5000, 30, {20, 20}}, // the monitor it was on is gone
+        {30, 30000, {20, 20}},
+    };
+    for (const Case& c : cases) {
+        SavedLeft = c.left;
+        SavedTop = c.top;
+        TMainForm another;
+        EXPECT_EQ(another.pos(), c.expected) << c.left << "," << c.top;
+    }
+}
+
+TEST_F(Frame, WindowCommandsFollowTheChildren)
+{
+    const char* commands[] = {"WindowCascadeItem", "WindowTileItem", "WindowArrangeItem", "WindowMinimizeItem"};
+    auto enabledCount = [&] {
+        int count = 0;
+        for (const char* name : commands)
+            count += Action(name)->isEnabled();
+        return count;
+    };
+    EXPECT_EQ(enabledCount(), 0);
+    TestChild* first = AddChild("One");
+    EXPECT_EQ(enabledCount(), 4);
+    TestChild* second = AddChild("Two");
+    TestChild* third = AddChild("Three");
+    EXPECT_EQ(enabledCount(), 4);
+
+    Action("WindowMinimizeItem")->trigger();
+    for (const TestChild* child : {first, second, third})
+        EXPECT_TRUE(child->isMinimized()) << child->windowTitle().toStdString();
+    Action("WindowArrangeItem")->trigger();
+    const QRect area = frame->MdiArea()->viewport()->rect();
+    EXPECT_EQ(first->geometry().bottom(), area.bottom());
+    EXPECT_EQ(first->x(), 0);
+    EXPECT_EQ(second->x(), first->geometry().right() + 1);
+
+    third->close();
+    second->close();
+    EXPECT_EQ(enabledCount(), 4);
+    first->close();
+    EXPECT_EQ(enabledCount(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(enabledCount(), 0);
+    EXPECT_TRUE(frame->MdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(Frame, TileStacksWindowsOverTheFullWidth)
+{
+    TestChild* first = AddChild("One");
+    TestChild* second = AddChild("Two");
+    Action("WindowTileItem")->trigger();
+    const QRect area = frame->MdiArea()->viewport()->rect();
+    EXPECT_EQ(first->geometry(), QRect(0, 0, area.width(), area.height() / 2));
+    EXPECT_EQ(second->geometry().top(), area.height() / 2);
+    EXPECT_EQ(second->geometry().bottom(), area.bottom());
+}
+
+TEST_F(Frame, WindowMenuListsAndActivatesChildren)
+{
+    TestChild* first = AddChild("Digital IC's");
+    AddChild("Analog IC's");
+    first->showMinimized();
+    QMenu* window = frame->findChild<QMenu*>("Window1");
+    emit window->aboutToShow();
+    QStringList entries;
+    for (const QAction* action : window->actions())
+        if (!action->isSeparator())
+            entries << action->text();
+    EXPECT_EQ(entries, QStringList({"&Cascade", "&Tile", "&Arrange", "&Minimize All", "&1 Digital IC's",
+                                    "&2 Analog IC's"}));
+    frame->findChild<QAction*>("WindowListEntry1")->trigger();
+    EXPECT_EQ(frame->MdiArea()->activeSubWindow(), first);
+    EXPECT_FALSE(first->isMinimized());
+
+    first->close();
+    emit window->aboutToShow();
+    EXPECT_EQ(window->actions().last()->text(), "&1 Analog IC's");
+}
+
+TEST_F(Frame, StatusLineShowsMenuHintsAndControlHints)
+{
+    auto* line = frame->findChild<QLabel*>("StatusBar");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->parentWidget()->objectName(), "Panel1");
+    EXPECT_EQ(line->parentWidget()->height(), 20);
+
+    // What a highlighted menu entry sends; an entry without hint sends "".
+    QStatusTipEvent exitHint(Action("Exit1")->statusTip());
+    QCoreApplication::sendEvent(frame->menuBar(), &exitHint);
+    EXPECT_EQ(line->text(), "Exit Vexal");
+    QStatusTipEvent noHint(Action("Rectifiers1")->statusTip());
+    QCoreApplication::sendEvent(frame->menuBar(), &noHint);
+    EXPECT_EQ(line->text(), "");
+
+    SetStatusText(QStringLiteral("Loading records. This may take a while..."));
+    EXPECT_EQ(line->text(), "Loading records. This may take a while...");
+    ClearStatusText();
+    EXPECT_EQ(line->text(), "");
+}
+
+TEST(HintTracker, HintIsTheNearestAncestorsWithinItsWindow)
+{
+    QWidget window;
+    window.setStatusTip(QStringLiteral("Window hint"));
+    auto* panel = new QWidget(&window);
+    panel->setStatusTip(QStringLiteral("Short|Panel hint"));
+    auto* inPanel = new QWidget(panel);
+    auto* bare = new QWidget(&window);
+    QWidget dialog(&window, Qt::Dialog);
+    auto* inDialog = new QWidget(&dialog);
+
+    EXPECT_EQ(THintTracker::HintOf(inPanel), "Panel hint");
+    EXPECT_EQ(THintTracker::HintOf(panel), "Panel hint");
+    EXPECT_EQ(THintTracker::HintOf(bare), "Window hint");
+    EXPECT_EQ(THintTracker::HintOf(inDialog), "") << "a dialog does not take its owner's hint";
+    EXPECT_EQ(THintTracker::HintOf(nullptr), "");
+}
+
+TEST_F(Frame, PointerOverControlsSetsTheirHints)
+{
+    auto* line = frame->findChild<QLabel*>("StatusBar");
+    TestChild* child = AddChild("One");
+    child->widget()->setStatusTip(QStringLiteral("Child hint"));
+    QTest::mouseMove(child->widget(), child->widget()->rect().center());
+    QTRY_COMPARE(line->text(), QStringLiteral("Child hint"));
+    QTest::mouseMove(frame->MdiArea()->viewport(), QPoint(frame->MdiArea()->viewport()->width() - 5, 5));
+    QTRY_COMPARE(line->text(), QString());
+}
+
+TEST_F(Frame, OptionsConfirmSetsPrintFontAndCancelKeepsIt)
+{
+    EXPECT_EQ(CurrentPrintFont().pixelSize(), 13);
+    QFont chosen(QStringLiteral("Liberation Mono"));
+    chosen.setPointSize(11);
+    {
+        ModalAnswer confirm([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFontDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setCurrentFont(chosen);
+            dialog->accept();
+        });
+        Action("Options1")->trigger();
+    }
+    EXPECT_EQ(CurrentPrintFont().family(), chosen.family());
+    EXPECT_EQ(CurrentPrintFont().pointSize(), 11);
+    {
+        ModalAnswer cancel([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFontDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->currentFont().family(), chosen.family()) << "starts from the last confirmed font";
+            dialog->setCurrentFont(QFont(QStringLiteral("Liberation Serif"), 20));
+            dialog->reject();
+        });
+        Action("Options1")->trigger();
+    }
+    EXPECT_EQ(CurrentPrintFont().family(), chosen.family());
+    EXPECT_EQ(CurrentPrintFont().pointSize(), 11);
+    SetPrintFont(SystemFont());
+}
+
+TEST_F(Frame, ShutdownClosesChildrenLastToFirstAndStopsAtARefusal)
+{
+    AddChild("One");
+    TestChild* second = AddChild("Two");
+    AddChild("Three");
+    second->refuse = true;
+
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(closed, QStringList({"Three"}));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->ChildWindows().size(), 2);
+
+    second->refuse = false;
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(closed, QStringList({"Three", "Two", "One"}));
+}
+
+TEST_F(Frame, DestroyingWritesPositionAndReportsAFailedWrite)
+{
+    frame->move(64, 48);
+    frame.reset();
+    SavedLeft = SavedTop = 0;
+    ReadSettings();
+    EXPECT_EQ(SavedLeft, 64);
+    EXPECT_EQ(SavedTop, 48);
+
+    ASSERT_TRUE(QFile::remove(SettingsFilePath()));
+    ASSERT_TRUE(QDir().mkpath(SettingsFilePath()));
+    frame = std::make_unique<TMainForm>();
+    ClickOnModal ok(QStringLiteral("OK"));
+    frame.reset();
+    EXPECT_EQ(ok.Seen().title, "Vexal");
+    EXPECT_EQ(ok.Seen().text, QStringLiteral("Unable to write to %1.").arg(SettingsFilePath()));
+}
