@@ -1,5 +1,6 @@
 #include "store/DataFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 int16_t FileStatus = 0;
@@ -21,17 +22,27 @@ void EncodeWord(unsigned char* bytes, int16_t word)
 void ReadStringField(TFileReader& file, std::string& text, size_t capacity)
 {
     FileStatus = fsOk;
-    const size_t got = file.Fill(capacity);
-    const char* bytes = file.Peek();
-    const void* zero = std::memchr(bytes, 0, got);
+    // Read on only while no zero has turned up, so that a read-ahead never reaches
+    // further into the file than the field needs.
+    file.Fill(std::min<size_t>(capacity, 1));
+    size_t got = std::min(file.Available(), capacity);
+    const void* zero = nullptr;
+    for (;;) {
+        zero = std::memchr(file.Peek(), 0, got);
+        if (zero || got >= capacity)
+            break;
+        if (file.Fill(got + 1) == got)
+            break; // the end of the file
+        got = std::min(file.Available(), capacity);
+    }
     if (!zero) {
         FileStatus = fsNoTerminator;
         text.clear();
         file.Skip(got);
         return;
     }
-    const size_t length = static_cast<size_t>(static_cast<const char*>(zero) - bytes);
-    text.assign(bytes, length);
+    const size_t length = static_cast<size_t>(static_cast<const char*>(zero) - file.Peek());
+    text.assign(file.Peek(), length);
     file.Skip(length + 1);
 }
 

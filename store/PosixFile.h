@@ -98,6 +98,8 @@ public:
     // many are there (fewer only at the end of the file); Peek() points at them.
     size_t Fill(size_t size);
     const char* Peek() const { return m_buffer.data() + m_begin; }
+    // Bytes readable at Peek() right now.
+    size_t Available() const { return m_end - m_begin; }
     void Skip(size_t size);
     // True when no byte is left.
     bool AtEnd();
