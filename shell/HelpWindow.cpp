@@ -1,0 +1,436 @@
+#include "shell/HelpWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHelpContentWidget>
+#include <QHelpEngine>
+#include <QHelpIndexWidget>
+#include <QHelpLink>
+#include <QHelpSearchEngine>
+#include <QHelpSearchQueryWidget>
+#include <QHelpSearchResultWidget>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <memory>
+
+#ifndef VEXAL_HELP_INSTALL_DIR
+#define VEXAL_HELP_INSTALL_DIR ""
+#endif
+
+namespace {
+const QString CollectionName = QStringLiteral("vexal.qhc");
+const QString DocumentationName = QStringLiteral("vexal.qch");
+const QString ContentsId = QStringLiteral("Vexal___Contents");
+
+// A text browser that reads its pages and pictures out of the help engine.
+class HelpBrowser : public QTextBrowser
+{
+public:
+    HelpBrowser(QHelpEngine* engine, QWidget* parent) : QTextBrowser(parent), engine(engine)
+    {
+        setOpenLinks(true);
+        setOpenExternalLinks(false);
+    }
+
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (name.scheme() == QLatin1String("qthelp"))
+            return engine->fileData(name);
+        return QTextBrowser::loadResource(type, name);
+    }
+
+    void doSetSource(const QUrl& url, QTextDocument::ResourceType type) override
+    {
+        // Links out of the help (a web address) go to the desktop's browser.
+        if (url.scheme() != QLatin1String("qthelp") && !url.isRelative()) {
+            QDesktopServices::openUrl(url);
+            return;
+        }
+        QTextBrowser::doSetSource(url, type);
+    }
+
+private:
+    QHelpEngine* engine;
+};
+
+QString& CollectionOverride()
+{
+    static QString file;
+    return file;
+}
+
+std::unique_ptr<HelpWindow>& TheWindow()
+{
+    static std::unique_ptr<HelpWindow> window;
+    return window;
+}
+
+// The engine keeps its full-text index beside the collection and writes
+// settings into it, so it works on a copy in the user's cache: the installed
+// collection may sit in a folder nobody can write to. The copy is renewed
+// whenever the installed files change. Returns "" when no copy can be made.
+QString WritableCopy(const QString& collectionFile)
+{
+    const QFileInfo source(collectionFile);
+    const QString sourceDocs = source.dir().filePath(DocumentationName);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        return {};
+    QDir dir(cache + QStringLiteral("/Vexal/help"));
+    if (!dir.mkpath(QStringLiteral(".")))
+        return {};
+    for (const QString& from : {collectionFile, sourceDocs}) {
+        const QFileInfo in(from);
+        const QString to = dir.filePath(in.fileName());
+        const QFileInfo out(to);
+        if (out.exists() && out.size() == in.size() && out.lastModified() == in.lastModified())
+            continue;
+        QFile::remove(to);
+        if (!QFile::copy(from, to))
+            return {};
+        QFile copy(to);
+        copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner);
+        if (copy.open(QIODevice::ReadWrite))
+            copy.setFileTime(in.lastModified(), QFileDevice::FileModificationTime);
+        // A renewed collection makes the old search index stale.
+        QDir(dir.filePath(QStringLiteral(".vexal"))).removeRecursively();
+    }
+    return dir.filePath(CollectionName);
+}
+
+QToolButton* MakeButton(QWidget* parent, const QString& name, QStyle::StandardPixmap icon,
+                        const QString& hint)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
+    button->setAccessibleName(hint);
+    button->setAutoRaise(true);
+    return button;
+}
+} // namespace
+
+HelpWindow& HelpWindow::Instance()
+{
+    std::unique_ptr<HelpWindow>& window = TheWindow();
+    if (!window) {
+        const QString file =
+            CollectionOverride().isEmpty() ? FindCollection() : CollectionOverride();
+        window = std::make_unique<HelpWindow>(file);
+        // The window goes before the application object does.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { TheWindow().reset(); });
+    }
+    return *window;
+}
+
+void HelpWindow::UseCollection(const QString& collectionFile)
+{
+    CollectionOverride() = collectionFile;
+    TheWindow().reset();
+}
+
+QStringList HelpWindow::CollectionFolders()
+{
+    const QString appDir = QCoreApplication::applicationDirPath();
+    QStringList folders{QDir(appDir).filePath(QStringLiteral("help")),
+                        QDir::cleanPath(appDir + QStringLiteral("/../share/vexal/help"))};
+    const QString installed = QStringLiteral(VEXAL_HELP_INSTALL_DIR);
+    if (!installed.isEmpty() && !folders.contains(QDir::cleanPath(installed)))
+        folders << QDir::cleanPath(installed);
+    return folders;
+}
+
+QString HelpWindow::FindCollection()
+{
+    for (const QString& folder : CollectionFolders()) {
+        const QString file = QDir(folder).filePath(CollectionName);
+        if (QFileInfo(file).isFile() && QFileInfo(QDir(folder).filePath(DocumentationName)).isFile())
+            return file;
+    }
+    return {};
+}
+
+QString HelpWindow::ContextIdentifier(int context)
+{
+    return QStringLiteral("context-%1").arg(context);
+}
+
+HelpWindow::HelpWindow(const QString& collectionFile, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("HelpWindow"));
+    setWindowTitle(tr("Vexal Help"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    OpenCollection(collectionFile);
+    BuildWindow();
+    resize(860, 580);
+}
+
+HelpWindow::~HelpWindow() = default;
+
+void HelpWindow::OpenCollection(const QString& collectionFile)
+{
+    if (collectionFile.isEmpty() || !QFileInfo(collectionFile).isFile()) {
+        problem = tr("The help collection %1 was not found. Vexal looked in:\n%2")
+                      .arg(CollectionName, CollectionFolders().join(QLatin1Char('\n')));
+        if (!collectionFile.isEmpty())
+            problem = tr("The help collection %1 was not found.").arg(collectionFile);
+        engine = new QHelpEngine(QString(), this);
+        return;
+    }
+    QString working = WritableCopy(collectionFile);
+    const bool copied = !working.isEmpty();
+    if (!copied)
+        working = collectionFile;
+    engine = new QHelpEngine(working, this);
+    engine->setReadOnly(!copied);
+    if (!engine->setupData()) {
+        problem = tr("The help collection %1 could not be read: %2")
+                      .arg(QDir::toNativeSeparators(collectionFile), engine->error());
+        return;
+    }
+    if (TopicFor(ContentsId).isEmpty()) {
+        problem = tr("The help collection %1 holds no Vexal help topics.")
+                      .arg(QDir::toNativeSeparators(collectionFile));
+        return;
+    }
+    ready = true;
+    if (copied)
+        engine->searchEngine()->scheduleIndexDocumentation();
+}
+
+void HelpWindow::BuildWindow()
+{
+    browser = new HelpBrowser(engine, this);
+    browser->setObjectName(QStringLiteral("HelpBrowser"));
+    browser->setAccessibleName(tr("Help topic"));
+    browser->setFocusPolicy(Qt::StrongFocus);
+
+    backButton = MakeButton(this, QStringLiteral("HelpBack"), QStyle::SP_ArrowBack, tr("Back"));
+    forwardButton =
+        MakeButton(this, QStringLiteral("HelpForward"), QStyle::SP_ArrowForward, tr("Forward"));
+    homeButton = MakeButton(this, QStringLiteral("HelpHome"), QStyle::SP_DirHomeIcon,
+                            tr("Contents topic"));
+    backButton->setShortcut(QKeySequence::Back);
+    forwardButton->setShortcut(QKeySequence::Forward);
+    backButton->setEnabled(false);
+    forwardButton->setEnabled(false);
+    connect(backButton, &QToolButton::clicked, browser, &QTextBrowser::backward);
+    connect(forwardButton, &QToolButton::clicked, browser, &QTextBrowser::forward);
+    connect(homeButton, &QToolButton::clicked, this, [this] { ShowTopic(ContentsId); });
+    connect(browser, &QTextBrowser::backwardAvailable, backButton, &QToolButton::setEnabled);
+    connect(browser, &QTextBrowser::forwardAvailable, forwardButton, &QToolButton::setEnabled);
+    connect(browser, &QTextBrowser::sourceChanged, this, [this] {
+        SyncContents();
+        UpdateTitle();
+    });
+
+    notice = new QLabel(this);
+    notice->setObjectName(QStringLiteral("HelpNotice"));
+    notice->setWordWrap(true);
+    notice->setVisible(false);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(backButton);
+    bar->addWidget(forwardButton);
+    bar->addWidget(homeButton);
+    bar->addWidget(notice, 1);
+
+    auto* right = new QWidget(this);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addLayout(bar);
+    rightLayout->addWidget(browser, 1);
+
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("HelpTabs"));
+
+    QHelpContentWidget* contents = engine->contentWidget();
+    contents->setObjectName(QStringLiteral("HelpContents"));
+    contents->setAccessibleName(tr("Contents"));
+    contents->setParent(tabs);
+    connect(contents, &QHelpContentWidget::linkActivated, this, &HelpWindow::ShowUrl);
+    connect(engine->contentModel(), &QHelpContentModel::contentsCreated, this,
+            &HelpWindow::SyncContents);
+    tabs->addTab(contents, tr("&Contents"));
+
+    auto* indexPage = new QWidget(tabs);
+    auto* indexLayout = new QVBoxLayout(indexPage);
+    auto* indexLabel = new QLabel(tr("&Look for:"), indexPage);
+    indexFilter = new QLineEdit(indexPage);
+    indexFilter->setObjectName(QStringLiteral("HelpIndexFilter"));
+    indexFilter->setAccessibleName(tr("Look for"));
+    indexFilter->setClearButtonEnabled(true);
+    indexLabel->setBuddy(indexFilter);
+    QHelpIndexWidget* index = engine->indexWidget();
+    index->setObjectName(QStringLiteral("HelpIndex"));
+    index->setAccessibleName(tr("Index"));
+    connect(indexFilter, &QLineEdit::textChanged, index,
+            [index](const QString& text) { index->filterIndices(text); });
+    connect(indexFilter, &QLineEdit::returnPressed, index, &QHelpIndexWidget::activateCurrentItem);
+    connect(index, &QHelpIndexWidget::documentActivated, this,
+            [this](const QHelpLink& link) { ShowUrl(link.url); });
+    connect(index, &QHelpIndexWidget::documentsActivated, this,
+            [this](const QList<QHelpLink>& links) {
+                if (!links.isEmpty())
+                    ShowUrl(links.first().url);
+            });
+    indexLayout->addWidget(indexLabel);
+    indexLayout->addWidget(indexFilter);
+    indexLayout->addWidget(index, 1);
+    tabs->addTab(indexPage, tr("&Index"));
+
+    QHelpSearchEngine* search = engine->searchEngine();
+    auto* searchPage = new QWidget(tabs);
+    auto* searchLayout = new QVBoxLayout(searchPage);
+    QHelpSearchQueryWidget* query = search->queryWidget();
+    query->setObjectName(QStringLiteral("HelpSearchQuery"));
+    QHelpSearchResultWidget* results = search->resultWidget();
+    results->setObjectName(QStringLiteral("HelpSearchResults"));
+    query->setParent(searchPage);
+    results->setParent(searchPage);
+    connect(query, &QHelpSearchQueryWidget::search, search,
+            [search, query] { search->search(query->searchInput()); });
+    connect(results, &QHelpSearchResultWidget::requestShowLink, this, &HelpWindow::ShowUrl);
+    searchLayout->addWidget(query);
+    searchLayout->addWidget(results, 1);
+    tabs->addTab(searchPage, tr("&Search"));
+
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(tabs);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({260, 600});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(splitter);
+
+    if (!ready) {
+        tabs->setEnabled(false);
+        homeButton->setEnabled(false);
+        browser->setPlainText(problem);
+    }
+}
+
+QUrl HelpWindow::TopicFor(const QString& identifier) const
+{
+    const QList<QHelpLink> links = engine->documentsForIdentifier(identifier);
+    return links.isEmpty() ? QUrl() : links.first().url;
+}
+
+bool HelpWindow::ShowTopic(const QString& identifier)
+{
+    const QUrl url = ready ? TopicFor(identifier) : QUrl();
+    notice->setVisible(ready && url.isEmpty());
+    if (url.isEmpty()) {
+        notice->setText(tr("There is no help topic for this item yet; here are the contents."));
+        if (ready)
+            ShowUrl(TopicFor(ContentsId));
+        Present();
+        return false;
+    }
+    ShowUrl(url);
+    Present();
+    return true;
+}
+
+void HelpWindow::ShowContents()
+{
+    tabs->setCurrentIndex(0);
+    ShowTopic(ContentsId);
+}
+
+void HelpWindow::ShowSearch()
+{
+    ShowContents();
+    tabs->setCurrentIndex(2);
+    if (auto* field = engine->searchEngine()->queryWidget()->findChild<QLineEdit*>())
+        field->setFocus();
+}
+
+QUrl HelpWindow::CurrentTopic() const
+{
+    return browser->source();
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void HelpWindow::ShowUrl(const QUrl& url)
+{
+    if (url.isEmpty())
+        return;
+    if (browser->source().adjusted(QUrl::RemoveFragment) == url.adjusted(QUrl::RemoveFragment)
+        && url.hasFragment())
+        browser->scrollToAnchor(url.fragment());
+    else if (browser->source() != url)
+        browser->setSource(url);
+}
+
+// A modal dialog blocks every other window of the program, this one included,
+// unless the window is its transient child. So a topic asked for from inside a
+// modal dialog makes the help window a transient of that dialog before it is
+// shown; once the dialog is gone the window stands on its own again.
+void HelpWindow::Present()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == this)
+        modal = nullptr;
+    if (!windowHandle())
+        create();
+    QWindow* owner = modal ? modal->window()->windowHandle() : nullptr;
+    if (windowHandle()->transientParent() != owner) {
+        const bool wasVisible = isVisible();
+        if (wasVisible)
+            hide();
+        windowHandle()->setTransientParent(owner);
+        if (wasVisible)
+            show();
+    }
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+    browser->setFocus();
+}
+
+void HelpWindow::SyncContents()
+{
+    QHelpContentWidget* contents = engine->contentWidget();
+    const QModelIndex at = contents->indexOf(browser->source());
+    if (at.isValid())
+        contents->setCurrentIndex(at);
+}
+
+void HelpWindow::UpdateTitle()
+{
+    const QString topic = browser->documentTitle();
+    setWindowTitle(topic.isEmpty() ? tr("Vexal Help") : tr("Vexal Help - %1").arg(topic));
+}
