@@ -92,11 +92,8 @@ void SysSync(int fd, const std::string& path)
     const FileFault fault = Ask(FileOp::Sync, -1, 0, path);
     if (fault.What == FileFault::Fail)
         Throw(fault.Errno, "cannot sync", path);
-    if (::fsync(fd) != 0) {
-        if (errno == ENOSPC || errno == EDQUOT)
-            Throw(errno, "cannot sync", path);
+    if (::fsync(fd) != 0)
         Throw(errno, "cannot sync", path);
-    }
 }
 
 void SysClose(int fd, const std::string& path)

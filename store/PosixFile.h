@@ -9,8 +9,8 @@
 //
 // Fault seam
 // ----------
-// Every system call of this layer (open, read, write, fsync, rename, close,
-// unlink of a temporary file excepted) first asks the hook installed with
+// Every open, read, write, fsync, rename and close of this layer (readers,
+// writers, the atomic replacement, the backup copy) first asks the hook installed with
 // InstallFileFaultHook. The hook sees the operation, its 1-based ordinal among the
 // calls of that operation since the hook was installed, the file offset, the byte
 // count asked for and the path; it answers

@@ -4,6 +4,9 @@
 // kind's row in the record-kind table (Records.h); each kind's list class states
 // only its kind.
 //
+// The store (this folder) is plain C++20 over POSIX files: no Qt, no other library.
+// Failures reach the user through ShowErrorMessage (Messages.h) only.
+//
 // This is the face the windows, dialogs, find and listing use. The store may add
 // to it, but these names and meanings stay.
 
@@ -66,7 +69,10 @@ public:
     void AddFromEditBuffer();
     bool FindKey(std::string_view key); // kinds 1, 3, 6, 7 (a..z folded to A..Z)
     bool FindKey(int16_t code);         // kinds 2, 4, 5
-    void SaveDataFile();                // may throw EErro
+    // Replaces the data file in one step (a failure leaves it as it was) and
+    // throws EErro "Error writing" when it cannot. Saves nothing after a load that
+    // threw and left the list empty.
+    void SaveDataFile();
     void LoadDataFile();                // may throw ECorrupted, std::system_error, list errors
     void RunCursorCommand(uint8_t command);
     void LoadCurrentRecord();

@@ -26,7 +26,7 @@ std::string_view CutText(std::string_view text, size_t limit)
     size_t lead = limit;
     while (lead > 0 && limit - lead < 3 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80)
         --lead;
-    if (lead < limit || (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80) {
+    if (lead < limit) {
         const size_t length = SequenceLength(static_cast<unsigned char>(text[lead]));
         if (length > limit - lead && lead + length <= text.size()) {
             bool whole = true;

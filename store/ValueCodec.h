@@ -11,10 +11,13 @@
 inline constexpr int NotationCount = 3;
 
 // Parses `text` in `notation`. Sets ValueError to 0 on success, 5 on rejection;
-// the returned code means nothing while ValueError is 5.
+// the returned code means nothing while ValueError is 5. Accepted: digits with
+// exactly one unit letter (letter case free), at most three significant digits,
+// a value that has a display form. Every zero gives code 0.
 int16_t StrToValueCode(std::string_view text, int notation);
 
-// The display text of `code` in `notation`.
+// The display text of `code` in `notation`: "0R" / "0p" for zero, and for a code
+// outside the layout a text that is visibly no value ("?15001").
 std::string ValueCodeToStr(int16_t code, int notation);
 
 // A note flattened to one line: control characters become blanks, at most 255
