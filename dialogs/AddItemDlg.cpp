@@ -62,6 +62,9 @@ constexpr int AmountInitial = 1;
 // The voltage is a 16-bit field in every kind.
 constexpr int VoltageMin = -32768;
 constexpr int VoltageMax = 32767;
+constexpr int AmountChars = 3;
+// Room for the sign as well, so that the whole 16-bit range can be typed.
+constexpr int VoltageChars = 6;
 
 constexpr std::size_t TypeBytes = 30;
 constexpr std::size_t NotesBytes = 254;
@@ -154,7 +157,7 @@ void TAddItemDlg::BuildControls()
         fields->addWidget(Edit1, row++, 1, k.Value ? Qt::AlignLeft : Qt::Alignment{});
     }
 
-    SpinEdit1 = new TSpinField(AmountMin, AmountMax, bevel);
+    SpinEdit1 = new TSpinField(AmountMin, AmountMax, AmountChars, bevel);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
     SpinEdit1->setValue(AmountInitial);
     SpinEdit1->setMinimumWidth(80);
@@ -163,7 +166,7 @@ void TAddItemDlg::BuildControls()
     tabOrder << SpinEdit1;
 
     if (k.Voltage) {
-        SpinEdit2 = new TSpinField(VoltageMin, VoltageMax, bevel);
+        SpinEdit2 = new TSpinField(VoltageMin, VoltageMax, VoltageChars, bevel);
         SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
         SpinEdit2->setValue(k.VoltageInitial);
         SpinEdit2->setMinimumWidth(80);

@@ -1,7 +1,9 @@
 #include "windows/RecordWindow.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,6 +20,7 @@
 
 #include "dialogs/AddItemDlg.h"
 #include "dialogs/Listing.h"
+#include "shell/Help.h"
 #include "shell/Icons.h"
 #include "shell/StatusLine.h"
 #include "store/Categories.h"
@@ -62,6 +65,9 @@ constexpr int AmountMin = -99;
 constexpr int AmountMax = 999;
 constexpr int VoltageMin = -32768;
 constexpr int VoltageMax = 32767;
+constexpr int AmountChars = 3;
+// Room for the sign as well, so that the whole 16-bit range can be typed.
+constexpr int VoltageChars = 6;
 
 constexpr std::size_t TypeBytes = 30;
 constexpr std::size_t NameTypedBytes = 30;
@@ -92,6 +98,15 @@ constexpr std::array<TButtonInfo, 8> Buttons = {{
 constexpr std::array<const char*, 8> WattageCaptions = {
     "1/8 W", "1/4 W", "1/2 W", "1 W", "2 W", "5 W", "10 W", ">20 W",
 };
+
+// Shows a stored text as it is, past the typing rules of the field.
+void ShowText(QLineEdit* edit, const QString& text)
+{
+    const QValidator* rules = edit->validator();
+    edit->setValidator(nullptr);
+    edit->setText(text);
+    edit->setValidator(rules);
+}
 
 QString Plain(const QString& caption)
 {
@@ -237,7 +252,7 @@ void TRecordWindow::BuildControls()
     tabOrder << Edit1;
 
     if (k.Amount) {
-        SpinEdit1 = new TSpinField(AmountMin, AmountMax, Bevel1);
+        SpinEdit1 = new TSpinField(AmountMin, AmountMax, AmountChars, Bevel1);
         SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
         SpinEdit1->setValue(k.AmountBefore);
         SpinEdit1->setMinimumWidth(80);
@@ -246,7 +261,7 @@ void TRecordWindow::BuildControls()
         tabOrder << SpinEdit1;
     }
     if (k.Voltage) {
-        SpinEdit2 = new TSpinField(VoltageMin, VoltageMax, Bevel1);
+        SpinEdit2 = new TSpinField(VoltageMin, VoltageMax, VoltageChars, Bevel1);
         SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
         SpinEdit2->setValue(k.VoltageBefore);
         SpinEdit2->setMinimumWidth(80);
@@ -385,6 +400,14 @@ void TRecordWindow::BuildControls()
     }
 
     setWidget(client);
+}
+
+void TRecordWindow::FixSize()
+{
+    // The frame's size around the fixed client area is known once the window is
+    // in the MDI area and styled.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     adjustSize();
     setFixedSize(size());
 }
@@ -413,6 +436,7 @@ void TRecordWindow::showEvent(QShowEvent* event)
     QMdiSubWindow::showEvent(event);
     if (!shownOnce) {
         shownOnce = true;
+        FixSize();
         FormShow();
     }
 }
@@ -428,13 +452,13 @@ void TRecordWindow::ShowKey()
 {
     switch (Layout().Key) {
     case KeyField::Type:
-        Edit1->setText(StoredToText(list->EditType));
+        ShowText(Edit1, StoredToText(list->EditType));
         break;
     case KeyField::Value:
         Edit1->setText(QString::fromStdString(ValueCodeToStr(list->EditValue, Notation())));
         break;
     case KeyField::Name:
-        Edit1->setText(StoredToText(list->EditName));
+        ShowText(Edit1, StoredToText(list->EditName));
         shownName = {list->EditName, Edit1->text()};
         break;
     }
@@ -454,7 +478,7 @@ void TRecordWindow::ShowFields()
     if (kind == 7) {
         showMemo(Memo1, list->EditDescription, shownMemo1);
         showMemo(Memo2, list->EditNotes, shownMemo2);
-        ComboBox1->setEditText(StoredToText(list->EditFilename));
+        ShowText(ComboBox1->lineEdit(), StoredToText(list->EditFilename));
         shownFilename = {list->EditFilename, ComboBox1->currentText()};
     } else if (Memo1) {
         showMemo(Memo1, list->EditNotes, shownMemo1);
@@ -561,7 +585,7 @@ void TRecordWindow::AddNewSchematic()
     else
         StoreRecord();
     Edit1->setReadOnly(false);
-    Edit1->setText(QStringLiteral("(new)"));
+    ShowText(Edit1, QStringLiteral("(new)"));
     Edit1->selectAll();
     Memo1->clear();
     Memo2->clear();
@@ -654,6 +678,23 @@ void TRecordWindow::closeEvent(QCloseEvent* event)
     closed = true;
     QMdiSubWindow::closeEvent(event);
     event->accept();
+}
+
+void TRecordWindow::keyPressEvent(QKeyEvent* event)
+{
+    // F1 shows the help context of the focused control or of the nearest frame
+    // around it that has one (kind 1's button bar).
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+            const int context = w->property("helpContext").toInt();
+            if (context) {
+                ShowHelpContext(context);
+                event->accept();
+                return;
+            }
+        }
+    }
+    QMdiSubWindow::keyPressEvent(event);
 }
 
 TTipo1Window::TTipo1Window(QWidget* parent) : TRecordWindow(1, parent) {}

@@ -58,6 +58,7 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     uint8_t category;
     uint8_t kind;
@@ -69,6 +70,7 @@ private:
 
     void FormCreate();
     void BuildControls();
+    void FixSize();
     void LoadRecords();
     void FormShow();
     bool FormClose();

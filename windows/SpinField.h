@@ -1,22 +1,27 @@
 #pragma once
-// A whole-number field with a typing range that can still show, and hand back,
-// a stored number outside that range (an amount of 1200 reached by merges stays
-// 1200 instead of being cut to 999). A text that is not a whole number, such as a
-// lone minus sign, leaves the field at its last valid value.
+// A whole-number field with a typing range and a typing length.
+//
+// - A typed number outside the range stands for the nearest end of it (40000 in a
+//   16-bit voltage field is 32767), and is shown so once the field is left.
+// - A text that is not a whole number (empty, a lone minus sign) keeps the field
+//   at its last valid number; letters cannot be typed at all.
+// - A stored number outside the range (an amount of 1200 reached by merges) is
+//   shown and handed back as it is, until the user changes the field; new typing
+//   and the arrows keep to the range.
 
 #include <QSpinBox>
+#include <optional>
 
 class TSpinField : public QSpinBox
 {
     Q_OBJECT
 public:
-    TSpinField(int minimum, int maximum, QWidget* parent = nullptr);
+    TSpinField(int minimum, int maximum, int maxChars, QWidget* parent = nullptr);
 
-    // Shows `number`; outside the typing range it is shown and kept as it is
-    // until the user changes the field.
+    // Shows `number`, which may lie outside the typing range.
     void ShowNumber(int number);
-    // The number the field stands for.
-    int Number() const { return value(); }
+    // The number the field's text stands for now.
+    int Number() const;
 
     int TypingMinimum() const { return lowest; }
     int TypingMaximum() const { return highest; }
@@ -25,8 +30,14 @@ public:
 
 protected:
     QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
 
 private:
+    // The number `text` stands for, or nothing when it is not a whole number.
+    std::optional<int> Interpret(const QString& text) const;
+
     int lowest;
     int highest;
+    int maxChars;
+    std::optional<int> held; // a shown number outside the typing range
 };

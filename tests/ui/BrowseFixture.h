@@ -1,0 +1,141 @@
+#pragma once
+// Shared pieces of the browse-and-edit UI tests: a private working directory, an
+// MDI area to open category windows in, recorders of the numbered messages shown
+// and of the errors the windows pass on, data files written through the store,
+// and lookups of controls by their designed names.
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QTest>
+#include <functional>
+#include <ostream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "ModalHelper.h"
+#include "TempWorkDir.h"
+#include "shell/StatusLine.h"
+#include "store/Categories.h"
+#include "store/Messages.h"
+#include "store/RecordList.h"
+#include "windows/RecordWindow.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << "x" << size.height();
+}
+QT_END_NAMESPACE
+
+class BrowseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        oldPresenter = InstallMessagePresenter([this](uint8_t code) { Shown.push_back(code); });
+        oldPassOn = InstallErrorPassOn([this](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                PassedOn.push_back(e.what());
+            }
+        });
+        CategoryWindowOpen.fill(false);
+        SetStatusPanel(&statusPanel);
+        area.resize(900, 700);
+        area.show();
+    }
+
+    void TearDown() override
+    {
+        area.closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetStatusPanel(nullptr);
+        InstallErrorPassOn(std::move(oldPassOn));
+        InstallMessagePresenter(std::move(oldPresenter));
+    }
+
+    // Opens the window of `category` as the frame's category command does.
+    TRecordWindow* Open(uint8_t category)
+    {
+        CategoryWindowOpen[category] = true;
+        CurrentCategory = category;
+        return CreateRecordWindow(Categories[category].Kind, &area);
+    }
+
+    // Writes the data file of `category` with one record per call of `fill`, which
+    // sets the edit buffer of the record number it is given.
+    static void WriteRecords(uint8_t category, int count,
+                             const std::function<void(TRecordList&, int)>& fill)
+    {
+        auto list = CreateRecordList(Categories[category].Kind);
+        list->CategoryIndex = category;
+        for (int i = 0; i < count; ++i) {
+            fill(*list, i);
+            list->AddFromEditBuffer();
+        }
+        list->SaveDataFile();
+        list->FreeItems();
+    }
+
+    // The records of `category`'s data file, loaded through the store.
+    static std::unique_ptr<TRecordList> ReadRecords(uint8_t category)
+    {
+        auto list = CreateRecordList(Categories[category].Kind);
+        list->CategoryIndex = category;
+        list->LoadDataFile();
+        return list;
+    }
+
+    QByteArray FileBytes(uint8_t category) const
+    {
+        const std::string_view name = Categories[category].DataFile;
+        QFile file(work.FilePath(QString::fromLatin1(name.data(), qsizetype(name.size()))));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    template <typename T = QWidget>
+    static T* Find(QWidget* window, const char* name)
+    {
+        T* child = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << "no control " << name;
+        return child;
+    }
+
+    static void Click(QWidget* window, const char* button)
+    {
+        auto* b = Find<QAbstractButton>(window, button);
+        ASSERT_TRUE(b->isEnabled()) << button << " is disabled";
+        b->click();
+    }
+
+    static QString Position(QWidget* window) { return Find<QLabel>(window, "Panel3")->text(); }
+
+    // "1" for every enabled SpeedButton1..8, else "0".
+    static std::string Enabled(QWidget* window)
+    {
+        std::string mask;
+        for (int i = 1; i <= 8; ++i) {
+            const std::string name = "SpeedButton" + std::to_string(i);
+            mask += Find<QAbstractButton>(window, name.c_str())->isEnabled() ? '1' : '0';
+        }
+        return mask;
+    }
+
+    TempWorkDir work;
+    QMdiArea area;
+    QLabel statusPanel;
+    std::vector<int> Shown;
+    std::vector<std::string> PassedOn;
+
+private:
+    MessagePresenter oldPresenter;
+    ErrorPassOn oldPassOn;
+};

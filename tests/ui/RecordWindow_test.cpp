@@ -1,0 +1,468 @@
+// The record browser windows through their real controls: what ShowRecord
+// enables, how fields are shown and stored, schematic entry in place, and what
+// happens when a data file does not load or save.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <optional>
+
+#include "BrowseFixture.h"
+#include "store/PosixFile.h"
+#include "windows/SpinField.h"
+
+namespace {
+constexpr uint8_t Digital = 0;     // kind 1
+constexpr uint8_t FixedRes = 10;   // kind 2
+constexpr uint8_t AdjCaps = 13;    // kind 5, notation 2
+constexpr uint8_t Zener = 14;      // kind 6
+constexpr uint8_t FixedCaps = 15;  // kind 4
+constexpr uint8_t Schematics = 17; // kind 7
+
+std::string TypeName(int i)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "T%05d", i);
+    return text;
+}
+
+void Types(TRecordList& list, int i)
+{
+    list.EditType = TypeName(i);
+    list.EditAmount = static_cast<int16_t>(i + 1);
+}
+
+void TypeInto(QSpinBox* spin, const QString& text)
+{
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClick(spin, Qt::Key_Delete);
+    QTest::keyClicks(spin, text);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// ShowRecord's enabling rules: first, previous, add, delete, next, last, find, list.
+
+struct EnablingCase
+{
+    const char* name;
+    int records;
+    int nexts; // presses of Next after opening
+    const char* position;
+    const char* enabled;
+};
+
+class ShowRecordEnabling : public BrowseTest, public ::testing::WithParamInterface<EnablingCase>
+{
+};
+
+TEST_P(ShowRecordEnabling, FollowsCountCursorAndLimit)
+{
+    const EnablingCase& c = GetParam();
+    if (c.records > 0)
+        WriteRecords(Digital, c.records, Types);
+    TRecordWindow* w = Open(Digital);
+    for (int i = 0; i < c.nexts; ++i)
+        Click(w, "SpeedButton5");
+    EXPECT_EQ(Position(w), QString::fromLatin1(c.position));
+    EXPECT_EQ(Enabled(w), c.enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShowRecordEnabling,
+    ::testing::Values(EnablingCase{"Empty", 0, 0, "1:0", "00100000"},
+                      EnablingCase{"OneRecord", 1, 0, "1:1", "00110011"},
+                      EnablingCase{"FirstOfThree", 3, 0, "1:3", "00111111"},
+                      EnablingCase{"MiddleOfThree", 3, 1, "2:3", "11111111"},
+                      EnablingCase{"LastOfThree", 3, 2, "3:3", "11110011"},
+                      EnablingCase{"AtTheLimit", 10000, 0, "1:10000", "00111111"},
+                      EnablingCase{"PastTheLimit", 10001, 0, "1:10001", "00011111"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+
+TEST_F(BrowseTest, EmptyCategoryShowsEachKindsInitialFields)
+{
+    struct Case
+    {
+        uint8_t category;
+        int amount;
+        std::optional<int> voltage;
+        QSize client;
+    };
+    const Case cases[] = {
+        {Digital, 0, std::nullopt, {340, 259}}, {FixedRes, 0, std::nullopt, {340, 259}},
+        {FixedCaps, 1, 0, {331, 209}},          {Zener, 0, 1, {352, 303}},
+        {Schematics, 0, std::nullopt, {377, 289}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.category));
+        TRecordWindow* w = Open(c.category);
+        EXPECT_EQ(w->widget()->size(), c.client);
+        EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "the window is not of fixed size";
+        EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(w->windowTitle(), QString::fromLatin1(Categories[c.category].Name.data(),
+                                                        qsizetype(Categories[c.category].Name.size())));
+        EXPECT_FALSE(w->windowIcon().isNull());
+        if (c.category != Schematics)
+            EXPECT_EQ(Find<QSpinBox>(w, "SpinEdit1")->value(), c.amount);
+        if (c.voltage)
+            EXPECT_EQ(Find<QSpinBox>(w, "SpinEdit2")->value(), *c.voltage);
+        EXPECT_EQ(Enabled(w), "00100000");
+        w->close();
+    }
+    EXPECT_TRUE(PassedOn.empty());
+}
+
+TEST_F(BrowseTest, ShowsValueCodesInTheCategorysNotationAndWattageAsTicks)
+{
+    WriteRecords(FixedRes, 1, [](TRecordList& l, int) {
+        l.EditValue = 2047;
+        l.EditWattage = 0x82;
+    });
+    WriteRecords(AdjCaps, 1, [](TRecordList& l, int) { l.EditValue = 2022; });
+    TRecordWindow* res = Open(FixedRes);
+    EXPECT_EQ(Find<QLineEdit>(res, "Edit1")->text(), "4K70");
+    for (int i = 1; i <= 8; ++i) {
+        const std::string name = "CheckBox" + std::to_string(i);
+        EXPECT_EQ(Find<QCheckBox>(res, name.c_str())->isChecked(), i == 2 || i == 8) << name;
+    }
+    EXPECT_EQ(Find<QLineEdit>(Open(AdjCaps), "Edit1")->text(), "2n20");
+}
+
+TEST_F(BrowseTest, WalksEditsAndDeletes)
+{
+    WriteRecords(Digital, 3, Types);
+    TRecordWindow* w = Open(Digital);
+    auto* amount = Find<QSpinBox>(w, "SpinEdit1");
+    auto* notes = Find<QPlainTextEdit>(w, "Memo1");
+
+    // Edits reach the record with the next command.
+    TypeInto(amount, QStringLiteral("42"));
+    notes->setPlainText(QStringLiteral("line one\nline two"));
+    Click(w, "SpeedButton6");
+    EXPECT_EQ(Find<QLineEdit>(w, "Edit1")->text(), "T00002");
+    Click(w, "SpeedButton1");
+    EXPECT_EQ(amount->value(), 42);
+    EXPECT_EQ(notes->toPlainText(), "line one\nline two");
+
+    // Deleting the last record leaves the cursor on the new last one.
+    Click(w, "SpeedButton6");
+    Click(w, "SpeedButton4");
+    EXPECT_EQ(Position(w), "2:2");
+    EXPECT_EQ(Find<QLineEdit>(w, "Edit1")->text(), "T00001");
+    Click(w, "SpeedButton4");
+    Click(w, "SpeedButton4");
+    // The only record gone: 1:0, only Add, the fields still show what was deleted.
+    EXPECT_EQ(Position(w), "1:0");
+    EXPECT_EQ(Enabled(w), "00100000");
+    EXPECT_EQ(Find<QLineEdit>(w, "Edit1")->text(), "T00000");
+    EXPECT_EQ(amount->value(), 42);
+
+    w->close();
+    EXPECT_EQ(ReadRecords(Digital)->Count(), 0);
+    EXPECT_FALSE(CategoryWindowOpen[Digital]);
+}
+
+TEST_F(BrowseTest, NotesGoBackToTheFileWithCrLfLineBreaks)
+{
+    WriteRecords(Digital, 1, Types);
+    TRecordWindow* w = Open(Digital);
+    Find<QPlainTextEdit>(w, "Memo1")->setPlainText(QStringLiteral("a\nb"));
+    w->close();
+    auto list = ReadRecords(Digital);
+    list->RunCursorCommand(cmFirst);
+    EXPECT_EQ(list->EditNotes, "a\r\nb");
+}
+
+// ---------------------------------------------------------------------------
+// Spin fields: a stored amount outside the typing range survives; typing keeps to
+// the range; a text that is not a number keeps the last valid value.
+
+TEST_F(BrowseTest, AmountAboveTheTypingRangeIsShownAndKept)
+{
+    WriteRecords(Digital, 2, [](TRecordList& l, int i) {
+        l.EditType = TypeName(i);
+        l.EditAmount = i == 0 ? 1200 : 7;
+    });
+    TRecordWindow* w = Open(Digital);
+    auto* amount = Find<QSpinBox>(w, "SpinEdit1");
+    EXPECT_EQ(amount->text(), "1200");
+    Click(w, "SpeedButton5");
+    Click(w, "SpeedButton1");
+    EXPECT_EQ(amount->value(), 1200);
+    w->close();
+    auto list = ReadRecords(Digital);
+    list->RunCursorCommand(cmFirst);
+    EXPECT_EQ(list->EditAmount, 1200);
+}
+
+TEST_F(BrowseTest, TypedSpinTextsAreStoredWithinTheirRange)
+{
+    struct Case
+    {
+        const char* field;
+        const char* typed;
+        int stored;
+    };
+    // The record holds amount 5 and voltage 12.
+    const Case cases[] = {
+        {"SpinEdit1", "-", 5},          {"SpinEdit1", "abc", 5},
+        {"SpinEdit1", "", 5},           {"SpinEdit1", "-5", -5},
+        {"SpinEdit1", "1500", 150},     {"SpinEdit1", "-999", -99},
+        {"SpinEdit2", "40000", 32767},  {"SpinEdit2", "-40000", -32768},
+        {"SpinEdit2", "-", 12},         {"SpinEdit2", "33", 33},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " '" + c.typed + "'");
+        WriteRecords(Zener, 2, [](TRecordList& l, int i) {
+            l.EditType = TypeName(i);
+            l.EditAmount = 5;
+            l.EditVoltage = 12;
+        });
+        TRecordWindow* w = Open(Zener);
+        TypeInto(Find<QSpinBox>(w, c.field), QString::fromLatin1(c.typed));
+        Click(w, "SpeedButton5");
+        Click(w, "SpeedButton1");
+        EXPECT_EQ(Find<QSpinBox>(w, c.field)->value(), c.stored);
+        w->close();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Texts: limits in stored bytes, Windows-1252 records kept byte for byte.
+
+TEST_F(BrowseTest, UnchangedWindows1252NotesAreWrittenBackByteForByte)
+{
+    const std::string cafe = "Caf\xe9 \x80 5\r\nok"; // Windows-1252, not UTF-8
+    WriteRecords(Digital, 2, [&](TRecordList& l, int i) {
+        l.EditType = TypeName(i);
+        l.EditNotes = cafe;
+    });
+    TRecordWindow* w = Open(Digital);
+    auto* notes = Find<QPlainTextEdit>(w, "Memo1");
+    EXPECT_EQ(notes->toPlainText(), QString::fromUtf8("Café € 5\nok"));
+    Click(w, "SpeedButton5");     // stores record 0 unchanged
+    notes->appendPlainText("!"); // edits record 1
+    w->close();
+    auto list = ReadRecords(Digital);
+    list->RunCursorCommand(cmFirst);
+    EXPECT_EQ(list->EditNotes, cafe);
+    list->RunCursorCommand(cmNext);
+    EXPECT_EQ(list->EditNotes, "Caf\xc3\xa9 \xe2\x82\xac 5\r\nok\r\n!");
+}
+
+TEST_F(BrowseTest, MemosStopAt254StoredBytesWithoutCuttingACharacter)
+{
+    WriteRecords(Schematics, 1, [](TRecordList& l, int) { l.EditName = "AMP"; });
+    TRecordWindow* w = Open(Schematics);
+    for (const char* memoName : {"Memo1", "Memo2"}) {
+        auto* memo = Find<QPlainTextEdit>(w, memoName);
+        memo->setFocus();
+        QTest::keyClicks(memo, QString(300, QLatin1Char('x')));
+        EXPECT_EQ(memo->toPlainText().size(), 254) << memoName;
+        memo->clear();
+        memo->insertPlainText(QString(200, QChar(0xE9))); // two bytes each
+        EXPECT_EQ(memo->toPlainText(), QString(127, QChar(0xE9))) << memoName;
+    }
+    Click(w, "SpeedButton3");
+    auto* name = Find<QLineEdit>(w, "Edit1");
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("amp") + QString(40, QLatin1Char('x')));
+    EXPECT_EQ(name->text(), QStringLiteral("AMP") + QString(27, QLatin1Char('X')));
+}
+
+// ---------------------------------------------------------------------------
+// Schematics: entry in place (new-schematic mode).
+
+struct SchematicCase
+{
+    const char* name;
+    int nexts;          // presses of Next before Add; the file holds B and D
+    const char* typed;  // what replaces "(new)"; nullptr keeps it
+    const char* action; // the button pressed afterwards, or "close"
+    const char* shownName;
+    const char* position;
+    std::vector<std::string> names; // in the file after closing
+};
+
+class SchematicMode : public BrowseTest, public ::testing::WithParamInterface<SchematicCase>
+{
+};
+
+TEST_P(SchematicMode, Sequence)
+{
+    const SchematicCase& c = GetParam();
+    WriteRecords(Schematics, 2, [](TRecordList& l, int i) {
+        l.EditName = i == 0 ? "B" : "D";
+        l.EditDescription = i == 0 ? "bee" : "dee";
+    });
+    TRecordWindow* w = Open(Schematics);
+    for (int i = 0; i < c.nexts; ++i)
+        Click(w, "SpeedButton5");
+    Click(w, "SpeedButton3");
+    auto* name = Find<QLineEdit>(w, "Edit1");
+    EXPECT_TRUE(w->NewSchematicMode());
+    EXPECT_FALSE(name->isReadOnly());
+    EXPECT_EQ(name->text(), "(new)");
+    EXPECT_EQ(Find<QPlainTextEdit>(w, "Memo1")->toPlainText(), "");
+    if (c.typed) {
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Delete);
+        QTest::keyClicks(name, QString::fromLatin1(c.typed));
+        if (*c.typed)
+            Find<QPlainTextEdit>(w, "Memo1")->setPlainText(QStringLiteral("typed"));
+    }
+    if (std::string(c.action) == "close") {
+        w->close();
+    } else {
+        Click(w, c.action);
+        EXPECT_EQ(name->text(), QString::fromLatin1(c.shownName));
+        EXPECT_EQ(Position(w), QString::fromLatin1(c.position));
+        EXPECT_FALSE(w->NewSchematicMode());
+        EXPECT_TRUE(name->isReadOnly());
+        w->close();
+    }
+    auto list = ReadRecords(Schematics);
+    std::vector<std::string> names;
+    for (int i = 0; i < list->Count(); ++i) {
+        list->CurrentIndex = static_cast<int16_t>(i);
+        list->LoadCurrentRecord();
+        names.push_back(list->EditName);
+        if (c.typed && *c.typed && list->EditName == c.typed)
+            EXPECT_EQ(list->EditDescription, "typed");
+        if (list->EditName == "B")
+            EXPECT_EQ(list->EditDescription, "bee");
+    }
+    EXPECT_EQ(names, c.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SchematicMode,
+    ::testing::Values(
+        SchematicCase{"NextShowsTheRecordAfterTheNewOne", 0, "A", "SpeedButton5", "B", "2:3",
+                      {"A", "B", "D"}},
+        SchematicCase{"NextOnANewLastShowsIt", 0, "Z", "SpeedButton5", "Z", "3:3",
+                      {"B", "D", "Z"}},
+        SchematicCase{"FirstShowsTheNewOneNotTheFirst", 1, "C", "SpeedButton1", "C", "2:3",
+                      {"B", "C", "D"}},
+        SchematicCase{"ClearedNameDiscardsTheEntry", 0, "", "SpeedButton5", "B", "1:2",
+                      {"B", "D"}},
+        SchematicCase{"DeleteRemovesAndReAddsTheNewOne", 0, "C", "SpeedButton4", "C", "2:3",
+                      {"B", "C", "D"}},
+        SchematicCase{"CloseStoresTheTypedName", 0, "C", "close", "", "", {"B", "C", "D"}},
+        SchematicCase{"CloseStoresThePresetName", 0, nullptr, "close", "", "",
+                      {"(new)", "B", "D"}},
+        SchematicCase{"CloseStoresAnEmptyName", 0, "", "close", "", "", {"", "B", "D"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BrowseTest, SchematicAddEmptiesTheFileListButLeavesButtonsAndPosition)
+{
+    WriteRecords(Schematics, 2, [](TRecordList& l, int i) {
+        l.EditName = i == 0 ? "B" : "D";
+        l.EditFilename = "/tmp/b.sch";
+    });
+    TRecordWindow* w = Open(Schematics);
+    auto* files = Find<QComboBox>(w, "ComboBox1");
+    EXPECT_EQ(files->currentText(), "/tmp/b.sch");
+    files->addItem(QStringLiteral("/tmp/other.sch"));
+    Click(w, "SpeedButton5");
+    EXPECT_EQ(files->count(), 1) << "moving between records keeps the list";
+    const std::string before = Enabled(w);
+    Click(w, "SpeedButton3");
+    EXPECT_EQ(files->count(), 0);
+    EXPECT_EQ(files->currentText(), "");
+    EXPECT_EQ(Enabled(w), before);
+    EXPECT_EQ(Position(w), "2:2");
+}
+
+// ---------------------------------------------------------------------------
+// Data files that do not load or save.
+
+TEST_F(BrowseTest, FailedSaveKeepsTheWindowAndARetrySaves)
+{
+    WriteRecords(Digital, 1, Types);
+    const QByteArray before = FileBytes(Digital);
+    TRecordWindow* w = Open(Digital);
+    QPointer<TRecordWindow> alive(w);
+    TypeInto(Find<QSpinBox>(w, "SpinEdit1"), QStringLiteral("77"));
+    {
+        ScopedFileFault fault(FailNth(FileOp::Write, 1, ENOSPC));
+        EXPECT_FALSE(w->close());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(PassedOn, std::vector<std::string>{"Error writing"});
+    EXPECT_EQ(StatusText(), "Saving records. This may take a while...");
+    EXPECT_TRUE(CategoryWindowOpen[Digital]);
+    EXPECT_EQ(FileBytes(Digital), before);
+    EXPECT_EQ(Position(w), "1:1");
+
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(CategoryWindowOpen[Digital]);
+    EXPECT_EQ(StatusText(), "");
+    auto list = ReadRecords(Digital);
+    list->RunCursorCommand(cmFirst);
+    EXPECT_EQ(list->EditAmount, 77);
+}
+
+TEST_F(BrowseTest, ForeignFileOpensEmptyAndIsNotTouchedOnClose)
+{
+    const QByteArray foreign("not a data file of ours", 23);
+    {
+        QFile file(work.FilePath(QStringLiteral("ResFix.dat")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(foreign);
+    }
+    TRecordWindow* w = Open(FixedRes);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->LoadFailed());
+    EXPECT_EQ(PassedOn, std::vector<std::string>{"Error reading data file."});
+    EXPECT_EQ(StatusText(), "Loading records. This may take a while...");
+    EXPECT_EQ(Position(w), "1:0");
+    EXPECT_EQ(Enabled(w), "00100000");
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(FileBytes(FixedRes), foreign);
+    EXPECT_FALSE(CategoryWindowOpen[FixedRes]);
+    EXPECT_EQ(PassedOn.size(), 1u);
+}
+
+TEST_F(BrowseTest, PartlyReadFileTellsWhereTheBackupIsWhenSaving)
+{
+    WriteRecords(Digital, 2, Types);
+    const QByteArray whole = FileBytes(Digital);
+    {
+        QFile file(work.FilePath(QStringLiteral("Digital.dat")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(whole.left(whole.size() - 3));
+    }
+    TRecordWindow* w = Open(Digital);
+    EXPECT_EQ(Shown, std::vector<int>{10});
+    EXPECT_EQ(Position(w), "1:1");
+    QString seen;
+    ModalAnswer answer([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        seen = box->text();
+        box->accept();
+    });
+    EXPECT_TRUE(w->close());
+    ASSERT_TRUE(answer.Answered());
+    const auto list = ReadRecords(Digital);
+    EXPECT_EQ(list->Count(), 1);
+    // The message names the copy, and the copy holds the file as it was.
+    const QStringList backups =
+        QDir(work.Path()).entryList({QStringLiteral("Digital*")}, QDir::Files);
+    ASSERT_EQ(backups.size(), 2) << backups.join(QLatin1Char(' ')).toStdString();
+    const QString backup = backups.at(backups.at(0) == "Digital.dat" ? 1 : 0);
+    EXPECT_TRUE(seen.contains(backup)) << seen.toStdString();
+    QFile copy(work.FilePath(backup));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), whole.left(whole.size() - 3));
+}
