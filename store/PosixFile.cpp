@@ -137,7 +137,8 @@ constexpr char TemporaryAlphabet[] =
 
 bool IsTemporaryName(const std::string& name, const std::string& prefix)
 {
-    if (name.size() != prefix.size() + TemporarySuffixLength || name.compare(0, prefix.size(), prefix) != 0)
+    if (name.size() != prefix.size() + TemporarySuffixLength ||
+        name.compare(0, prefix.size(), prefix) != 0)
         return false;
     for (size_t i = prefix.size(); i < name.size(); ++i)
         if (!std::strchr(TemporaryAlphabet, name[i]) || name[i] == '\0')
@@ -252,7 +253,9 @@ bool TFileReader::AtEnd()
 
 // --- TFileWriter ---------------------------------------------------------------
 
-TFileWriter::TFileWriter(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+TFileWriter::TFileWriter(int fd, std::string path) : m_fd(fd), m_path(std::move(path))
+{
+}
 
 TFileWriter::~TFileWriter()
 {
@@ -319,7 +322,9 @@ TAtomicFile::TAtomicFile(const std::string& target) : m_target(target)
     const std::string prefix = "." + BaseNameOf(target) + TemporaryMarker;
     RemoveLeftovers(folder, prefix);
 
-    struct stat old {};
+    struct stat old
+    {
+    };
     const bool exists = ::stat(target.c_str(), &old) == 0;
     const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
 
@@ -342,8 +347,8 @@ TAtomicFile::TAtomicFile(const std::string& target) : m_target(target)
     m_writer = std::make_unique<TFileWriter>(fd, m_tempPath);
     // The new file takes the old one's permission bits (and owner where we may).
     ::fchmod(fd, mode);
-    if (exists)
-        [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+    if (exists) [[maybe_unused]]
+        const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
 }
 
 TAtomicFile::~TAtomicFile()
@@ -381,7 +386,9 @@ std::string ResolveSymlinks(const std::string& path)
 {
     std::string current = path;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return current;
         std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
@@ -400,14 +407,18 @@ std::string ResolveSymlinks(const std::string& path)
 
 bool FileExists(const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(path.c_str(), &info) == 0;
 }
 
 std::string MakeBackupCopy(const std::string& source)
 {
     TFileReader reader(source);
-    struct stat info {};
+    struct stat info
+    {
+    };
     const mode_t mode = ::stat(source.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0600;
 
     for (int number = 0;; ++number) {

@@ -41,10 +41,10 @@ enum class FileOp : uint8_t { Open, Read, Write, Sync, Rename, Close };
 struct FileCall
 {
     FileOp Op;
-    uint64_t Ordinal;     // 1 for the first call of this Op since the hook was installed
-    int64_t Offset;       // file offset of a read or write, else -1
-    size_t Requested;     // bytes asked for by a read or write, else 0
-    const char* Path;     // the file's path ("" when unknown)
+    uint64_t Ordinal; // 1 for the first call of this Op since the hook was installed
+    int64_t Offset;   // file offset of a read or write, else -1
+    size_t Requested; // bytes asked for by a read or write, else 0
+    const char* Path; // the file's path ("" when unknown)
 };
 
 struct FileFault

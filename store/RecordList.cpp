@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <limits>
 #include <system_error>
 
@@ -22,13 +23,24 @@ int16_t SaturatingAdd(int16_t a, int16_t b)
                                                 std::numeric_limits<int16_t>::max()));
 }
 
+// For telling the user where a file went: the working directory is no place a
+// user can be expected to know.
+std::string AbsolutePath(const std::string& name)
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(name, error);
+    return error ? name : path.string();
+}
+
 size_t FieldSize(Field field)
 {
     return TextLimit(field) + 1;
 }
 } // namespace
 
-TRecordList::TRecordList(uint8_t kind) : m_info(&KindInfo(kind)) {}
+TRecordList::TRecordList(uint8_t kind) : m_info(&KindInfo(kind))
+{
+}
 
 TRecordList::~TRecordList() = default;
 
@@ -55,34 +67,54 @@ TRecordKey TRecordList::ItemKey(const TRecord& item) const
 std::string& TRecordList::EditText(Field field)
 {
     switch (field) {
-    case Field::Type: return EditType;
-    case Field::Name: return EditName;
-    case Field::Notes: return EditNotes;
-    case Field::Description: return EditDescription;
-    case Field::Filename: return EditFilename;
-    default: throw std::logic_error("not a text field");
+    case Field::Type:
+        return EditType;
+    case Field::Name:
+        return EditName;
+    case Field::Notes:
+        return EditNotes;
+    case Field::Description:
+        return EditDescription;
+    case Field::Filename:
+        return EditFilename;
+    default:
+        throw std::logic_error("not a text field");
     }
 }
 
 int TRecordList::EditNumber(Field field) const
 {
     switch (field) {
-    case Field::Value: return EditValue;
-    case Field::Amount: return EditAmount;
-    case Field::Voltage: return EditVoltage;
-    case Field::Wattage: return EditWattage;
-    default: throw std::logic_error("not a number field");
+    case Field::Value:
+        return EditValue;
+    case Field::Amount:
+        return EditAmount;
+    case Field::Voltage:
+        return EditVoltage;
+    case Field::Wattage:
+        return EditWattage;
+    default:
+        throw std::logic_error("not a number field");
     }
 }
 
 void TRecordList::SetEditNumber(Field field, int value)
 {
     switch (field) {
-    case Field::Value: EditValue = static_cast<int16_t>(value); break;
-    case Field::Amount: EditAmount = static_cast<int16_t>(value); break;
-    case Field::Voltage: EditVoltage = static_cast<int16_t>(value); break;
-    case Field::Wattage: EditWattage = static_cast<uint8_t>(value); break;
-    default: throw std::logic_error("not a number field");
+    case Field::Value:
+        EditValue = static_cast<int16_t>(value);
+        break;
+    case Field::Amount:
+        EditAmount = static_cast<int16_t>(value);
+        break;
+    case Field::Voltage:
+        EditVoltage = static_cast<int16_t>(value);
+        break;
+    case Field::Wattage:
+        EditWattage = static_cast<uint8_t>(value);
+        break;
+    default:
+        throw std::logic_error("not a number field");
     }
 }
 
@@ -366,7 +398,7 @@ void TRecordList::SaveDataFile()
     const std::string path = DataFilePath();
     try {
         if (m_backupPending && FileExists(path))
-            m_lastBackup = MakeBackupCopy(path);
+            m_lastBackup = AbsolutePath(MakeBackupCopy(path));
         m_backupPending = false;
 
         TAtomicFile file(ResolveSymlinks(path));
@@ -396,24 +428,46 @@ const std::string& TRecordList::LastBackupPath() const
     return m_lastBackup;
 }
 
-TTipo1List::TTipo1List() : TRecordList(1) {}
-TTipo2List::TTipo2List() : TRecordList(2) {}
-TTipo3List::TTipo3List() : TRecordList(3) {}
-TTipo4List::TTipo4List() : TRecordList(4) {}
-TTipo5List::TTipo5List() : TRecordList(5) {}
-TTipo6List::TTipo6List() : TRecordList(6) {}
-Ttipo7List::Ttipo7List() : TRecordList(7) {}
+TTipo1List::TTipo1List() : TRecordList(1)
+{
+}
+TTipo2List::TTipo2List() : TRecordList(2)
+{
+}
+TTipo3List::TTipo3List() : TRecordList(3)
+{
+}
+TTipo4List::TTipo4List() : TRecordList(4)
+{
+}
+TTipo5List::TTipo5List() : TRecordList(5)
+{
+}
+TTipo6List::TTipo6List() : TRecordList(6)
+{
+}
+Ttipo7List::Ttipo7List() : TRecordList(7)
+{
+}
 
 std::unique_ptr<TRecordList> CreateRecordList(uint8_t kind)
 {
     switch (kind) {
-    case 1: return std::make_unique<TTipo1List>();
-    case 2: return std::make_unique<TTipo2List>();
-    case 3: return std::make_unique<TTipo3List>();
-    case 4: return std::make_unique<TTipo4List>();
-    case 5: return std::make_unique<TTipo5List>();
-    case 6: return std::make_unique<TTipo6List>();
-    case 7: return std::make_unique<Ttipo7List>();
-    default: throw std::out_of_range("no record kind " + std::to_string(kind));
+    case 1:
+        return std::make_unique<TTipo1List>();
+    case 2:
+        return std::make_unique<TTipo2List>();
+    case 3:
+        return std::make_unique<TTipo3List>();
+    case 4:
+        return std::make_unique<TTipo4List>();
+    case 5:
+        return std::make_unique<TTipo5List>();
+    case 6:
+        return std::make_unique<TTipo6List>();
+    case 7:
+        return std::make_unique<Ttipo7List>();
+    default:
+        throw std::out_of_range("no record kind " + std::to_string(kind));
     }
 }

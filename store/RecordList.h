@@ -73,7 +73,7 @@ public:
     // throws EErro "Error writing" when it cannot. Saves nothing after a load that
     // threw and left the list empty.
     void SaveDataFile();
-    void LoadDataFile();                // may throw ECorrupted, std::system_error, list errors
+    void LoadDataFile(); // may throw ECorrupted, std::system_error, list errors
     void RunCursorCommand(uint8_t command);
     void LoadCurrentRecord();
     void StoreCurrentRecord();
@@ -88,7 +88,7 @@ public:
     // record, or a record dropped for a key already loaded); the next save then
     // first copies the file as it was to a backup beside it.
     bool LoadWasIncomplete() const;
-    // The backup that the last save made ("" when it made none).
+    // The backup that the last save made, as an absolute path ("" when it made none).
     const std::string& LastBackupPath() const;
     // The data file of CategoryIndex, a bare name in the working directory.
     std::string DataFilePath() const;
@@ -112,13 +112,41 @@ private:
     std::string m_lastBackup;
 };
 
-class TTipo1List : public TRecordList { public: TTipo1List(); };
-class TTipo2List : public TRecordList { public: TTipo2List(); };
-class TTipo3List : public TRecordList { public: TTipo3List(); };
-class TTipo4List : public TRecordList { public: TTipo4List(); };
-class TTipo5List : public TRecordList { public: TTipo5List(); };
-class TTipo6List : public TRecordList { public: TTipo6List(); };
-class Ttipo7List : public TRecordList { public: Ttipo7List(); };
+class TTipo1List : public TRecordList
+{
+public:
+    TTipo1List();
+};
+class TTipo2List : public TRecordList
+{
+public:
+    TTipo2List();
+};
+class TTipo3List : public TRecordList
+{
+public:
+    TTipo3List();
+};
+class TTipo4List : public TRecordList
+{
+public:
+    TTipo4List();
+};
+class TTipo5List : public TRecordList
+{
+public:
+    TTipo5List();
+};
+class TTipo6List : public TRecordList
+{
+public:
+    TTipo6List();
+};
+class Ttipo7List : public TRecordList
+{
+public:
+    Ttipo7List();
+};
 
 // The list class of record kind 1..7.
 std::unique_ptr<TRecordList> CreateRecordList(uint8_t kind);

@@ -45,12 +45,18 @@ bool IsTextField(Field field)
 size_t TextLimit(Field field)
 {
     switch (field) {
-    case Field::Type: return TypeLimit;
-    case Field::Name: return NameLimit;
-    case Field::Notes: return NotesLimit;
-    case Field::Description: return DescriptionLimit;
-    case Field::Filename: return FilenameLimit;
-    default: return 0;
+    case Field::Type:
+        return TypeLimit;
+    case Field::Name:
+        return NameLimit;
+    case Field::Notes:
+        return NotesLimit;
+    case Field::Description:
+        return DescriptionLimit;
+    case Field::Filename:
+        return FilenameLimit;
+    default:
+        return 0;
     }
 }
 
@@ -62,34 +68,54 @@ std::string& TRecord::Text(Field field)
 const std::string& TRecord::Text(Field field) const
 {
     switch (field) {
-    case Field::Type: return Type;
-    case Field::Name: return Name;
-    case Field::Notes: return Notes;
-    case Field::Description: return Description;
-    case Field::Filename: return Filename;
-    default: throw std::logic_error("not a text field");
+    case Field::Type:
+        return Type;
+    case Field::Name:
+        return Name;
+    case Field::Notes:
+        return Notes;
+    case Field::Description:
+        return Description;
+    case Field::Filename:
+        return Filename;
+    default:
+        throw std::logic_error("not a text field");
     }
 }
 
 int TRecord::Number(Field field) const
 {
     switch (field) {
-    case Field::Value: return Value;
-    case Field::Amount: return Amount;
-    case Field::Voltage: return Voltage;
-    case Field::Wattage: return Wattage;
-    default: throw std::logic_error("not a number field");
+    case Field::Value:
+        return Value;
+    case Field::Amount:
+        return Amount;
+    case Field::Voltage:
+        return Voltage;
+    case Field::Wattage:
+        return Wattage;
+    default:
+        throw std::logic_error("not a number field");
     }
 }
 
 void TRecord::SetNumber(Field field, int value)
 {
     switch (field) {
-    case Field::Value: Value = static_cast<int16_t>(value); break;
-    case Field::Amount: Amount = static_cast<int16_t>(value); break;
-    case Field::Voltage: Voltage = static_cast<int16_t>(value); break;
-    case Field::Wattage: Wattage = static_cast<uint8_t>(value); break;
-    default: throw std::logic_error("not a number field");
+    case Field::Value:
+        Value = static_cast<int16_t>(value);
+        break;
+    case Field::Amount:
+        Amount = static_cast<int16_t>(value);
+        break;
+    case Field::Voltage:
+        Voltage = static_cast<int16_t>(value);
+        break;
+    case Field::Wattage:
+        Wattage = static_cast<uint8_t>(value);
+        break;
+    default:
+        throw std::logic_error("not a number field");
     }
 }
 
@@ -133,8 +159,7 @@ TTipo5::TTipo5(int16_t value, int16_t amount, std::string_view notes) : TRecord(
     SetText(F::Notes, notes);
 }
 
-TTipo6::TTipo6(std::string_view type, int16_t amount, int16_t voltage, uint8_t wattage)
-    : TRecord(6)
+TTipo6::TTipo6(std::string_view type, int16_t amount, int16_t voltage, uint8_t wattage) : TRecord(6)
 {
     SetText(F::Type, type);
     Amount = amount;

@@ -10,7 +10,17 @@
 #include <string>
 #include <string_view>
 
-enum class Field : uint8_t { Type, Name, Value, Amount, Notes, Description, Voltage, Wattage, Filename };
+enum class Field : uint8_t {
+    Type,
+    Name,
+    Value,
+    Amount,
+    Notes,
+    Description,
+    Voltage,
+    Wattage,
+    Filename
+};
 
 // A set of fields.
 class FieldSet
@@ -25,7 +35,10 @@ public:
     constexpr bool Has(Field f) const { return (m_bits & Bit(f)) != 0; }
 
 private:
-    static constexpr uint16_t Bit(Field f) { return static_cast<uint16_t>(1u << static_cast<unsigned>(f)); }
+    static constexpr uint16_t Bit(Field f)
+    {
+        return static_cast<uint16_t>(1u << static_cast<unsigned>(f));
+    }
     uint16_t m_bits = 0;
 };
 

@@ -29,8 +29,7 @@ public:
     }
 };
 
-template <typename Item, typename Key>
-class TSortedList
+template <typename Item, typename Key> class TSortedList
 {
 public:
     static constexpr int MaxListSize = 16380;

@@ -113,8 +113,8 @@ TEST_F(AtomicSave, RemovesOnlyLeftoversOfItsOwnTemporaryNames)
     TTipo1List list;
     list.SaveDataFile();
     EXPECT_EQ(Entries(), (std::set<std::string>{"Digital.dat", ".Digital.dat.vexal-tmp-Ab12C",
-                                                 ".Analog.dat.vexal-tmp-Ab12Cd",
-                                                 "Digital.dat.vexal-tmp-Ab12Cd"}));
+                                                ".Analog.dat.vexal-tmp-Ab12Cd",
+                                                "Digital.dat.vexal-tmp-Ab12Cd"}));
 }
 
 TEST_F(AtomicSave, AnIncompleteLoadIsBackedUpOnceUnderAFreshName)
@@ -128,10 +128,11 @@ TEST_F(AtomicSave, AnIncompleteLoadIsBackedUpOnceUnderAFreshName)
     list.LoadDataFile();
     ASSERT_TRUE(list.LoadWasIncomplete());
     list.SaveDataFile();
-    EXPECT_EQ(list.LastBackupPath(), "Digital.dat.1.bak");
+    EXPECT_EQ(list.LastBackupPath(), (Dir() / "Digital.dat.1.bak").string());
     EXPECT_EQ(ReadBytes("Digital.dat.1.bak"), damaged);
     EXPECT_EQ(ReadBytes("Digital.dat.bak"), "an older backup");
-    EXPECT_EQ(ToHex(ReadBytes("Digital.dat")), "19 05 10 27 E8 03 02 00 41 00 01 00 00 42 00 02 00 00");
+    EXPECT_EQ(ToHex(ReadBytes("Digital.dat")),
+              "19 05 10 27 E8 03 02 00 41 00 01 00 00 42 00 02 00 00");
     // Only before the first save.
     list.SaveDataFile();
     EXPECT_EQ(list.LastBackupPath(), "");
@@ -139,7 +140,7 @@ TEST_F(AtomicSave, AnIncompleteLoadIsBackedUpOnceUnderAFreshName)
     WriteBytes("Digital.dat", damaged);
     list.LoadDataFile();
     list.SaveDataFile();
-    EXPECT_EQ(list.LastBackupPath(), "Digital.dat.2.bak");
+    EXPECT_EQ(list.LastBackupPath(), (Dir() / "Digital.dat.2.bak").string());
     EXPECT_EQ(ReadBytes("Digital.dat.2.bak"), damaged);
     EXPECT_EQ(Shown, (std::vector<int>{10, 10}));
 }
@@ -157,7 +158,7 @@ TEST_F(AtomicSave, AFailedLoadWithNoRecordsIsNotSaved)
     // Records added after all are saved, and the unreadable file is kept.
     AddTypes(list, {"NEW"});
     list.SaveDataFile();
-    EXPECT_EQ(list.LastBackupPath(), "Digital.dat.bak");
+    EXPECT_EQ(list.LastBackupPath(), (Dir() / "Digital.dat.bak").string());
     EXPECT_EQ(ReadBytes("Digital.dat.bak"), foreign);
     TTipo1List back;
     back.LoadDataFile();
@@ -179,7 +180,7 @@ TEST_F(AtomicSave, ABackupThatCannotBeMadeStopsTheSave)
     EXPECT_EQ(ReadBytes("Digital.dat"), damaged);
     EXPECT_EQ(Entries(), std::set<std::string>{"Digital.dat"});
     list.SaveDataFile();
-    EXPECT_EQ(list.LastBackupPath(), "Digital.dat.bak");
+    EXPECT_EQ(list.LastBackupPath(), (Dir() / "Digital.dat.bak").string());
     EXPECT_EQ(ReadBytes("Digital.dat.bak"), damaged);
 }
 

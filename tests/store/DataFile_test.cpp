@@ -95,7 +95,7 @@ TEST_F(DataFile, FieldPrimitivesSetTheirStatus)
     EXPECT_EQ(FileStatus, fsShortRead);
 
     const std::pair<const char*, int> headers[] = {
-        {"19 05 10 27 E8 03 02", fsShortRead}, {"19 06 10 27 E8 03 02 00", fsForeign},
+        {"19 05 10 27 E8 03 02", fsShortRead},  {"19 06 10 27 E8 03 02 00", fsForeign},
         {"19 05 10 27 E9 03 02 00", fsForeign}, {"19 05 11 27 E8 03 02 00", fsBadFormat},
         {"19 05 10 27 E8 03 02 00", fsOk},
     };
@@ -200,16 +200,42 @@ TEST_F(DataFile, LoadFailureTable)
         {"another category's file", Hex("19 05 10 27 E9 03 00 00"), Corrupted, "", {}, true},
         {"count 0", Kind1File(0, {}), Loads, "", {}, false},
         {"negative count", Kind1File(-2, {}), Loads, "", {}, false},
-        {"count larger than the records", Kind1File(3, {{"A", 1}, {"B", 2}}), Loads, "A:1,B:2", {10}, true},
-        {"count smaller than the records", Kind1File(1, {{"A", 1}, {"B", 2}}), Loads, "A:1", {}, true},
-        {"type without its zero in 31 bytes", Kind1File(3, {{"A", 1}, {type31, 2}, {"C", 3}}), Loads,
-         "A:1", {10}, true},
-        {"record cut inside its amount", Kind1File(2, {{"A", 1}}) + Text("B") + "\x05", Loads, "A:1",
-         {10}, true},
-        {"two records under one key", Kind1File(3, {{"B", 1}, {"A", 2}, {"B", 4}}), Loads, "A:2,B:1",
-         {}, true},
-        {"type of 30 bytes", Kind1File(1, {{std::string(30, 'T'), 7}}), Loads,
-         "TTTTTTTTTTTTTTTTTTTTTTTTTTTTTT:7", {}, false},
+        {"count larger than the records",
+         Kind1File(3, {{"A", 1}, {"B", 2}}),
+         Loads,
+         "A:1,B:2",
+         {10},
+         true},
+        {"count smaller than the records",
+         Kind1File(1, {{"A", 1}, {"B", 2}}),
+         Loads,
+         "A:1",
+         {},
+         true},
+        {"type without its zero in 31 bytes",
+         Kind1File(3, {{"A", 1}, {type31, 2}, {"C", 3}}),
+         Loads,
+         "A:1",
+         {10},
+         true},
+        {"record cut inside its amount",
+         Kind1File(2, {{"A", 1}}) + Text("B") + "\x05",
+         Loads,
+         "A:1",
+         {10},
+         true},
+        {"two records under one key",
+         Kind1File(3, {{"B", 1}, {"A", 2}, {"B", 4}}),
+         Loads,
+         "A:2,B:1",
+         {},
+         true},
+        {"type of 30 bytes",
+         Kind1File(1, {{std::string(30, 'T'), 7}}),
+         Loads,
+         "TTTTTTTTTTTTTTTTTTTTTTTTTTTTTT:7",
+         {},
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -219,7 +245,9 @@ TEST_F(DataFile, LoadFailureTable)
         list.RunCursorCommand(cmAdd);
         Shown.clear();
         switch (row.outcome) {
-        case Loads: EXPECT_NO_THROW(list.LoadDataFile()); break;
+        case Loads:
+            EXPECT_NO_THROW(list.LoadDataFile());
+            break;
         case Corrupted:
             try {
                 list.LoadDataFile();
@@ -228,7 +256,9 @@ TEST_F(DataFile, LoadFailureTable)
                 EXPECT_STREQ(error.what(), "Error reading data file.");
             }
             break;
-        case IoError: EXPECT_THROW(list.LoadDataFile(), std::system_error); break;
+        case IoError:
+            EXPECT_THROW(list.LoadDataFile(), std::system_error);
+            break;
         }
         EXPECT_EQ(Types(list), row.loaded);
         EXPECT_EQ(Shown, row.shown);
@@ -283,7 +313,7 @@ TEST_F(DataFile, AFileBeyondTheListCapacityKeepsWhatFitted)
     EXPECT_EQ(list.Count(), TTipo2List::MaxListSize);
     EXPECT_TRUE(list.LoadWasIncomplete());
     list.SaveDataFile();
-    EXPECT_EQ(list.LastBackupPath(), "ResFix.dat.bak");
+    EXPECT_EQ(list.LastBackupPath(), (Dir() / "ResFix.dat.bak").string());
     EXPECT_EQ(ReadBytes("ResFix.dat.bak"), bytes);
 }
 
@@ -337,7 +367,8 @@ TEST_F(DataFile, SchematicNameOf51BytesIsDamaged)
 {
     const std::string header = Hex("19 05 10 27 F9 03 02 00");
     const std::string good = Text("S1") + Text("") + Text("") + Text(std::string(255, 'f'));
-    WriteBytes("Schema.dat", header + good + Text(std::string(51, 'N')) + Text("") + Text("") + Text(""));
+    WriteBytes("Schema.dat",
+               header + good + Text(std::string(51, 'N')) + Text("") + Text("") + Text(""));
     Ttipo7List list;
     list.CategoryIndex = 17;
     list.LoadDataFile();

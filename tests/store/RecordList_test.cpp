@@ -36,8 +36,8 @@ std::string Current(TRecordList& list)
     list.EditAmount = list.EditVoltage = 0;
     list.EditWattage = 0;
     list.LoadCurrentRecord();
-    return std::to_string(list.EditAmount) + " " + list.EditNotes + " " + list.EditDescription + " " +
-           list.EditFilename + " " + std::to_string(list.EditVoltage) + " " +
+    return std::to_string(list.EditAmount) + " " + list.EditNotes + " " + list.EditDescription +
+           " " + list.EditFilename + " " + std::to_string(list.EditVoltage) + " " +
            std::to_string(list.EditWattage);
 }
 
@@ -51,12 +51,9 @@ TEST_F(RecordList, EachKindStoresAndMergesItsOwnFields)
     };
     // Kind 6 keeps the voltage on a merge; kind 7 has no amount to add.
     const Row table[] = {
-        {1, "3 Y   0 0", "8 Y   0 0"},
-        {2, "3    0 64", "8    0 64"},
-        {3, "3    0 64", "8    0 64"},
-        {4, "3    24 0", "8    24 0"},
-        {5, "3 Y   0 0", "8 Y   0 0"},
-        {6, "3    24 64", "8    12 64"},
+        {1, "3 Y   0 0", "8 Y   0 0"},         {2, "3    0 64", "8    0 64"},
+        {3, "3    0 64", "8    0 64"},         {4, "3    24 0", "8    24 0"},
+        {5, "3 Y   0 0", "8 Y   0 0"},         {6, "3    24 64", "8    12 64"},
         {7, "0 Y D2 f2 0 0", "0 Y D2 f2 0 0"},
     };
     for (const Row& row : table) {
@@ -201,8 +198,8 @@ TEST_F(RecordList, AddPutsANewRecordInPlaceAndTheCursorOnIt)
 TEST_F(RecordList, MergedAmountsStopAtTheSixteenBitLimits)
 {
     const int table[][3] = {
-        {32767, 1, 32767}, {32000, 999, 32767}, {-32768, -1, -32768}, {-32000, -999, -32768},
-        {100, -50, 50},    {-99, 99, 0},
+        {32767, 1, 32767},      {32000, 999, 32767}, {-32768, -1, -32768},
+        {-32000, -999, -32768}, {100, -50, 50},      {-99, 99, 0},
     };
     for (const auto& [stock, added, result] : table) {
         TTipo2List list;

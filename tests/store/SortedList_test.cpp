@@ -27,7 +27,10 @@ class TTextList : public TSortedList<TItem, std::string>
 {
 public:
     explicit TTextList(bool duplicates) { AllowDuplicates = duplicates; }
-    int CompareKeys(const std::string& a, const std::string& b) const override { return a.compare(b); }
+    int CompareKeys(const std::string& a, const std::string& b) const override
+    {
+        return a.compare(b);
+    }
     std::string ItemKey(const TItem& item) const override { return item.Key; }
 
     TItem* Add(const std::string& key, int* destroyed = nullptr)

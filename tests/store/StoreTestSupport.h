@@ -23,7 +23,8 @@ class StoreTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vexal-store-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vexal-store-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         m_oldDir = std::filesystem::current_path();
