@@ -115,15 +115,17 @@ QString WritableCopy(const QString& collectionFile)
 }
 
 QToolButton* MakeButton(QWidget* parent, const QString& name, QStyle::StandardPixmap icon,
-                        const QString& hint)
+                        const QString& text, const QString& hint)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setIcon(parent->style()->standardIcon(icon));
+    button->setText(text);
     button->setToolTip(hint);
     button->setStatusTip(hint);
-    button->setAccessibleName(hint);
+    button->setAccessibleName(text);
     button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return button;
 }
 } // namespace
@@ -224,11 +226,12 @@ void HelpWindow::BuildWindow()
     browser->setAccessibleName(tr("Help topic"));
     browser->setFocusPolicy(Qt::StrongFocus);
 
-    backButton = MakeButton(this, QStringLiteral("HelpBack"), QStyle::SP_ArrowBack, tr("Back"));
-    forwardButton =
-        MakeButton(this, QStringLiteral("HelpForward"), QStyle::SP_ArrowForward, tr("Forward"));
-    homeButton = MakeButton(this, QStringLiteral("HelpHome"), QStyle::SP_DirHomeIcon,
-                            tr("Contents topic"));
+    backButton = MakeButton(this, QStringLiteral("HelpBack"), QStyle::SP_ArrowBack, tr("Back"),
+                            tr("Back to the topic read before (Alt+Left)"));
+    forwardButton = MakeButton(this, QStringLiteral("HelpForward"), QStyle::SP_ArrowForward,
+                               tr("Forward"), tr("Forward again (Alt+Right)"));
+    homeButton = MakeButton(this, QStringLiteral("HelpHome"), QStyle::SP_FileDialogContentsView,
+                            tr("Contents"), tr("Show the contents topic"));
     backButton->setShortcut(QKeySequence::Back);
     forwardButton->setShortcut(QKeySequence::Forward);
     backButton->setEnabled(false);
@@ -254,6 +257,7 @@ void HelpWindow::BuildWindow()
     bar->addWidget(forwardButton);
     bar->addWidget(homeButton);
     bar->addWidget(notice, 1);
+    bar->addStretch();
 
     auto* right = new QWidget(this);
     auto* rightLayout = new QVBoxLayout(right);

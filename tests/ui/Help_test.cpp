@@ -1,0 +1,254 @@
+// The help: every context and topic ID reaches a real topic, a missing collection
+// is reported, the help window stays usable while a modal dialog waits, search
+// finds topics, and the artwork every category names exists.
+
+#include <QApplication>
+#include <QDialog>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QHelpEngine>
+#include <QHelpSearchEngine>
+#include <QHelpSearchResult>
+#include <QTabWidget>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSvgRenderer>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "ModalHelper.h"
+#include "shell/Help.h"
+#include "shell/HelpWindow.h"
+#include "shell/Icons.h"
+#include "store/Categories.h"
+
+namespace {
+// Clicks `widget` through the window system, as a user does: a window that a
+// modal dialog blocks drops such a click (a click sent to the widget would not).
+void UserClick(QWidget* widget, QPoint at = {})
+{
+    QWidget* top = widget->window();
+    if (at.isNull())
+        at = widget->rect().center();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, at));
+}
+
+const QString BuiltCollection = QStringLiteral(VEXAL_BINARY_DIR "/help/vexal.qhc");
+
+std::string TopicFile()
+{
+    return HelpWindow::Instance().CurrentTopic().fileName().toStdString();
+}
+
+class HelpTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { HelpWindow::UseCollection(BuiltCollection); }
+    void TearDown() override { HelpWindow::UseCollection(QString()); }
+};
+
+TEST_F(HelpTest, EveryContextAndTopicIdShowsItsTopic)
+{
+    struct Case
+    {
+        int context; // 0: use the topic ID
+        QString topicId;
+        QString file;
+    };
+    std::vector<Case> cases{
+        {4, {}, "mainwindow.html"},       {5, {}, "recordwindow.html"},
+        {28, {}, "cat-digital.html"},     {29, {}, "cat-analog.html"},
+        {31, {}, "cat-lptrans.html"},     {32, {}, "cat-hptrans.html"},
+        {35, {}, "cat-rdiodes.html"},     {36, {}, "cat-zener.html"},
+        {37, {}, "cat-rbridges.html"},    {38, {}, "cat-optic.html"},
+        {39, {}, "cat-scrs.html"},        {44, {}, "cat-resvar.html"},
+        {45, {}, "cat-resadj.html"},      {48, {}, "cat-polcap.html"},
+        {49, {}, "cat-capadj.html"},      {51, {}, "cat-tools.html"},
+        {53, {}, "cat-others.html"},      {54, {}, "cat-schema.html"},
+        {57, {}, "cat-resfix.html"},      {60, {}, "cat-fixcap.html"},
+        {0, "Vexal___Contents", "index.html"}, {0, "idResWiz", "wizard.html"},
+    };
+    for (int code = 1; code <= 15; ++code)
+        cases.push_back({1000 + code, {}, QStringLiteral("msg-%1.html").arg(code, 2, 10, QLatin1Char('0'))});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context ? std::to_string(c.context) : c.topicId.toStdString());
+        if (c.context)
+            ShowHelpContext(c.context);
+        else
+            ShowHelpTopic(c.topicId);
+        HelpWindow& help = HelpWindow::Instance();
+        EXPECT_TRUE(help.isVisible());
+        EXPECT_EQ(TopicFile(), c.file.toStdString());
+        // The page itself is in the collection and was shown, not just named.
+        EXPECT_FALSE(help.Browser()->documentTitle().isEmpty());
+        EXPECT_GT(help.Browser()->toPlainText().size(), 200);
+    }
+}
+
+TEST_F(HelpTest, HelpMenuCommandsShowTheirTopics)
+{
+    ShowHelpContents();
+    EXPECT_EQ(TopicFile(), "index.html");
+    ShowHelpOnHelp();
+    EXPECT_EQ(TopicFile(), "usinghelp.html");
+    SearchHelp();
+    EXPECT_EQ(TopicFile(), "index.html");
+    EXPECT_EQ(HelpWindow::Instance().findChild<QTabWidget*>("HelpTabs")->currentIndex(), 2);
+}
+
+TEST_F(HelpTest, AContextWithoutTopicShowsTheContentsWithANotice)
+{
+    EXPECT_FALSE(HelpWindow::Instance().ShowTopic(HelpWindow::ContextIdentifier(77)));
+    EXPECT_EQ(TopicFile(), "index.html");
+    EXPECT_TRUE(HelpWindow::Instance().findChild<QLabel*>("HelpNotice")->isVisible());
+    ShowHelpContext(4);
+    EXPECT_FALSE(HelpWindow::Instance().findChild<QLabel*>("HelpNotice")->isVisible());
+}
+
+TEST_F(HelpTest, EveryLinkOfEveryTopicLeadsToATopic)
+{
+    QHelpEngine engine(BuiltCollection);
+    engine.setReadOnly(true);
+    ASSERT_TRUE(engine.setupData());
+    const QString docs = QFileInfo(BuiltCollection).dir().filePath("vexal.qch");
+    const QList<QUrl> pages = engine.files(QHelpEngineCore::namespaceName(docs), QString(), "html");
+    ASSERT_GT(pages.size(), 40);
+    static const QRegularExpression link(R"((?:href|src)="([^"#:]+))");
+    for (const QUrl& page : pages) {
+        const QString text = QString::fromUtf8(engine.fileData(page));
+        ASSERT_FALSE(text.isEmpty()) << page.toString().toStdString();
+        for (const QRegularExpressionMatch& m : link.globalMatch(text))
+            EXPECT_FALSE(engine.fileData(page.resolved(QUrl(m.captured(1)))).isEmpty())
+                << page.toString().toStdString() << " -> " << m.captured(1).toStdString();
+    }
+}
+
+TEST_F(HelpTest, FullTextSearchFindsTopics)
+{
+    HelpWindow& help = HelpWindow::Instance();
+    ASSERT_TRUE(help.IsReady());
+    QHelpSearchEngine* search = help.findChild<QHelpEngine*>()->searchEngine();
+    QSignalSpy finished(search, &QHelpSearchEngine::searchingFinished);
+    // The index is built in the background after the window opens: ask until
+    // it answers.
+    QDeadlineTimer deadline(30000);
+    int found = 0;
+    while (found == 0 && !deadline.hasExpired()) {
+        finished.clear();
+        search->search(QStringLiteral("tolerance"));
+        if (finished.isEmpty())
+            finished.wait(5000);
+        found = finished.isEmpty() ? 0 : finished.last().first().toInt();
+        if (found == 0)
+            QTest::qWait(200);
+    }
+    ASSERT_GT(found, 0);
+    bool wizardFound = false;
+    for (const QHelpSearchResult& result : search->searchResults(0, found))
+        wizardFound = wizardFound || result.url().fileName() == "wizard.html";
+    EXPECT_TRUE(wizardFound);
+}
+
+TEST(HelpMissing, AMissingCollectionIsReportedAndNothingElseHappens)
+{
+    QTemporaryDir empty;
+    HelpWindow::UseCollection(empty.filePath("vexal.qhc"));
+    ClickOnModal ok(QStringLiteral("OK"));
+    ShowHelpContext(1005);
+    const MessageSeen seen = ok.Seen();
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, "Vexal Help");
+    EXPECT_EQ(seen.text, "The help of Vexal cannot be shown.");
+    EXPECT_FALSE(HelpWindow::Instance().isVisible());
+    EXPECT_FALSE(HelpWindow::Instance().IsReady());
+    EXPECT_TRUE(HelpWindow::Instance().Problem().contains(empty.filePath("vexal.qhc")));
+    HelpWindow::UseCollection(QString());
+}
+
+// The help window is opened from a modal dialog's Help button and is then used
+// with the mouse (which a blocked window would not receive) while the dialog
+// stays open behind it.
+TEST_F(HelpTest, TopicOpenedFromAModalDialogCanBeReadAndScrolled)
+{
+    QDialog dialog;
+    dialog.setWindowTitle("Error");
+    auto* helpButton = new QPushButton("&Help", &dialog);
+    QObject::connect(helpButton, &QPushButton::clicked, [] { ShowHelpContext(1005); });
+
+    bool checked = false;
+    ModalAnswer answer([&](QWidget* modal) {
+        ASSERT_EQ(modal, &dialog);
+        UserClick(helpButton);
+        HelpWindow& help = HelpWindow::Instance();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
+        EXPECT_EQ(TopicFile(), "msg-05.html");
+
+        // Move on to another topic, then come back with a click on Back.
+        help.Browser()->setSource(help.TopicFor("Vexal___Contents").resolved(QUrl("notation.html")));
+        ASSERT_EQ(TopicFile(), "notation.html");
+        auto* back = help.findChild<QToolButton*>("HelpBack");
+        ASSERT_TRUE(back->isEnabled());
+        UserClick(back);
+        EXPECT_EQ(TopicFile(), "msg-05.html");
+
+        // A long topic scrolls when its scroll bar is clicked below the handle.
+        help.Browser()->setSource(help.TopicFor("Vexal___Contents").resolved(QUrl("notation.html")));
+        help.resize(600, 300);
+        QScrollBar* bar = help.Browser()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        const int before = bar->value();
+        UserClick(bar, QPoint(bar->width() / 2, bar->height() - 20));
+        EXPECT_GT(bar->value(), before);
+
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+        checked = true;
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(HelpWindow::Instance().isVisible()); // it outlives the dialog
+    HelpWindow::Instance().close();
+}
+
+TEST(Artwork, EveryNamedIconAndPictureIsAValidDrawing)
+{
+    QStringList names{"mainicon", "product", "resistorbands", "glyph-first", "glyph-previous",
+                      "glyph-add", "glyph-delete", "glyph-next", "glyph-last", "glyph-find",
+                      "glyph-list", "glyph-open", "glyph-wizard", "glyph-capwizard"};
+    for (const TCategory& category : Categories)
+        names << QString::fromUtf8(category.Icon.data(), qsizetype(category.Icon.size()));
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = ArtworkPath(name);
+        ASSERT_FALSE(path.isEmpty());
+        QSvgRenderer svg(path);
+        EXPECT_TRUE(svg.isValid());
+        EXPECT_FALSE(IconByName(name).pixmap(16, 16).isNull());
+    }
+    EXPECT_EQ(QSvgRenderer(ArtworkPath("product")).defaultSize(), QSize(205, 113));
+    EXPECT_EQ(QSvgRenderer(ArtworkPath("resistorbands")).defaultSize(), QSize(393, 89));
+}
+
+// Keeps a picture of the help window for the README and the build's artifacts.
+TEST_F(HelpTest, ScreenshotOfTheHelpWindow)
+{
+    ShowHelpTopic("idResWiz");
+    HelpWindow& help = HelpWindow::Instance();
+    help.resize(900, 600);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
+    QTest::qWait(100);
+    QDir().mkpath(VEXAL_BINARY_DIR "/artifacts");
+    const QImage shot = help.grab().toImage();
+    EXPECT_EQ(shot.size(), help.size());
+    EXPECT_TRUE(shot.save(VEXAL_BINARY_DIR "/artifacts/help.png"));
+}
+} // namespace
