@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMessageBox>
@@ -394,8 +395,12 @@ void TRecordWindow::BuildControls()
                 [this] { OpenAssociatedDocument(ComboBox1->currentText()); });
         ComboBox1->OnDropDown = [this] {
             const QString chosen = ChooseDocumentFile(this);
-            if (!chosen.isEmpty())
+            if (!chosen.isEmpty()) {
+                // The first item added would become the field's text; the text stays.
+                const QString text = ComboBox1->currentText();
                 ComboBox1->addItem(chosen);
+                ComboBox1->setEditText(text);
+            }
         };
     }
 
@@ -404,12 +409,12 @@ void TRecordWindow::BuildControls()
 
 void TRecordWindow::FixSize()
 {
-    // The frame's size around the fixed client area is known once the window is
-    // in the MDI area and styled.
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    adjustSize();
-    setFixedSize(size());
+    // The frame around the fixed client area (borders, title bar) is known once
+    // the window is in the MDI area and styled.
+    ensurePolished();
+    const QMargins frame = contentsMargins();
+    setFixedSize(client->width() + frame.left() + frame.right(),
+                 client->height() + frame.top() + frame.bottom());
 }
 
 void TRecordWindow::LoadRecords()
