@@ -14,6 +14,7 @@
 #include <QHelpSearchResult>
 #include <QTabWidget>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -24,10 +25,13 @@
 #include <gtest/gtest.h>
 
 #include "ModalHelper.h"
+#include "TempWorkDir.h"
+#include "shell/MainForm.h"
 #include "shell/Help.h"
 #include "shell/HelpWindow.h"
 #include "shell/Icons.h"
 #include "store/Categories.h"
+#include "store/Messages.h"
 
 namespace {
 // Clicks `widget` through the window system, as a user does: a window that a
@@ -173,26 +177,22 @@ TEST(HelpMissing, AMissingCollectionIsReportedAndNothingElseHappens)
     HelpWindow::UseCollection(QString());
 }
 
-// The help window is opened from a modal dialog's Help button and is then used
-// with the mouse (which a blocked window would not receive) while the dialog
-// stays open behind it.
-TEST_F(HelpTest, TopicOpenedFromAModalDialogCanBeReadAndScrolled)
+// The message dialog's Help shows the message's topic; the help window is then
+// used with the mouse (which a window blocked by the modal dialog would not
+// receive) while the dialog stays open behind it.
+TEST_F(HelpTest, MessageHelpCanBeReadAndScrolledWhileTheMessageWaits)
 {
-    QDialog dialog;
-    dialog.setWindowTitle("Error");
-    auto* helpButton = new QPushButton("&Help", &dialog);
-    QObject::connect(helpButton, &QPushButton::clicked, [] { ShowHelpContext(1005); });
-
+    TempWorkDir work;
     bool checked = false;
-    ModalAnswer answer([&](QWidget* modal) {
-        ASSERT_EQ(modal, &dialog);
-        UserClick(helpButton);
+    ModalAnswer answer([&](QWidget* dialog) {
+        UserClick(dialog->findChild<QPushButton*>("HelpBtn"));
         HelpWindow& help = HelpWindow::Instance();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
         EXPECT_EQ(TopicFile(), "msg-05.html");
 
         // Move on to another topic, then come back with a click on Back.
-        help.Browser()->setSource(help.TopicFor("Vexal___Contents").resolved(QUrl("notation.html")));
+        const QUrl notation = help.TopicFor("Vexal___Contents").resolved(QUrl("notation.html"));
+        help.Browser()->setSource(notation);
         ASSERT_EQ(TopicFile(), "notation.html");
         auto* back = help.findChild<QToolButton*>("HelpBack");
         ASSERT_TRUE(back->isEnabled());
@@ -200,7 +200,7 @@ TEST_F(HelpTest, TopicOpenedFromAModalDialogCanBeReadAndScrolled)
         EXPECT_EQ(TopicFile(), "msg-05.html");
 
         // A long topic scrolls when its scroll bar is clicked below the handle.
-        help.Browser()->setSource(help.TopicFor("Vexal___Contents").resolved(QUrl("notation.html")));
+        help.Browser()->setSource(notation);
         help.resize(600, 300);
         QScrollBar* bar = help.Browser()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
@@ -208,15 +208,45 @@ TEST_F(HelpTest, TopicOpenedFromAModalDialogCanBeReadAndScrolled)
         UserClick(bar, QPoint(bar->width() / 2, bar->height() - 20));
         EXPECT_GT(bar->value(), before);
 
-        EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), dialog);
         checked = true;
-        dialog.accept();
+        ClickButton(dialog, "OK");
     });
-    dialog.exec();
+    ShowErrorMessage(5);
     EXPECT_TRUE(checked);
     EXPECT_TRUE(HelpWindow::Instance().isVisible()); // it outlives the dialog
     HelpWindow::Instance().close();
+}
+
+TEST_F(HelpTest, F1InAMenuShowsTheHighlightedEntrysTopic)
+{
+    TempWorkDir work;
+    TMainForm frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    struct Case
+    {
+        const char* action;
+        std::string file;
+    };
+    for (const Case& c : {Case{"Zener1", "cat-zener.html"}, Case{"Fixed2", "cat-fixcap.html"},
+                          Case{"Ligh1", "cat-optic.html"}}) {
+        SCOPED_TRACE(c.action);
+        auto* entry = frame.findChild<QAction*>(c.action);
+        ASSERT_NE(entry, nullptr);
+        QMenu* menu = nullptr;
+        for (QMenu* candidate : frame.findChildren<QMenu*>())
+            if (candidate->actions().contains(entry))
+                menu = candidate;
+        ASSERT_NE(menu, nullptr);
+        menu->popup(frame.mapToGlobal(QPoint(40, 40)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        menu->setActiveAction(entry);
+        QTest::keyClick(menu, Qt::Key_F1);
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_EQ(TopicFile(), c.file);
+    }
 }
 
 TEST(Artwork, EveryNamedIconAndPictureIsAValidDrawing)
