@@ -101,6 +101,8 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+public:
+    // Control lookups, also used by tests that run without the fixture.
     template <typename T = QWidget>
     static T* Find(QWidget* window, const char* name)
     {
@@ -129,6 +131,7 @@ protected:
         return mask;
     }
 
+protected:
     TempWorkDir work;
     QMdiArea area;
     QLabel statusPanel;

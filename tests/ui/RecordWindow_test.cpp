@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "BrowseFixture.h"
+#include "dialogs/AddItemDlg.h"
 #include "store/PosixFile.h"
 #include "windows/SpinField.h"
 
@@ -465,4 +466,71 @@ TEST_F(BrowseTest, PartlyReadFileTellsWhereTheBackupIsWhenSaving)
     QFile copy(work.FilePath(backup));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), whole.left(whole.size() - 3));
+}
+
+// ---------------------------------------------------------------------------
+// Adding through the dialog.
+
+class WindowAddTest : public BrowseTest
+{
+protected:
+    void SetUp() override
+    {
+        BrowseTest::SetUp();
+        dialog = std::make_unique<TTipo1AddDlg>();
+        Tipo1AddDlg = dialog.get();
+    }
+    void TearDown() override
+    {
+        Tipo1AddDlg = nullptr;
+        BrowseTest::TearDown();
+    }
+
+    // Presses Add and answers the dialog with `type` and `amount` (OK), or Cancel.
+    void Add(TRecordWindow* w, const char* type, const char* amount, bool ok = true)
+    {
+        ModalAnswer answer([&](QWidget* modal) {
+            auto* edit = Find<QLineEdit>(modal, "Edit1");
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(type));
+            auto* spin = Find<QSpinBox>(modal, "SpinEdit1");
+            spin->selectAll();
+            QTest::keyClicks(spin, QString::fromLatin1(amount));
+            Click(modal, ok ? "OKBtn" : "CancelBtn");
+        });
+        Click(w, "SpeedButton3");
+        EXPECT_TRUE(answer.Answered());
+    }
+
+    std::unique_ptr<TTipo1AddDlg> dialog;
+};
+
+TEST_F(WindowAddTest, AddsMergesAndLeavesEverythingAsItWasOnCancel)
+{
+    WriteRecords(Digital, 2, Types); // T00000 (1), T00001 (2)
+    TRecordWindow* w = Open(Digital);
+    Add(w, "t00001", "5");
+    EXPECT_EQ(Position(w), "2:2");
+    EXPECT_EQ(Find<QSpinBox>(w, "SpinEdit1")->value(), 7) << "merged into T00001";
+    Add(w, "A1", "3");
+    EXPECT_EQ(Position(w), "1:3");
+    EXPECT_EQ(Find<QLineEdit>(w, "Edit1")->text(), "A1");
+    // Cancel: no record, no refresh, even of an unstored edit on screen.
+    TypeInto(Find<QSpinBox>(w, "SpinEdit1"), "9");
+    Add(w, "B2", "1", false);
+    EXPECT_EQ(Position(w), "1:3");
+    EXPECT_EQ(Find<QSpinBox>(w, "SpinEdit1")->text(), "9");
+    EXPECT_EQ(w->List().Count(), 3);
+    EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(WindowAddTest, AddPastTheRecordLimitKeepsTheRecordAndSaysSo)
+{
+    WriteRecords(Digital, 10000, Types);
+    TRecordWindow* w = Open(Digital);
+    Add(w, "ZZZ", "1");
+    EXPECT_EQ(Shown, std::vector<int>{13});
+    EXPECT_EQ(Position(w), "10001:10001");
+    EXPECT_EQ(Find<QLineEdit>(w, "Edit1")->text(), "ZZZ");
+    EXPECT_FALSE(Find<QAbstractButton>(w, "SpeedButton3")->isEnabled());
 }

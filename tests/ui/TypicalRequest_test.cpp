@@ -1,0 +1,92 @@
+// One typical request end to end through the real program's frame and widgets:
+// a fixed resistor entered with the colour-band wizard lands in ResFix.dat.
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
+
+#include "BrowseFixture.h"
+#include "shell/MainForm.h"
+#include "shell/Startup.h"
+
+namespace {
+QAction* MenuCommand(QMainWindow& frame, const QString& menuText, const QString& commandText)
+{
+    for (QAction* top : frame.menuBar()->actions()) {
+        if (top->text() != menuText || !top->menu())
+            continue;
+        for (QAction* command : top->menu()->actions())
+            if (command->text() == commandText)
+                return command;
+    }
+    return nullptr;
+}
+
+QByteArray Hex(const char* text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+} // namespace
+
+TEST(TypicalRequest, FixedResistorThroughTheWizardIsWrittenToResFix)
+{
+    TempWorkDir work;
+    std::vector<int> shown;
+    const MessagePresenter oldPresenter =
+        InstallMessagePresenter([&](uint8_t code) { shown.push_back(code); });
+    CategoryWindowOpen.fill(false);
+
+    TMainForm frame;
+    TStartupDialogs dialogs(&frame);
+    frame.show();
+    QAction* fixed = MenuCommand(frame, QStringLiteral("&Resistors"), QStringLiteral("&Fixed"));
+    ASSERT_NE(fixed, nullptr);
+    fixed->trigger();
+    ASSERT_EQ(frame.MdiArea()->subWindowList().size(), 1);
+    auto* window = qobject_cast<TRecordWindow*>(frame.MdiArea()->subWindowList().front());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Fixed Resistors");
+    EXPECT_EQ(BrowseTest::Position(window), "1:0");
+    EXPECT_EQ(BrowseTest::Enabled(window), "00100000");
+
+    QString wizardShowed;
+    ModalAnswer addDialog([&](QWidget* add) {
+        ModalAnswer wizard(
+            [&](QWidget* w) {
+                const char* bands[] = {"(none)", "Yellow", "Violet", "Red"};
+                for (int n = 0; n < 4; ++n) {
+                    auto* band = BrowseTest::Find<QComboBox>(
+                        w, QStringLiteral("Band%1").arg(n + 1).toLatin1().constData());
+                    band->setCurrentIndex(band->findText(QString::fromLatin1(bands[n])));
+                }
+                BrowseTest::Click(w, "Button1");
+                wizardShowed = BrowseTest::Find<QLineEdit>(w, "Edit1")->text();
+                BrowseTest::Click(w, "OKBtn");
+            },
+            5000, add);
+        BrowseTest::Click(add, "SpeedButton1");
+        EXPECT_TRUE(wizard.Answered());
+        EXPECT_EQ(BrowseTest::Find<QLineEdit>(add, "Edit1")->text(), "4K70");
+        BrowseTest::Click(add, "CheckBox2");
+        auto* amount = BrowseTest::Find<QSpinBox>(add, "SpinEdit1");
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("10"));
+        BrowseTest::Click(add, "OKBtn");
+    });
+    BrowseTest::Click(window, "SpeedButton3");
+    ASSERT_TRUE(addDialog.Answered());
+    EXPECT_EQ(wizardShowed, "4K70");
+    EXPECT_EQ(BrowseTest::Position(window), "1:1");
+    EXPECT_EQ(BrowseTest::Find<QLineEdit>(window, "Edit1")->text(), "4K70");
+
+    EXPECT_TRUE(window->close());
+    QFile file(work.FilePath(QStringLiteral("ResFix.dat")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toHex(' '), Hex("19 05 10 27 F2 03 01 00 FF 07 0A 00 02").toHex(' '));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(CategoryWindowOpen[10]);
+    InstallMessagePresenter(oldPresenter);
+}
