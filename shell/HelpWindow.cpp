@@ -429,8 +429,10 @@ void HelpWindow::SyncContents()
 {
     QHelpContentWidget* contents = engine->contentWidget();
     const QModelIndex at = contents->indexOf(browser->source());
-    if (at.isValid())
+    if (at.isValid()) {
         contents->setCurrentIndex(at);
+        contents->scrollTo(at);
+    }
 }
 
 void HelpWindow::UpdateTitle()
