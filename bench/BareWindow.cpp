@@ -1,0 +1,42 @@
+// The yardstick of start-up: a bare Qt main window. With VEXAL_QUIT_AFTER_SHOW
+// set it quits as soon as the window has painted once, exactly as Vexal's frame
+// does, so that whole-process times of the two compare.
+
+#include <QApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <memory>
+
+namespace {
+class CloseAfterFirstPaint : public QObject
+{
+public:
+    explicit CloseAfterFirstPaint(QWidget* window) : window(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window && event->type() == QEvent::Paint) {
+            window->removeEventFilter(this);
+            QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget* window;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Bare"));
+    window.resize(640, 480);
+    std::unique_ptr<CloseAfterFirstPaint> closer;
+    if (qEnvironmentVariableIsSet("VEXAL_QUIT_AFTER_SHOW"))
+        closer = std::make_unique<CloseAfterFirstPaint>(&window);
+    window.show();
+    return app.exec();
+}

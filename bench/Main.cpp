@@ -1,0 +1,313 @@
+// The benchmark program: every measurement in one run, then one table of the
+// figures and their ratios, with the targets they are held to.
+//
+// Runs in a private temporary folder (its working directory, home and
+// configuration folder); VEXAL_BENCH_KEEP=1 keeps that folder afterwards.
+
+#include "Bench.h"
+
+#include "shell/VexalApplication.h"
+#include "store/Messages.h"
+#include "windows/RecordWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+std::string g_folder;
+
+// Collects the real time per iteration of every benchmark by its registered
+// name (the median when repetitions were asked for) while printing as usual.
+class TableReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const std::string name = run.run_name.function_name;
+            if (run.error_occurred) {
+                errors[name] = run.error_message;
+                continue;
+            }
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median)
+                continue;
+            if (!median && medians.count(name))
+                continue;
+            if (median)
+                medians[name] = true;
+            nanoseconds[name] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+        }
+    }
+
+    std::map<std::string, double> nanoseconds;
+    std::map<std::string, bool> medians;
+    std::map<std::string, std::string> errors;
+};
+
+class Table
+{
+public:
+    explicit Table(const TableReporter& reporter) : r(reporter) {}
+
+    std::optional<double> Ns(const std::string& name) const
+    {
+        const auto it = r.nanoseconds.find(name);
+        if (it == r.nanoseconds.end())
+            return std::nullopt;
+        return it->second;
+    }
+
+    static std::string Ms(std::optional<double> ns)
+    {
+        if (!ns)
+            return "-";
+        char text[32];
+        const double ms = *ns / 1e6;
+        std::snprintf(text, sizeof text, ms < 1 ? "%.3f" : ms < 100 ? "%.2f" : "%.0f", ms);
+        return text;
+    }
+
+    static std::optional<double> Ratio(std::optional<double> a, std::optional<double> b)
+    {
+        if (!a || !b || *b <= 0)
+            return std::nullopt;
+        return *a / *b;
+    }
+
+    static std::string X(std::optional<double> ratio)
+    {
+        if (!ratio)
+            return "-";
+        char text[32];
+        std::snprintf(text, sizeof text, *ratio < 10 ? "%.2f" : "%.1f", *ratio);
+        return text;
+    }
+
+    void Target(const std::string& what, std::optional<double> value, double limit, bool strict,
+                const char* unit)
+    {
+        std::string verdict = "not measured";
+        if (value)
+            verdict = (strict ? *value < limit : *value <= limit) ? "holds" : "MISSED";
+        char text[256];
+        std::snprintf(text, sizeof text, "  %-52s %10s %-3s %s %-7g %s\n", what.c_str(),
+                      value ? X(value).c_str() : "-", unit, strict ? "< " : "<=", limit, verdict.c_str());
+        targets += text;
+        if (verdict != "holds")
+            ++missed;
+    }
+
+    void Print()
+    {
+        const std::vector<int> sizes = FileSizes;
+        std::printf("\nVexal speed: one run, Release build, %u cores (std::thread::hardware_concurrency)\n",
+                    std::thread::hardware_concurrency());
+
+        std::printf("\nLoad (ms). x floor, x SQLite: load of a key-order file against reading its bytes and\n"
+                    "walking its fields, and against SQLite reading the rows in key order.\n");
+        std::printf("%-4s %6s %9s %9s %9s %9s %9s %8s %8s %8s %8s\n", "kind", "n", "key", "reverse", "random",
+                    "floor", "SQLite", "x floor", "x SQLite", "rev/key", "rand/key");
+        for (int kind : FileKinds)
+            for (int n : sizes) {
+                const std::string tail = "/k" + std::to_string(kind) + "/n" + std::to_string(n);
+                const auto key = Ns("load" + tail + "/key");
+                const auto rev = Ns("load" + tail + "/reverse");
+                const auto rnd = Ns("load" + tail + "/random");
+                const auto floor = Ns("floor_read" + tail);
+                const auto peer = Ns("sqlite_read" + tail);
+                std::printf("%-4d %6d %9s %9s %9s %9s %9s %8s %8s %8s %8s\n", kind, n, Ms(key).c_str(),
+                            Ms(rev).c_str(), Ms(rnd).c_str(), Ms(floor).c_str(), Ms(peer).c_str(),
+                            X(Ratio(key, floor)).c_str(), X(Ratio(key, peer)).c_str(), X(Ratio(rev, key)).c_str(),
+                            X(Ratio(rnd, key)).c_str());
+            }
+
+        std::printf("\nSave (ms). Floor: the same bytes written with the store's durability (temporary file,\n"
+                    "fsync, rename, folder fsync) and without (write, close). SQLite: all rows replaced in\n"
+                    "one transaction. The save's list came from a key-order, reverse or random file.\n");
+        std::printf("%-4s %6s %9s %9s %9s %9s %9s %9s %8s %8s %8s\n", "kind", "n", "key", "reverse", "random",
+                    "fl.fsync", "fl.plain", "SQLite", "x fl.fs", "x fl.pl", "x SQLite");
+        for (int kind : FileKinds)
+            for (int n : sizes) {
+                const std::string tail = "/k" + std::to_string(kind) + "/n" + std::to_string(n);
+                const auto key = Ns("save" + tail + "/key");
+                const auto rev = Ns("save" + tail + "/reverse");
+                const auto rnd = Ns("save" + tail + "/random");
+                const auto durable = Ns("floor_write_sync" + tail);
+                const auto plain = Ns("floor_write_nosync" + tail);
+                const auto peer = Ns("sqlite_write" + tail);
+                std::printf("%-4d %6d %9s %9s %9s %9s %9s %9s %8s %8s %8s\n", kind, n, Ms(key).c_str(),
+                            Ms(rev).c_str(), Ms(rnd).c_str(), Ms(durable).c_str(), Ms(plain).c_str(),
+                            Ms(peer).c_str(), X(Ratio(key, durable)).c_str(), X(Ratio(key, plain)).c_str(),
+                            X(Ratio(key, peer)).c_str());
+            }
+
+        const double nlogn = (16380.0 * std::log2(16380.0)) / (1000.0 * std::log2(1000.0));
+        std::printf("\nGrowth from 1 000 to 16 380 records: time(16 380) / time(1 000); n log n allows x%.1f,\n"
+                    "linear x16.4.\n",
+                    nlogn);
+        std::printf("%-4s %9s %9s %9s %9s\n", "kind", "load key", "load rev", "load rnd", "save");
+        for (int kind : FileKinds) {
+            auto growth = [&](const std::string& what, const std::string& order) {
+                const std::string k = "/k" + std::to_string(kind);
+                return Ratio(Ns(what + k + "/n16380/" + order), Ns(what + k + "/n1000/" + order));
+            };
+            std::printf("%-4d %9s %9s %9s %9s\n", kind, X(growth("load", "key")).c_str(),
+                        X(growth("load", "reverse")).c_str(), X(growth("load", "random")).c_str(),
+                        X(growth("save", "key")).c_str());
+        }
+
+        std::printf("\nPer call on a list of 10 000 records (ns)\n");
+        std::printf("%-4s %10s %10s %10s\n", "kind", "FindKey", "add merge", "add insert");
+        for (int kind : {1, 2, 7}) {
+            const std::string tail = "/k" + std::to_string(kind) + "/n10000";
+            auto ns = [&](const std::string& what) {
+                const auto v = Ns(what + tail);
+                char text[32];
+                std::snprintf(text, sizeof text, "%.0f", v ? *v : 0.0);
+                return v ? std::string(text) : std::string("-");
+            };
+            std::printf("%-4d %10s %10s %10s\n", kind, ns("findkey").c_str(), ns("add_merge").c_str(),
+                        ns("add_insert").c_str());
+        }
+        std::printf("Value codec per call (ns): ");
+        for (int notation : {0, 2}) {
+            const std::string tail = "/notation" + std::to_string(notation);
+            const auto to = Ns("codec_to_str" + tail);
+            const auto from = Ns("codec_from_str" + tail);
+            std::printf("notation %d: ValueCodeToStr %.0f, StrToValueCode %.0f%s", notation, to ? *to : 0.0,
+                        from ? *from : 0.0, notation == 0 ? "; " : "\n");
+        }
+
+        const auto bare = Ns("startup/bare");
+        const auto vexal = Ns("startup/vexal");
+        std::printf("\nThe program, offscreen platform (ms)\n");
+        std::printf("  start to first frame painted and back, whole process: Vexal %s, bare Qt window %s, "
+                    "ratio %s\n",
+                    Ms(vexal).c_str(), Ms(bare).c_str(), X(Ratio(vexal, bare)).c_str());
+        std::printf("  category window on 10 000 records, opened and painted: kind 1 %s, kind 2 %s, kind 7 %s\n",
+                    Ms(Ns("window/k1/n10000")).c_str(), Ms(Ns("window/k2/n10000")).c_str(),
+                    Ms(Ns("window/k7/n10000")).c_str());
+        std::printf("  listing of 10 000 records, filled and painted: kind 1 %s, kind 2 %s, kind 7 %s\n",
+                    Ms(Ns("listing/k1/n10000")).c_str(), Ms(Ns("listing/k2/n10000")).c_str(),
+                    Ms(Ns("listing/k7/n10000")).c_str());
+        std::printf("  printing the listing of 1 000 records to PDF: kind 1 %s, kind 7 %s\n",
+                    Ms(Ns("print/k1/n1000")).c_str(), Ms(Ns("print/k7/n1000")).c_str());
+
+        for (int kind : FileKinds) {
+            const std::string k = "/k" + std::to_string(kind);
+            const std::string t = k + "/n10000";
+            Target("load 10 000, kind " + std::to_string(kind) + ", / floor",
+                   Ratio(Ns("load" + t + "/key"), Ns("floor_read" + t)), 5, false, "x");
+            Target("load 10 000, kind " + std::to_string(kind) + ", / SQLite",
+                   Ratio(Ns("load" + t + "/key"), Ns("sqlite_read" + t)), 0.2, false, "x");
+            Target("save 10 000, kind " + std::to_string(kind) + ", / floor (same durability)",
+                   Ratio(Ns("save" + t + "/key"), Ns("floor_write_sync" + t)), 5, false, "x");
+            Target("save 10 000, kind " + std::to_string(kind) + ", / SQLite",
+                   Ratio(Ns("save" + t + "/key"), Ns("sqlite_write" + t)), 0.2, false, "x");
+            for (const char* order : {"reverse", "random"})
+                Target("load 16 380, kind " + std::to_string(kind) + ", " + order + " / key order",
+                       Ratio(Ns("load" + k + "/n16380/" + order), Ns("load" + k + "/n16380/key")), 3, false, "x");
+            for (const char* order : {"key", "reverse", "random"})
+                Target("load growth 1 000 -> 16 380, kind " + std::to_string(kind) + ", " + order,
+                       Ratio(Ns("load" + k + "/n16380/" + order), Ns("load" + k + "/n1000/" + order)), nlogn,
+                       false, "x");
+            Target("save growth 1 000 -> 16 380, kind " + std::to_string(kind),
+                   Ratio(Ns("save" + k + "/n16380/key"), Ns("save" + k + "/n1000/key")), nlogn, false, "x");
+        }
+        Target("start-up / bare Qt window", Ratio(vexal, bare), 1.5, false, "x");
+        for (int kind : {1, 2, 7}) {
+            const std::string k = "/k" + std::to_string(kind) + "/n10000";
+            const auto window = Ns("window" + k);
+            const auto listing = Ns("listing" + k);
+            Target("window on 10 000 records, kind " + std::to_string(kind),
+                   window ? std::optional<double>(*window / 1e6) : std::nullopt, 50, true, "ms");
+            Target("listing of 10 000 records, kind " + std::to_string(kind),
+                   listing ? std::optional<double>(*listing / 1e6) : std::nullopt, 100, true, "ms");
+        }
+        std::printf("\nTargets\n%s", targets.c_str());
+        if (!r.errors.empty()) {
+            std::printf("\nFailed benchmarks\n");
+            for (const auto& [name, message] : r.errors)
+                std::printf("  %s: %s\n", name.c_str(), message.c_str());
+        }
+        std::printf("\n%d target(s) missed or not measured.\n", missed);
+    }
+
+private:
+    const TableReporter& r;
+    std::string targets;
+    int missed = 0;
+};
+
+} // namespace
+
+const std::string& BenchFolder()
+{
+    return g_folder;
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vexal-bench-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 2;
+    }
+    g_folder = pattern;
+    std::filesystem::create_directories(g_folder + "/.config");
+    qputenv("HOME", g_folder.c_str());
+    qputenv("XDG_CONFIG_HOME", (g_folder + "/.config").c_str());
+    if (::chdir(g_folder.c_str()) != 0) {
+        std::perror("chdir");
+        return 2;
+    }
+
+    int result = 0;
+    {
+        TVexalApplication app(argc, argv);
+        int messages = 0;
+        const MessagePresenter oldPresenter = InstallMessagePresenter([&](uint8_t) { ++messages; });
+        const ErrorPassOn oldPassOn = InstallErrorPassOn([](std::exception_ptr) {});
+
+        benchmark::Initialize(&argc, argv);
+        RegisterStoreBenchmarks();
+        RegisterUiBenchmarks();
+        RegisterStartupBenchmarks();
+        TableReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+
+        Table(reporter).Print();
+        if (messages)
+            std::printf("%d store message(s) were shown during the run.\n", messages);
+        result = reporter.errors.empty() ? 0 : 1;
+        InstallErrorPassOn(oldPassOn);
+        InstallMessagePresenter(oldPresenter);
+    }
+
+    if (qEnvironmentVariableIsEmpty("VEXAL_BENCH_KEEP")) {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_folder, ignored);
+    } else {
+        std::printf("Working folder kept: %s\n", g_folder.c_str());
+    }
+    return result;
+}

@@ -1,0 +1,572 @@
+// The store against its floor and against SQLite: load and save of data files,
+// find and add on a large list, and the value codec per call.
+
+#include "Bench.h"
+#include "BenchData.h"
+
+#include "store/Categories.h"
+#include "store/Messages.h"
+#include "store/RecordList.h"
+#include "store/ValueCodec.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <tuple>
+
+namespace {
+
+// --- data sets ---------------------------------------------------------------
+
+const std::vector<BenchRecord>& Sorted(int kind, int count)
+{
+    static std::map<std::pair<int, int>, std::vector<BenchRecord>> cache;
+    auto& slot = cache[{kind, count}];
+    if (slot.empty())
+        slot = MakeRecords(kind, count);
+    return slot;
+}
+
+const std::string& FileBytes(int kind, int count, FileOrder order)
+{
+    static std::map<std::tuple<int, int, FileOrder>, std::string> cache;
+    auto& slot = cache[{kind, count, order}];
+    if (slot.empty())
+        slot = EncodeFile(kind, Arrange(Sorted(kind, count), order));
+    return slot;
+}
+
+std::string CategoryFile(int kind)
+{
+    return std::string(Categories.at(BenchCategory(kind)).DataFile);
+}
+
+// Puts the file of (kind, count, order) where the kind's list loads it from.
+void PlaceDataFile(int kind, int count, FileOrder order)
+{
+    WriteWholeFile(CategoryFile(kind), FileBytes(kind, count, order));
+}
+
+std::unique_ptr<TRecordList> NewList(int kind)
+{
+    auto list = CreateRecordList(static_cast<uint8_t>(kind));
+    list->CategoryIndex = BenchCategory(kind);
+    return list;
+}
+
+bool Loaded(benchmark::State& state, const TRecordList& list, int count)
+{
+    if (list.Count() != count || list.LoadWasIncomplete() || StoreError != 0) {
+        state.SkipWithError("the load did not give every record");
+        return false;
+    }
+    return true;
+}
+
+// --- the store ---------------------------------------------------------------
+
+void LoadFile(benchmark::State& state, int kind, int count, FileOrder order)
+{
+    PlaceDataFile(kind, count, order);
+    for (auto _ : state) {
+        auto list = NewList(kind);
+        list->LoadDataFile();
+        state.PauseTiming();
+        const bool ok = Loaded(state, *list, count);
+        list->FreeItems();
+        list.reset();
+        state.ResumeTiming();
+        if (!ok)
+            break;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(FileBytes(kind, count, order).size()));
+}
+
+void SaveFile(benchmark::State& state, int kind, int count, FileOrder order)
+{
+    PlaceDataFile(kind, count, order);
+    auto list = NewList(kind);
+    list->LoadDataFile();
+    if (!Loaded(state, *list, count))
+        return;
+    for (auto _ : state)
+        list->SaveDataFile();
+    list->FreeItems();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(FileBytes(kind, count, order).size()));
+}
+
+// --- the floor -----------------------------------------------------------------
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+void FloorRead(benchmark::State& state, int kind, int count)
+{
+    PlaceDataFile(kind, count, FileOrder::Key);
+    const std::string path = CategoryFile(kind);
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            Fail("open " + path);
+        struct stat info {};
+        ::fstat(fd, &info);
+        const auto size = static_cast<size_t>(info.st_size);
+        std::unique_ptr<char[]> bytes(new char[size]);
+        size_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(fd, bytes.get() + got, size - got);
+            if (n <= 0)
+                Fail("read " + path);
+            got += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        const int walked = WalkFields(kind, bytes.get(), size);
+        benchmark::DoNotOptimize(walked);
+        if (walked != count) {
+            state.SkipWithError("the walk did not find every record");
+            break;
+        }
+    }
+}
+
+void WriteAll(int fd, const std::string& bytes, const std::string& path)
+{
+    size_t put = 0;
+    while (put < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+        if (n <= 0)
+            Fail("write " + path);
+        put += static_cast<size_t>(n);
+    }
+}
+
+// With `durable`, what the store's save does for durability: a temporary file
+// written and fsynced, renamed over the target, and the folder fsynced.
+// Without, the bytes written to the file and the file closed.
+void FloorWrite(benchmark::State& state, int kind, int count, bool durable)
+{
+    const std::string& bytes = FileBytes(kind, count, FileOrder::Key);
+    const std::string target = "floor.dat";
+    const std::string temporary = ".floor.dat.tmp";
+    for (auto _ : state) {
+        if (durable) {
+            const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0)
+                Fail("open " + temporary);
+            WriteAll(fd, bytes, temporary);
+            if (::fsync(fd) != 0)
+                Fail("fsync " + temporary);
+            ::close(fd);
+            if (::rename(temporary.c_str(), target.c_str()) != 0)
+                Fail("rename " + target);
+            const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::fsync(dir);
+            ::close(dir);
+        } else {
+            const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0)
+                Fail("open " + target);
+            WriteAll(fd, bytes, target);
+            ::close(fd);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+// --- the peer: SQLite ---------------------------------------------------------
+// One database per kind and size, one table with the key as its primary key
+// (text keys in a WITHOUT ROWID table, so that the rows lie in key order, as an
+// integer key's rows do). Default journal and synchronous settings: a commit
+// syncs, like a save.
+
+void Check(sqlite3* db, int rc, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+std::string DatabasePath(int kind, int count)
+{
+    return "peer-k" + std::to_string(kind) + "-n" + std::to_string(count) + ".db";
+}
+
+const char* CreateSql(int kind)
+{
+    switch (kind) {
+    case 1: return "CREATE TABLE IF NOT EXISTS kind1 (type TEXT PRIMARY KEY, amount INTEGER, notes TEXT) WITHOUT ROWID";
+    case 2: return "CREATE TABLE IF NOT EXISTS kind2 (value INTEGER PRIMARY KEY, amount INTEGER, wattage INTEGER)";
+    default: return "CREATE TABLE IF NOT EXISTS kind7 (name TEXT PRIMARY KEY, description TEXT, notes TEXT, filename TEXT) WITHOUT ROWID";
+    }
+}
+
+const char* InsertSql(int kind)
+{
+    switch (kind) {
+    case 1: return "INSERT INTO kind1 VALUES (?1, ?2, ?3)";
+    case 2: return "INSERT INTO kind2 VALUES (?1, ?2, ?3)";
+    default: return "INSERT INTO kind7 VALUES (?1, ?2, ?3, ?4)";
+    }
+}
+
+const char* SelectSql(int kind)
+{
+    switch (kind) {
+    case 1: return "SELECT type, amount, notes FROM kind1 ORDER BY type";
+    case 2: return "SELECT value, amount, wattage FROM kind2 ORDER BY value";
+    default: return "SELECT name, description, notes, filename FROM kind7 ORDER BY name";
+    }
+}
+
+sqlite3* OpenDatabase(const std::string& path, int flags)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw std::runtime_error("sqlite open " + path + ": " + message);
+    }
+    return db;
+}
+
+void BindText(sqlite3_stmt* statement, int column, const std::string& text)
+{
+    sqlite3_bind_text(statement, column, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+// Replaces the table's rows by `records` in one transaction.
+void WriteTable(sqlite3* db, int kind, const std::vector<BenchRecord>& records)
+{
+    Check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "begin");
+    Check(db, sqlite3_exec(db, kind == 1 ? "DELETE FROM kind1" : kind == 2 ? "DELETE FROM kind2" : "DELETE FROM kind7",
+                           nullptr, nullptr, nullptr),
+          "delete");
+    sqlite3_stmt* insert = nullptr;
+    Check(db, sqlite3_prepare_v2(db, InsertSql(kind), -1, &insert, nullptr), "prepare insert");
+    for (const BenchRecord& r : records) {
+        if (kind == 2) {
+            sqlite3_bind_int(insert, 1, r.Value);
+            sqlite3_bind_int(insert, 2, r.Amount);
+            sqlite3_bind_int(insert, 3, r.Wattage);
+        } else if (kind == 1) {
+            BindText(insert, 1, r.Text1);
+            sqlite3_bind_int(insert, 2, r.Amount);
+            BindText(insert, 3, r.Text2);
+        } else {
+            BindText(insert, 1, r.Text1);
+            BindText(insert, 2, r.Text2);
+            BindText(insert, 3, r.Text3);
+            BindText(insert, 4, r.Text4);
+        }
+        Check(db, sqlite3_step(insert), "insert");
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    Check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
+}
+
+void PrepareDatabase(int kind, int count)
+{
+    static std::set<std::pair<int, int>> ready;
+    if (ready.count({kind, count}))
+        return;
+    sqlite3* db = OpenDatabase(DatabasePath(kind, count), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    Check(db, sqlite3_exec(db, CreateSql(kind), nullptr, nullptr, nullptr), "create");
+    WriteTable(db, kind, Sorted(kind, count));
+    sqlite3_close(db);
+    ready.insert({kind, count});
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column))) : std::string();
+}
+
+// Opens the database, reads every row in key order into records, closes it:
+// what a load does with its file.
+void PeerRead(benchmark::State& state, int kind, int count)
+{
+    PrepareDatabase(kind, count);
+    const std::string path = DatabasePath(kind, count);
+    for (auto _ : state) {
+        sqlite3* db = OpenDatabase(path, SQLITE_OPEN_READONLY);
+        sqlite3_stmt* select = nullptr;
+        Check(db, sqlite3_prepare_v2(db, SelectSql(kind), -1, &select, nullptr), "prepare select");
+        std::vector<BenchRecord> rows;
+        rows.reserve(static_cast<size_t>(count));
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            BenchRecord r;
+            if (kind == 2) {
+                r.Value = static_cast<int16_t>(sqlite3_column_int(select, 0));
+                r.Amount = static_cast<int16_t>(sqlite3_column_int(select, 1));
+                r.Wattage = static_cast<uint8_t>(sqlite3_column_int(select, 2));
+            } else if (kind == 1) {
+                r.Text1 = ColumnText(select, 0);
+                r.Amount = static_cast<int16_t>(sqlite3_column_int(select, 1));
+                r.Text2 = ColumnText(select, 2);
+            } else {
+                r.Text1 = ColumnText(select, 0);
+                r.Text2 = ColumnText(select, 1);
+                r.Text3 = ColumnText(select, 2);
+                r.Text4 = ColumnText(select, 3);
+            }
+            rows.push_back(std::move(r));
+        }
+        sqlite3_finalize(select);
+        sqlite3_close(db);
+        if (rows.size() != static_cast<size_t>(count)) {
+            state.SkipWithError("the peer did not give every row");
+            break;
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+// Opens the database, replaces every row in one transaction, closes it: what a
+// save does with its file.
+void PeerWrite(benchmark::State& state, int kind, int count)
+{
+    PrepareDatabase(kind, count);
+    const std::string path = DatabasePath(kind, count);
+    const std::vector<BenchRecord>& records = Sorted(kind, count);
+    for (auto _ : state) {
+        sqlite3* db = OpenDatabase(path, SQLITE_OPEN_READWRITE);
+        WriteTable(db, kind, records);
+        sqlite3_close(db);
+    }
+}
+
+// --- find, add, codec ----------------------------------------------------------
+
+constexpr int ListSize = 10000;
+
+std::unique_ptr<TRecordList> LoadedList(benchmark::State& state, int kind)
+{
+    PlaceDataFile(kind, ListSize, FileOrder::Key);
+    auto list = NewList(kind);
+    list->LoadDataFile();
+    if (!Loaded(state, *list, ListSize))
+        return nullptr;
+    return list;
+}
+
+void FindKey(benchmark::State& state, int kind)
+{
+    auto list = LoadedList(state, kind);
+    if (!list)
+        return;
+    std::vector<BenchRecord> probes = Arrange(Sorted(kind, ListSize), FileOrder::Random);
+    // Text keys are looked up as typed: in lower case, which the find folds.
+    for (BenchRecord& r : probes)
+        for (char& c : r.Text1)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+    size_t i = 0;
+    int found = 0;
+    for (auto _ : state) {
+        const BenchRecord& probe = probes[i];
+        found += kind == 2 ? list->FindKey(probe.Value) : list->FindKey(probe.Text1);
+        if (++i == probes.size())
+            i = 0;
+    }
+    if (found != static_cast<int>(state.iterations()))
+        state.SkipWithError("a find missed a stored key");
+    list->FreeItems();
+}
+
+void FillEditBuffer(TRecordList& list, int kind, const BenchRecord& r)
+{
+    if (kind == 2) {
+        list.EditValue = r.Value;
+        list.EditAmount = 1;
+        list.EditWattage = r.Wattage;
+    } else if (kind == 1) {
+        list.EditType = r.Text1;
+        list.EditAmount = 1;
+        list.EditNotes = r.Text2;
+    } else {
+        list.EditName = r.Text1;
+        list.EditDescription = r.Text2;
+        list.EditNotes = r.Text3;
+        list.EditFilename = r.Text4;
+    }
+}
+
+// An add that merges into a stored record: the count stays.
+void AddMerge(benchmark::State& state, int kind)
+{
+    auto list = LoadedList(state, kind);
+    if (!list)
+        return;
+    const std::vector<BenchRecord> probes = Arrange(Sorted(kind, ListSize), FileOrder::Random);
+    size_t i = 0;
+    for (auto _ : state) {
+        FillEditBuffer(*list, kind, probes[i]);
+        list->AddFromEditBuffer();
+        if (++i == probes.size())
+            i = 0;
+    }
+    if (list->Count() != ListSize)
+        state.SkipWithError("a merge changed the count");
+    list->FreeItems();
+}
+
+// Keys that the list of ListSize records does not hold, spread over its range.
+std::vector<BenchRecord> AbsentKeys(int kind)
+{
+    std::vector<BenchRecord> absent;
+    if (kind == 2) {
+        std::set<int16_t> present;
+        for (const BenchRecord& r : Sorted(kind, ListSize))
+            present.insert(r.Value);
+        for (int e = 0; e <= 16; ++e)
+            for (int m = 1; m <= 999; ++m) {
+                const auto code = static_cast<int16_t>(1000 * e + m);
+                if (!present.count(code)) {
+                    BenchRecord r;
+                    r.Value = code;
+                    absent.push_back(r);
+                }
+            }
+    } else {
+        // A key with "~" behind it orders right after the key and is not stored.
+        for (BenchRecord r : Sorted(kind, ListSize)) {
+            r.Text1 = r.Text1.substr(0, kind == 1 ? 29 : 49) + "~";
+            absent.push_back(std::move(r));
+        }
+    }
+    std::mt19937 random(7);
+    std::shuffle(absent.begin(), absent.end(), random);
+    return absent;
+}
+
+// An add of a new key into the list of ListSize records; the delete that keeps
+// the list at that size is not timed.
+void AddInsert(benchmark::State& state, int kind)
+{
+    auto list = LoadedList(state, kind);
+    if (!list)
+        return;
+    const std::vector<BenchRecord> probes = AbsentKeys(kind);
+    size_t i = 0;
+    for (auto _ : state) {
+        FillEditBuffer(*list, kind, probes[i]);
+        list->AddFromEditBuffer();
+        state.PauseTiming();
+        if (list->Count() != ListSize + 1) {
+            state.SkipWithError("an insert did not add a record");
+            break;
+        }
+        list->RunCursorCommand(cmDelete);
+        if (++i == probes.size())
+            i = 0;
+        state.ResumeTiming();
+    }
+    list->FreeItems();
+}
+
+std::vector<int16_t> SomeCodes()
+{
+    std::vector<int16_t> codes;
+    for (int e = -3; e <= 12; ++e)
+        for (int m : {1, 10, 22, 47, 100, 220, 470, 999})
+            codes.push_back(static_cast<int16_t>(e >= 0 ? 1000 * e + m : 1000 * e - m));
+    return codes;
+}
+
+void CodeToStr(benchmark::State& state, int notation)
+{
+    const std::vector<int16_t> codes = SomeCodes();
+    size_t i = 0;
+    for (auto _ : state) {
+        std::string text = ValueCodeToStr(codes[i], notation);
+        benchmark::DoNotOptimize(text.data());
+        if (++i == codes.size())
+            i = 0;
+    }
+}
+
+void StrToCode(benchmark::State& state, int notation)
+{
+    // The display texts that are also input (the largest units are display only),
+    // and one typed in lower case, which folds.
+    std::vector<std::string> texts;
+    for (int16_t code : SomeCodes()) {
+        std::string text = ValueCodeToStr(code, notation);
+        if (StrToValueCode(text, notation) == code && ValueError == 0)
+            texts.push_back(std::move(text));
+    }
+    texts.push_back(notation == 2 ? "2n2" : "4k7");
+    if (texts.size() < 50) {
+        state.SkipWithError("the codec takes back too few of its own texts");
+        return;
+    }
+    size_t i = 0;
+    int rejected = 0;
+    for (auto _ : state) {
+        const int16_t code = StrToValueCode(texts[i], notation);
+        benchmark::DoNotOptimize(code);
+        rejected += ValueError != 0;
+        if (++i == texts.size())
+            i = 0;
+    }
+    if (rejected)
+        state.SkipWithError("the codec refused a text");
+}
+
+} // namespace
+
+void RegisterStoreBenchmarks()
+{
+    const std::vector<FileOrder> orders = {FileOrder::Key, FileOrder::Reverse, FileOrder::Random};
+    for (int kind : FileKinds) {
+        for (int n : FileSizes) {
+            const std::string tail = "/k" + std::to_string(kind) + "/n" + std::to_string(n);
+            for (FileOrder order : orders)
+                benchmark::RegisterBenchmark(("load" + tail + "/" + OrderName(order)).c_str(), LoadFile,
+                                             kind, n, order)
+                    ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.2);
+            benchmark::RegisterBenchmark(("floor_read" + tail).c_str(), FloorRead, kind, n)
+                ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.2);
+            benchmark::RegisterBenchmark(("sqlite_read" + tail).c_str(), PeerRead, kind, n)
+                ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.2);
+            for (FileOrder order : orders)
+                benchmark::RegisterBenchmark(("save" + tail + "/" + OrderName(order)).c_str(), SaveFile,
+                                             kind, n, order)
+                    ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.2);
+            benchmark::RegisterBenchmark(("floor_write_sync" + tail).c_str(), FloorWrite, kind, n, true)
+                ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.2);
+            benchmark::RegisterBenchmark(("floor_write_nosync" + tail).c_str(), FloorWrite, kind, n, false)
+                ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.2);
+            benchmark::RegisterBenchmark(("sqlite_write" + tail).c_str(), PeerWrite, kind, n)
+                ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.2);
+        }
+    }
+    for (int kind : {1, 2, 7}) {
+        const std::string tail = "/k" + std::to_string(kind) + "/n10000";
+        benchmark::RegisterBenchmark(("findkey" + tail).c_str(), FindKey, kind)->UseRealTime();
+        benchmark::RegisterBenchmark(("add_merge" + tail).c_str(), AddMerge, kind)->UseRealTime();
+        benchmark::RegisterBenchmark(("add_insert" + tail).c_str(), AddInsert, kind)->UseRealTime();
+    }
+    for (int notation : {0, 2}) {
+        const std::string tail = "/notation" + std::to_string(notation);
+        benchmark::RegisterBenchmark(("codec_to_str" + tail).c_str(), CodeToStr, notation)->UseRealTime();
+        benchmark::RegisterBenchmark(("codec_from_str" + tail).c_str(), StrToCode, notation)->UseRealTime();
+    }
+}

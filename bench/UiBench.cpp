@@ -1,0 +1,181 @@
+// The windows on the offscreen platform: opening a category window on a large
+// data file, filling the listing, and printing a listing to PDF.
+
+#include "Bench.h"
+#include "BenchData.h"
+
+#include "dialogs/Listing.h"
+#include "shell/PrintFont.h"
+#include "shell/StatusLine.h"
+#include "store/Categories.h"
+#include "store/Messages.h"
+#include "windows/RecordWindow.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPrinter>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// The frame's parts that a category window needs: the MDI area and the status line.
+struct UiStage
+{
+    UiStage()
+    {
+        area.resize(900, 700);
+        area.show();
+        SetStatusPanel(&status);
+        if (!Listing)
+            Listing = new TListing(&area);
+        QApplication::processEvents();
+    }
+    ~UiStage() { SetStatusPanel(nullptr); }
+
+    QMdiArea area;
+    QLabel status;
+};
+
+UiStage& Stage()
+{
+    static UiStage* stage = new UiStage; // lives until the process ends
+    return *stage;
+}
+
+// Closes a dialog once it has painted for the first time.
+class CloseOnFirstPaint : public QObject
+{
+public:
+    explicit CloseOnFirstPaint(QDialog* dialog) : dialog(dialog) { dialog->installEventFilter(this); }
+    ~CloseOnFirstPaint() override { dialog->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == dialog && event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QDialog* dialog;
+};
+
+void PlaceFile(int kind, int count)
+{
+    WriteWholeFile(std::string(Categories.at(BenchCategory(kind)).DataFile),
+                   EncodeFile(kind, MakeRecords(kind, count)));
+}
+
+TRecordWindow* OpenWindow(int kind)
+{
+    const uint8_t category = BenchCategory(kind);
+    CurrentCategory = category;
+    CategoryWindowOpen[category] = true;
+    return CreateRecordWindow(static_cast<uint8_t>(kind), &Stage().area);
+}
+
+void CloseWindow(TRecordWindow* window)
+{
+    QPointer<TRecordWindow> guard(window);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    delete guard.data();
+}
+
+bool WindowHolds(benchmark::State& state, TRecordWindow* window, int count)
+{
+    if (window->LoadFailed() || window->List().Count() != count) {
+        state.SkipWithError("the window did not load every record");
+        return false;
+    }
+    return true;
+}
+
+// From the command to the window shown and painted with its first record.
+void OpenCategoryWindow(benchmark::State& state, int kind, int count)
+{
+    Stage();
+    PlaceFile(kind, count);
+    for (auto _ : state) {
+        TRecordWindow* window = OpenWindow(kind);
+        QApplication::processEvents();
+        state.PauseTiming();
+        const bool ok = WindowHolds(state, window, count);
+        CloseWindow(window);
+        state.ResumeTiming();
+        if (!ok)
+            break;
+    }
+}
+
+// From the listing command to the listing window painted, all records in its cells.
+void ListingFill(benchmark::State& state, int kind, int count)
+{
+    Stage();
+    PlaceFile(kind, count);
+    TRecordWindow* window = OpenWindow(kind);
+    QApplication::processEvents();
+    if (!WindowHolds(state, window, count))
+        return;
+    CloseOnFirstPaint closer(Listing);
+    for (auto _ : state)
+        ListRecords(*window);
+    const int columns = Listing->ColCount();
+    if (columns <= 0 || Listing->ListingCells.size() != qsizetype(count + 1) * columns)
+        state.SkipWithError("the listing does not hold every record");
+    CloseWindow(window);
+}
+
+// Printing the listing of `count` records to a PDF file.
+void PrintToPdf(benchmark::State& state, int kind, int count)
+{
+    Stage();
+    PlaceFile(kind, count);
+    TRecordWindow* window = OpenWindow(kind);
+    QApplication::processEvents();
+    if (!WindowHolds(state, window, count))
+        return;
+    {
+        CloseOnFirstPaint closer(Listing);
+        ListRecords(*window);
+    }
+    const QString pdf = QString::fromStdString(BenchFolder()) + QStringLiteral("/listing.pdf");
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        if (!Listing->PrintListing(printer, CurrentPrintFont())) {
+            state.SkipWithError("printing failed");
+            break;
+        }
+    }
+    if (QFile(pdf).size() < 1000)
+        state.SkipWithError("the PDF is empty");
+    CloseWindow(window);
+}
+
+} // namespace
+
+void RegisterUiBenchmarks()
+{
+    for (int kind : {1, 2, 7}) {
+        const std::string tail = "/k" + std::to_string(kind);
+        benchmark::RegisterBenchmark(("window" + tail + "/n10000").c_str(), OpenCategoryWindow, kind, 10000)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+        benchmark::RegisterBenchmark(("listing" + tail + "/n10000").c_str(), ListingFill, kind, 10000)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+    }
+    for (int kind : {1, 7})
+        benchmark::RegisterBenchmark(("print/k" + std::to_string(kind) + "/n1000").c_str(), PrintToPdf, kind,
+                                     1000)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+}
