@@ -1,5 +1,7 @@
 #include "shell/Startup.h"
 
+#include <QEvent>
+#include <QWidget>
 #include <memory>
 
 #include "dialogs/AddItemDlg.h"
@@ -12,6 +14,27 @@
 #include "tools/ColorWizard.h"
 
 namespace {
+// With VEXAL_QUIT_AFTER_SHOW set, the frame closes (as "Exit" closes it) as soon
+// as it has painted once: start-up can then be timed as a whole process.
+class TQuitAfterFirstPaint : public QObject
+{
+public:
+    explicit TQuitAfterFirstPaint(QWidget* frame) : frame(frame) { frame->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == frame && event->type() == QEvent::Paint) {
+            frame->removeEventFilter(this);
+            QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget* frame;
+};
+
 template <typename Dialog>
 void Create(Dialog*& instance, QWidget* frame)
 {
@@ -64,6 +87,9 @@ int RunVexal(int& argc, char** argv)
     auto dialogs = std::make_unique<TStartupDialogs>(frame.get());
     splash.reset();
 
+    std::unique_ptr<TQuitAfterFirstPaint> quitAfterShow;
+    if (qEnvironmentVariableIsSet("VEXAL_QUIT_AFTER_SHOW"))
+        quitAfterShow = std::make_unique<TQuitAfterFirstPaint>(frame.get());
     frame->show();
     termination.CloseIfRequested();
     const int result = app.exec();
