@@ -1,0 +1,138 @@
+// Start-up: the splash reads the settings, the nine dialogs come in their
+// order and go again; and the real program run and closed from outside.
+
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+
+#include "TempWorkDir.h"
+#include "dialogs/AddItemDlg.h"
+#include "dialogs/Listing.h"
+#include "shell/AboutBox.h"
+#include "shell/Settings.h"
+#include "shell/SplashForm.h"
+#include "shell/Startup.h"
+#include "tools/ColorWizard.h"
+
+namespace {
+void WriteIni(const TempWorkDir& work, const QByteArray& text)
+{
+    QFile file(work.ConfigPath() + QStringLiteral("/Vexal.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray ReadIni(const TempWorkDir& work)
+{
+    QFile file(work.ConfigPath() + QStringLiteral("/Vexal.ini"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// True once process `pid` catches SIGTERM (its handler is installed).
+bool CatchesTerm(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+// Runs the vexal executable in `work` until it has started, then asks it to
+// end as a session logout would. Returns its exit code, or -1.
+int RunAndTerminate(const TempWorkDir& work)
+{
+    QProcess vexal;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), work.Path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.ConfigPath());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    vexal.setProcessEnvironment(env);
+    vexal.setWorkingDirectory(work.Path());
+    vexal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    vexal.start(QStringLiteral(VEXAL_BINARY_DIR "/vexal"), {});
+    if (!vexal.waitForStarted(10000)) {
+        ADD_FAILURE() << "vexal did not start: " << vexal.errorString().toStdString();
+        return -1;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!CatchesTerm(vexal.processId()) && waited.elapsed() < 20000)
+        QTest::qWait(20);
+    QTest::qWait(200);
+    ::kill(static_cast<pid_t>(vexal.processId()), SIGTERM);
+    if (!vexal.waitForFinished(20000)) {
+        ADD_FAILURE() << "vexal did not end on SIGTERM";
+        vexal.kill();
+        vexal.waitForFinished();
+        return -1;
+    }
+    return vexal.exitStatus() == QProcess::NormalExit ? vexal.exitCode() : -1;
+}
+} // namespace
+
+TEST(Startup, SplashReadsTheSettingsAndLooksAsDesigned)
+{
+    TempWorkDir work;
+    WriteIni(work, "[OPTIONS]\nLEFT=0x40\nTOP=33\n");
+    SavedLeft = SavedTop = 0;
+    TSplashForm splash;
+    EXPECT_EQ(SavedLeft, 64);
+    EXPECT_EQ(SavedTop, 33);
+    EXPECT_EQ(splash.size(), QSize(285, 199));
+    EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(splash.findChild<QLabel*>("Label1")->text(), "Loading...");
+    EXPECT_EQ(splash.findChild<QLabel*>("ProgramIcon")->size(), QSize(205, 113));
+    EXPECT_EQ(splash.findChild<QFrame*>("Bevel1")->size(), QSize(147, 2));
+}
+
+TEST(Startup, NineDialogsAreCreatedHiddenInOrderAndDestroyed)
+{
+    TempWorkDir work;
+    QWidget frame;
+    {
+        TStartupDialogs dialogs(&frame);
+        QStringList order;
+        for (const QObject* child : frame.children()) {
+            const auto* widget = qobject_cast<const QWidget*>(child);
+            ASSERT_NE(widget, nullptr);
+            EXPECT_FALSE(widget->isVisible()) << child->metaObject()->className();
+            order << QString::fromLatin1(child->metaObject()->className());
+        }
+        EXPECT_EQ(order, QStringList({"TTipo1AddDlg", "TTipo3AddDlg", "TListing", "TTipo2AddDlg", "TColorWizard",
+                                      "TAboutBox", "TTipo5AddDlg", "TTipo6AddDlg", "TTipo4AddDlg"}));
+        EXPECT_TRUE(Tipo1AddDlg && Tipo2AddDlg && Tipo3AddDlg && Tipo4AddDlg && Tipo5AddDlg && Tipo6AddDlg);
+        EXPECT_TRUE(Listing && ColorWizard && AboutBox);
+        EXPECT_EQ(AboutBox->windowTitle(), "About Vexal");
+        EXPECT_EQ(AboutBox->findChild<QLabel*>("Version")->text(), "Vexal 1.0");
+        auto* ok = AboutBox->findChild<QPushButton*>("OKButton");
+        EXPECT_TRUE(ok->isDefault() && ok->font().bold());
+    }
+    EXPECT_TRUE(frame.children().isEmpty());
+    EXPECT_FALSE(Tipo1AddDlg || Tipo4AddDlg || Listing || ColorWizard || AboutBox);
+}
+
+TEST(Startup, ProgramEndsOnTerminationRequestAndWritesItsPosition)
+{
+    TempWorkDir work;
+    ASSERT_EQ(RunAndTerminate(work), 0);
+    {
+        QSettings ini(work.ConfigPath() + QStringLiteral("/Vexal.ini"), QSettings::IniFormat);
+        EXPECT_EQ(ini.value(QStringLiteral("OPTIONS/LEFT")).toString(), "20") << ReadIni(work).constData();
+        EXPECT_EQ(ini.value(QStringLiteral("OPTIONS/TOP")).toString(), "20");
+    }
+
+    WriteIni(work, "[Bench]\nLamp=on\n\n[OPTIONS]\nLEFT=0x40\nTOP=abc\n");
+    ASSERT_EQ(RunAndTerminate(work), 0);
+    const QByteArray text = ReadIni(work);
+    EXPECT_TRUE(text.contains("[Bench]\nLamp=on")) << text.constData();
+    EXPECT_TRUE(text.contains("LEFT=64")) << text.constData();
+    EXPECT_TRUE(text.contains("TOP=20")) << text.constData();
+}
