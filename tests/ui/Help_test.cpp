@@ -14,6 +14,8 @@
 #include <QHelpSearchResult>
 #include <QTabWidget>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -280,5 +282,29 @@ TEST_F(HelpTest, ScreenshotOfTheHelpWindow)
     const QImage shot = help.grab().toImage();
     EXPECT_EQ(shot.size(), help.size());
     EXPECT_TRUE(shot.save(VEXAL_BINARY_DIR "/artifacts/help.png"));
+}
+// Keeps a picture of the frame with category windows, their icons and button
+// glyphs, for the build's artifacts.
+TEST(Artwork, ScreenshotOfTheFrameWithCategoryWindows)
+{
+    TempWorkDir work;
+    TMainForm frame;
+    frame.resize(900, 620);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    for (const char* command : {"Digital1", "Fixed1", "Zener1", "Fixed2", "Schematics1"}) {
+        QAction* action = frame.findChild<QAction*>(command);
+        ASSERT_NE(action, nullptr) << command;
+        action->trigger();
+    }
+    ASSERT_EQ(frame.ChildWindows().size(), 5);
+    frame.WindowCascadeItemClick();
+    QTest::qWait(100);
+    const QImage shot = frame.grab().toImage();
+    QDir().mkpath(VEXAL_BINARY_DIR "/artifacts");
+    EXPECT_TRUE(shot.save(VEXAL_BINARY_DIR "/artifacts/frame.png"));
+    for (QMdiSubWindow* child : frame.ChildWindows())
+        EXPECT_FALSE(child->windowIcon().isNull()) << child->windowTitle().toStdString();
+    frame.MdiArea()->closeAllSubWindows();
 }
 } // namespace
