@@ -1,5 +1,7 @@
 #include "shell/HelpWindow.h"
 
+#include "shell/Icons.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,7 +29,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <memory>
 
 #ifndef VEXAL_HELP_INSTALL_DIR
 #define VEXAL_HELP_INSTALL_DIR ""
@@ -75,10 +76,18 @@ QString& CollectionOverride()
     return file;
 }
 
-std::unique_ptr<HelpWindow>& TheWindow()
+// The window of the run. It goes when the event loop ends; one still open when
+// a process ends without an event loop (a test) is left to the end of the
+// process rather than destroyed after the application object.
+QPointer<HelpWindow>& TheWindow()
 {
-    static std::unique_ptr<HelpWindow> window;
+    static QPointer<HelpWindow> window;
     return window;
+}
+
+void DropWindow()
+{
+    delete TheWindow().data();
 }
 
 // The engine keeps its full-text index beside the collection and writes
@@ -132,13 +141,12 @@ QToolButton* MakeButton(QWidget* parent, const QString& name, QStyle::StandardPi
 
 HelpWindow& HelpWindow::Instance()
 {
-    std::unique_ptr<HelpWindow>& window = TheWindow();
+    QPointer<HelpWindow>& window = TheWindow();
     if (!window) {
         const QString file =
             CollectionOverride().isEmpty() ? FindCollection() : CollectionOverride();
-        window = std::make_unique<HelpWindow>(file);
-        // The window goes before the application object does.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { TheWindow().reset(); });
+        window = new HelpWindow(file);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &DropWindow);
     }
     return *window;
 }
@@ -146,7 +154,7 @@ HelpWindow& HelpWindow::Instance()
 void HelpWindow::UseCollection(const QString& collectionFile)
 {
     CollectionOverride() = collectionFile;
-    TheWindow().reset();
+    DropWindow();
 }
 
 QStringList HelpWindow::CollectionFolders()
@@ -180,6 +188,7 @@ HelpWindow::HelpWindow(const QString& collectionFile, QWidget* parent)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(tr("Vexal Help"));
+    setWindowIcon(IconByName(QStringLiteral("mainicon")));
     setAttribute(Qt::WA_QuitOnClose, false);
     OpenCollection(collectionFile);
     BuildWindow();
@@ -381,6 +390,10 @@ void HelpWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         close();
+        return;
+    }
+    if (event->key() == Qt::Key_F1) {
+        ShowTopic(QStringLiteral("idHowToUseHelp"));
         return;
     }
     QWidget::keyPressEvent(event);

@@ -80,6 +80,7 @@ TEST_F(HelpTest, EveryContextAndTopicIdShowsItsTopic)
         {53, {}, "cat-others.html"},      {54, {}, "cat-schema.html"},
         {57, {}, "cat-resfix.html"},      {60, {}, "cat-fixcap.html"},
         {0, "Vexal___Contents", "index.html"}, {0, "idResWiz", "wizard.html"},
+        {0, "idHowToUseHelp", "usinghelp.html"}, {0, "idAddItem", "adding.html"},
     };
     for (int code = 1; code <= 15; ++code)
         cases.push_back({1000 + code, {}, QStringLiteral("msg-%1.html").arg(code, 2, 10, QLatin1Char('0'))});
