@@ -22,8 +22,9 @@ HelpWindow* ReadyWindow()
                     QObject::tr("The help of Vexal cannot be shown."), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("HelpMissingMessage"));
     box.setInformativeText(
-        window.Problem()
-        + QObject::tr("\n\nVexal keeps working without it. Installing Vexal again puts the help back."));
+        window.Problem() +
+        QObject::tr(
+            "\n\nVexal keeps working without it. Installing Vexal again puts the help back."));
     box.exec();
     return nullptr;
 }

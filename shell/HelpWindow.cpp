@@ -172,7 +172,8 @@ QString HelpWindow::FindCollection()
 {
     for (const QString& folder : CollectionFolders()) {
         const QString file = QDir(folder).filePath(CollectionName);
-        if (QFileInfo(file).isFile() && QFileInfo(QDir(folder).filePath(DocumentationName)).isFile())
+        if (QFileInfo(file).isFile() &&
+            QFileInfo(QDir(folder).filePath(DocumentationName)).isFile())
             return file;
     }
     return {};
@@ -183,8 +184,7 @@ QString HelpWindow::ContextIdentifier(int context)
     return QStringLiteral("context-%1").arg(context);
 }
 
-HelpWindow::HelpWindow(const QString& collectionFile, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+HelpWindow::HelpWindow(const QString& collectionFile, QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(tr("Vexal Help"));
@@ -403,8 +403,8 @@ void HelpWindow::ShowUrl(const QUrl& url)
 {
     if (url.isEmpty())
         return;
-    if (browser->source().adjusted(QUrl::RemoveFragment) == url.adjusted(QUrl::RemoveFragment)
-        && url.hasFragment())
+    if (browser->source().adjusted(QUrl::RemoveFragment) == url.adjusted(QUrl::RemoveFragment) &&
+        url.hasFragment())
         browser->scrollToAnchor(url.fragment());
     else if (browser->source() != url)
         browser->setSource(url);

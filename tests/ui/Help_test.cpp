@@ -3,24 +3,24 @@
 // finds topics, and the artwork every category names exists.
 
 #include <QApplication>
-#include <QDialog>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QHelpEngine>
 #include <QHelpSearchEngine>
 #include <QHelpSearchResult>
-#include <QTabWidget>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSvgRenderer>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -28,10 +28,10 @@
 
 #include "ModalHelper.h"
 #include "TempWorkDir.h"
-#include "shell/MainForm.h"
 #include "shell/Help.h"
 #include "shell/HelpWindow.h"
 #include "shell/Icons.h"
+#include "shell/MainForm.h"
 #include "store/Categories.h"
 #include "store/Messages.h"
 
@@ -69,21 +69,34 @@ TEST_F(HelpTest, EveryContextAndTopicIdShowsItsTopic)
         QString file;
     };
     std::vector<Case> cases{
-        {4, {}, "mainwindow.html"},       {5, {}, "recordwindow.html"},
-        {28, {}, "cat-digital.html"},     {29, {}, "cat-analog.html"},
-        {31, {}, "cat-lptrans.html"},     {32, {}, "cat-hptrans.html"},
-        {35, {}, "cat-rdiodes.html"},     {36, {}, "cat-zener.html"},
-        {37, {}, "cat-rbridges.html"},    {38, {}, "cat-optic.html"},
-        {39, {}, "cat-scrs.html"},        {44, {}, "cat-resvar.html"},
-        {45, {}, "cat-resadj.html"},      {48, {}, "cat-polcap.html"},
-        {49, {}, "cat-capadj.html"},      {51, {}, "cat-tools.html"},
-        {53, {}, "cat-others.html"},      {54, {}, "cat-schema.html"},
-        {57, {}, "cat-resfix.html"},      {60, {}, "cat-fixcap.html"},
-        {0, "Vexal___Contents", "index.html"}, {0, "idResWiz", "wizard.html"},
-        {0, "idHowToUseHelp", "usinghelp.html"}, {0, "idAddItem", "adding.html"},
+        {4, {}, "mainwindow.html"},
+        {5, {}, "recordwindow.html"},
+        {28, {}, "cat-digital.html"},
+        {29, {}, "cat-analog.html"},
+        {31, {}, "cat-lptrans.html"},
+        {32, {}, "cat-hptrans.html"},
+        {35, {}, "cat-rdiodes.html"},
+        {36, {}, "cat-zener.html"},
+        {37, {}, "cat-rbridges.html"},
+        {38, {}, "cat-optic.html"},
+        {39, {}, "cat-scrs.html"},
+        {44, {}, "cat-resvar.html"},
+        {45, {}, "cat-resadj.html"},
+        {48, {}, "cat-polcap.html"},
+        {49, {}, "cat-capadj.html"},
+        {51, {}, "cat-tools.html"},
+        {53, {}, "cat-others.html"},
+        {54, {}, "cat-schema.html"},
+        {57, {}, "cat-resfix.html"},
+        {60, {}, "cat-fixcap.html"},
+        {0, "Vexal___Contents", "index.html"},
+        {0, "idResWiz", "wizard.html"},
+        {0, "idHowToUseHelp", "usinghelp.html"},
+        {0, "idAddItem", "adding.html"},
     };
     for (int code = 1; code <= 15; ++code)
-        cases.push_back({1000 + code, {}, QStringLiteral("msg-%1.html").arg(code, 2, 10, QLatin1Char('0'))});
+        cases.push_back(
+            {1000 + code, {}, QStringLiteral("msg-%1.html").arg(code, 2, 10, QLatin1Char('0'))});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.context ? std::to_string(c.context) : c.topicId.toStdString());
@@ -254,9 +267,10 @@ TEST_F(HelpTest, F1InAMenuShowsTheHighlightedEntrysTopic)
 
 TEST(Artwork, EveryNamedIconAndPictureIsAValidDrawing)
 {
-    QStringList names{"mainicon", "product", "resistorbands", "glyph-first", "glyph-previous",
-                      "glyph-add", "glyph-delete", "glyph-next", "glyph-last", "glyph-find",
-                      "glyph-list", "glyph-open", "glyph-wizard", "glyph-capwizard"};
+    QStringList names{"mainicon",       "product",        "resistorbands", "glyph-first",
+                      "glyph-previous", "glyph-add",      "glyph-delete",  "glyph-next",
+                      "glyph-last",     "glyph-find",     "glyph-list",    "glyph-open",
+                      "glyph-wizard",   "glyph-capwizard"};
     for (const TCategory& category : Categories)
         names << QString::fromUtf8(category.Icon.data(), qsizetype(category.Icon.size()));
     for (const QString& name : names) {
