@@ -5,6 +5,7 @@
 // without a TempWorkDir, can touch the user's own Vexal.ini.
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "shell/VexalApplication.h"
@@ -21,5 +22,10 @@ int main(int argc, char** argv)
 
     TVexalApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // End as the program ends, through the event loop's quit, so that what
+    // clears up on aboutToQuit (the help window) goes before the application.
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    app.exec();
+    return result;
 }
