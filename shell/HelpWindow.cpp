@@ -300,6 +300,10 @@ void HelpWindow::BuildWindow()
     connect(indexFilter, &QLineEdit::textChanged, index,
             [index](const QString& text) { index->filterIndices(text); });
     connect(indexFilter, &QLineEdit::returnPressed, index, &QHelpIndexWidget::activateCurrentItem);
+    // The index is built in the background; a filter typed before it is ready
+    // applies once it is.
+    connect(engine->indexModel(), &QHelpIndexModel::indexCreated, index,
+            [this, index] { index->filterIndices(indexFilter->text()); });
     connect(index, &QHelpIndexWidget::documentActivated, this,
             [this](const QHelpLink& link) { ShowUrl(link.url); });
     connect(index, &QHelpIndexWidget::documentsActivated, this,
