@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -311,7 +312,30 @@ void TMainForm::Exit1Click()
 
 void TMainForm::WindowCascadeItemClick()
 {
-    mdiArea->cascadeSubWindows();
+    // Each window one title bar down and right of the one before; the active one
+    // comes last, on top. Windows keep their size (category windows are fixed).
+    QList<QMdiSubWindow*> cascaded = ChildWindows();
+    cascaded.removeIf([](const QMdiSubWindow* child) { return child->isMinimized(); });
+    if (cascaded.isEmpty())
+        return;
+    QMdiSubWindow* active = mdiArea->activeSubWindow();
+    if (cascaded.removeOne(active))
+        cascaded.append(active);
+    const QRect area = mdiArea->viewport()->rect();
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, cascaded.first())
+                     + style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, cascaded.first());
+    QPoint corner(0, 0);
+    for (QMdiSubWindow* child : cascaded) {
+        if (child->isMaximized())
+            child->showNormal();
+        // Start again at the top left when the next window would leave the area.
+        if (corner.x() > 0 && (corner.x() + child->width() > area.width() || corner.y() + child->height() > area.height()))
+            corner = QPoint(0, 0);
+        child->move(corner);
+        child->raise();
+        corner += QPoint(step, step);
+    }
+    mdiArea->setActiveSubWindow(cascaded.last());
 }
 
 void TMainForm::WindowTileItemClick()

@@ -218,6 +218,23 @@ TEST_F(Frame, TileStacksWindowsOverTheFullWidth)
     EXPECT_EQ(second->geometry().bottom(), area.bottom());
 }
 
+TEST_F(Frame, CascadeStepsWindowsAndPutsTheActiveOneOnTop)
+{
+    TestChild* first = AddChild("One");
+    TestChild* second = AddChild("Two");
+    TestChild* third = AddChild("Three");
+    frame->MdiArea()->setActiveSubWindow(first);
+    Action("WindowCascadeItem")->trigger();
+    const int step = third->y() - second->y();
+    EXPECT_GT(step, 0);
+    EXPECT_EQ(second->pos(), QPoint(0, 0));
+    EXPECT_EQ(third->pos(), QPoint(step, step));
+    EXPECT_EQ(first->pos(), QPoint(2 * step, 2 * step));
+    EXPECT_EQ(frame->MdiArea()->activeSubWindow(), first);
+    EXPECT_EQ(frame->MdiArea()->subWindowList(QMdiArea::StackingOrder).last(), first);
+    EXPECT_EQ(first->size(), QSize(200, 120)) << "windows keep their size";
+}
+
 TEST_F(Frame, WindowMenuListsAndActivatesChildren)
 {
     TestChild* first = AddChild("Digital IC's");
