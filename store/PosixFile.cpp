@@ -419,7 +419,8 @@ std::string MakeBackupCopy(const std::string& source)
     struct stat info
     {
     };
-    const mode_t mode = ::stat(source.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0600;
+    const bool sized = ::stat(source.c_str(), &info) == 0;
+    const mode_t mode = sized ? (info.st_mode & 07777) : 0600;
 
     for (int number = 0;; ++number) {
         const std::string name =
@@ -443,6 +444,10 @@ std::string MakeBackupCopy(const std::string& source)
             }
             if (!writer.Finish() || !complete)
                 Throw(ENOSPC, "cannot write", name);
+            // A read that ended before the file's size is no copy of the file: the
+            // save must not go on to replace it.
+            if (sized && reader.Position() != static_cast<int64_t>(info.st_size))
+                Throw(EIO, "cannot read", source);
         } catch (...) {
             ::unlink(name.c_str());
             throw;
