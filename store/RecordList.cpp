@@ -359,23 +359,48 @@ void TRecordList::LoadDataFile()
         throw ECorrupted("Error reading data file.");
     }
 
+    // The records are inserted in batches, which costs the same whatever order a
+    // foreign tool wrote them in. A batch never holds more records than the list
+    // has room for, so the list fills, and refuses a record, where inserting them
+    // one by one would.
+    std::vector<std::unique_ptr<TRecord>> batch;
+    auto insertBatch = [&] {
+        const size_t before = static_cast<size_t>(Count()) + batch.size();
+        InsertItems(batch);
+        if (static_cast<size_t>(Count()) != before)
+            markIncomplete(false); // a later record under a key already loaded
+    };
     try {
         if (count > 0)
-            Reserve(static_cast<size_t>(std::min<int>(count, MaxListSize)));
+            batch.reserve(static_cast<size_t>(std::min<int>(count, MaxListSize)));
         for (int i = 0; i < count; ++i) {
             ReadFileRecord(*file);
-            if (StoreError != 0) {
-                markIncomplete(false);
-                return;
+            if (StoreError != 0)
+                break;
+            if (Count() + batch.size() == static_cast<size_t>(MaxListSize))
+                insertBatch();
+            if (Count() < MaxListSize) {
+                batch.push_back(BuildRecord());
+            } else {
+                const int before = Count();
+                InsertItem(BuildRecord()); // a new key throws: the list is full
+                if (Count() == before)
+                    markIncomplete(false);
             }
-            const int before = Count();
-            InsertItem(BuildRecord());
-            if (Count() == before)
-                markIncomplete(false); // a later record under a key already loaded
         }
+        insertBatch();
     } catch (...) {
+        // What was read before the failure stays loaded.
+        try {
+            insertBatch();
+        } catch (...) {
+        }
         markIncomplete(true);
         throw;
+    }
+    if (StoreError != 0) {
+        markIncomplete(false);
+        return;
     }
 
     try {

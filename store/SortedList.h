@@ -7,8 +7,10 @@
 // and leaves the item with the caller. Asking for a position outside 0..Count()-1
 // throws EListIndexError.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -118,6 +120,62 @@ public:
     virtual void FreeItems() { m_items.clear(); }
 
 protected:
+    // Inserts `items` with the outcome of InsertItem called for each of them in
+    // their order (an item whose key is already present, in the list or earlier in
+    // `items`, is destroyed), but in O(n log n) instead of one shift of the array
+    // per item, so that the order they come in does not matter. They must fit:
+    // Count() + items.size() <= MaxListSize, else EListError and nothing changes.
+    // `items` is empty afterwards.
+    void InsertItems(std::vector<std::unique_ptr<Item>>& items)
+    {
+        if (Count() + items.size() > static_cast<size_t>(MaxListSize))
+            throw EListError("List capacity exceeded");
+        if (AllowDuplicates || items.size() == 1) {
+            for (auto& item : items)
+                InsertItem(std::move(item));
+            items.clear();
+            return;
+        }
+        std::vector<Key> keys;
+        keys.reserve(items.size());
+        for (const auto& item : items)
+            keys.push_back(ItemKey(*item));
+        std::vector<uint32_t> order(items.size());
+        std::iota(order.begin(), order.end(), 0u);
+        bool ascending = true;
+        for (size_t i = 1; i < keys.size() && ascending; ++i)
+            ascending = CompareKeys(keys[i - 1], keys[i]) < 0;
+        if (!ascending) {
+            // Equal keys stay in their order, so the first of them is kept below.
+            std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+                const int c = CompareKeys(keys[a], keys[b]);
+                return c < 0 || (c == 0 && a < b);
+            });
+        }
+        std::vector<std::unique_ptr<Item>> merged;
+        merged.reserve(m_items.size() + items.size());
+        size_t stored = 0;
+        bool kept = false;
+        uint32_t last = 0;
+        for (const uint32_t i : order) {
+            if (kept && CompareKeys(keys[last], keys[i]) == 0)
+                continue; // a later item under a key just taken
+            int c = -1;
+            while (stored < m_items.size() &&
+                   (c = CompareKeys(ItemKey(*m_items[stored]), keys[i])) < 0)
+                merged.push_back(std::move(m_items[stored++]));
+            kept = true;
+            last = i;
+            if (stored < m_items.size() && c == 0)
+                continue; // the stored item wins
+            merged.push_back(std::move(items[i]));
+        }
+        while (stored < m_items.size())
+            merged.push_back(std::move(m_items[stored++]));
+        m_items.swap(merged);
+        items.clear();
+    }
+
     // Destroys the item at `index` and closes the gap.
     void DeleteItem(int index)
     {

@@ -1,0 +1,162 @@
+// Loading a file whatever order its records come in: the batch insert gives what
+// inserting the items one by one gives, and a load from an unsorted file keeps
+// the same records as from a sorted one (first under a key, first to fit).
+
+#include "StoreTestSupport.h"
+
+#include "store/RecordList.h"
+#include "store/SortedList.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TItem
+{
+    std::string Key;
+    int Tag; // which insert brought it
+};
+
+class TTextList : public TSortedList<TItem, std::string>
+{
+public:
+    int CompareKeys(const std::string& a, const std::string& b) const override
+    {
+        return a.compare(b);
+    }
+    std::string ItemKey(const TItem& item) const override { return item.Key; }
+
+    using TSortedList::InsertItems;
+
+    std::string Contents() const
+    {
+        std::string text;
+        for (int i = 0; i < Count(); ++i)
+            text += Items(i).Key + "#" + std::to_string(Items(i).Tag) + " ";
+        return text;
+    }
+};
+
+std::vector<std::unique_ptr<TItem>> Batch(const std::vector<std::string>& keys, int firstTag)
+{
+    std::vector<std::unique_ptr<TItem>> items;
+    for (const std::string& key : keys)
+        items.push_back(std::make_unique<TItem>(TItem{key, firstTag++}));
+    return items;
+}
+
+// The list after inserting `stored` one by one and then `batch`, either one by
+// one (the reference) or as one batch.
+std::string After(const std::vector<std::string>& stored, const std::vector<std::string>& batch,
+                  bool asBatch)
+{
+    TTextList list;
+    for (auto& item : Batch(stored, 0))
+        list.InsertItem(std::move(item));
+    auto items = Batch(batch, 100);
+    if (asBatch) {
+        list.InsertItems(items);
+        EXPECT_TRUE(items.empty());
+    } else {
+        for (auto& item : items)
+            list.InsertItem(std::move(item));
+    }
+    return list.Contents();
+}
+
+TEST(LoadOrder, BatchInsertGivesWhatOneByOneGives)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<std::string> stored, batch;
+    };
+    const Row rows[] = {
+        {"ascending into empty", {}, {"A", "B", "C", "D"}},
+        {"descending into empty", {}, {"D", "C", "B", "A"}},
+        {"equal keys in the batch: the first wins", {}, {"B", "A", "B", "C", "A", "B"}},
+        {"keys already stored win", {"B", "D"}, {"D", "A", "B", "C", "E"}},
+        {"all before, all after, in between", {"M"}, {"Z", "A", "N", "L"}},
+        {"a single item", {"A", "C"}, {"B"}},
+        {"a single item under a stored key", {"A", "C"}, {"C"}},
+        {"ascending after the stored ones", {"A", "B"}, {"C", "D", "D"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(After(row.stored, row.batch, true), After(row.stored, row.batch, false));
+    }
+
+    // And many random ones over a small alphabet, so that keys collide often.
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> letter('A', 'H');
+    std::uniform_int_distribution<int> size(0, 12);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> stored(static_cast<size_t>(size(random)));
+        std::vector<std::string> batch(static_cast<size_t>(size(random)));
+        for (auto* keys : {&stored, &batch})
+            for (std::string& key : *keys)
+                key = std::string(1, static_cast<char>(letter(random))) +
+                      static_cast<char>(letter(random));
+        ASSERT_EQ(After(stored, batch, true), After(stored, batch, false)) << "round " << round;
+    }
+}
+
+TEST(LoadOrder, ABatchThatDoesNotFitChangesNothing)
+{
+    TTextList list;
+    list.InsertItem(std::make_unique<TItem>(TItem{"A", 0}));
+    std::vector<std::string> keys;
+    for (int i = 0; i < TTextList::MaxListSize; ++i)
+        keys.push_back("K" + std::to_string(i));
+    auto items = Batch(keys, 1);
+    EXPECT_THROW(list.InsertItems(items), EListError);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(items.size(), keys.size());
+}
+
+using LoadOrderFile = StoreTest;
+
+std::string Word(int value)
+{
+    return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+TEST_F(LoadOrderFile, AnUnsortedFileLoadsSortedAndTheFirstRecordUnderAKeyWins)
+{
+    // Kind 1, category 0: C, B, A, B (amounts 1..4), written by some other tool.
+    std::string bytes = Hex("19 05 10 27 E8 03") + Word(4);
+    int amount = 1;
+    for (const char* type : {"C", "B", "A", "B"})
+        bytes += std::string(type) + '\0' + Word(amount++) + '\0';
+    WriteBytes("Digital.dat", bytes);
+    TTipo1List list;
+    list.LoadDataFile();
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Items(0).Type + list.Items(1).Type + list.Items(2).Type, "ABC");
+    EXPECT_EQ(list.Items(1).Amount, 2);
+    EXPECT_TRUE(list.LoadWasIncomplete());
+    EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(LoadOrderFile, ADescendingFileBeyondTheCapacityKeepsTheRecordsThatCameFirst)
+{
+    const int count = TTipo2List::MaxListSize + 1;
+    std::string bytes = Hex("19 05 10 27 F2 03") + Word(count);
+    for (int code = count; code >= 1; --code)
+        bytes += Word(code) + Word(1) + '\x01';
+    WriteBytes("ResFix.dat", bytes);
+    TTipo2List list;
+    list.CategoryIndex = 10;
+    EXPECT_THROW(list.LoadDataFile(), EListError);
+    ASSERT_EQ(list.Count(), TTipo2List::MaxListSize);
+    EXPECT_EQ(list.Items(0).Value, 2); // code 1 came last and found no room
+    EXPECT_EQ(list.Items(list.Count() - 1).Value, count);
+    EXPECT_TRUE(list.LoadWasIncomplete());
+}
+
+} // namespace
