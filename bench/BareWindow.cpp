@@ -11,7 +11,10 @@ namespace {
 class CloseAfterFirstPaint : public QObject
 {
 public:
-    explicit CloseAfterFirstPaint(QWidget* window) : window(window) { window->installEventFilter(this); }
+    explicit CloseAfterFirstPaint(QWidget* window) : window(window)
+    {
+        window->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

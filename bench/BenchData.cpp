@@ -10,9 +10,12 @@
 const char* OrderName(FileOrder order)
 {
     switch (order) {
-    case FileOrder::Key: return "key";
-    case FileOrder::Reverse: return "reverse";
-    case FileOrder::Random: return "random";
+    case FileOrder::Key:
+        return "key";
+    case FileOrder::Reverse:
+        return "reverse";
+    case FileOrder::Random:
+        return "random";
     }
     return "?";
 }
@@ -20,15 +23,20 @@ const char* OrderName(FileOrder order)
 uint8_t BenchCategory(int kind)
 {
     switch (kind) {
-    case 1: return 0;
-    case 2: return 10;
-    case 7: return 17;
-    default: throw std::invalid_argument("no benchmark category for kind " + std::to_string(kind));
+    case 1:
+        return 0;
+    case 2:
+        return 10;
+    case 7:
+        return 17;
+    default:
+        throw std::invalid_argument("no benchmark category for kind " + std::to_string(kind));
     }
 }
 
 namespace {
-std::string RandomText(std::mt19937& random, const char* alphabet, size_t minLength, size_t maxLength)
+std::string RandomText(std::mt19937& random, const char* alphabet, size_t minLength,
+                       size_t maxLength)
 {
     const size_t letters = std::strlen(alphabet);
     std::uniform_int_distribution<size_t> length(minLength, maxLength);
@@ -91,7 +99,7 @@ std::vector<BenchRecord> MakeRecords(int kind, int count)
     std::set<std::string> keys;
     const size_t keyMax = kind == 1 ? 30 : 50;
     while (keys.size() < static_cast<size_t>(count))
-        keys.insert(RandomText(random, KeyLetters, 4, kind == 1 ? 12 : 40) .substr(0, keyMax));
+        keys.insert(RandomText(random, KeyLetters, 4, kind == 1 ? 12 : 40).substr(0, keyMax));
     for (const std::string& key : keys) {
         BenchRecord r;
         r.Text1 = key;
@@ -101,7 +109,8 @@ std::vector<BenchRecord> MakeRecords(int kind, int count)
         } else {
             r.Text2 = RandomText(random, ProseLetters, 10, 120);
             r.Text3 = RandomText(random, ProseLetters, 0, 80);
-            r.Text4 = "/home/workshop/schematics/" + RandomText(random, PathLetters, 4, 30) + ".pdf";
+            r.Text4 =
+                "/home/workshop/schematics/" + RandomText(random, PathLetters, 4, 30) + ".pdf";
         }
         records.push_back(std::move(r));
     }

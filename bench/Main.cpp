@@ -105,7 +105,8 @@ public:
             verdict = (strict ? *value < limit : *value <= limit) ? "holds" : "MISSED";
         char text[256];
         std::snprintf(text, sizeof text, "  %-52s %10s %-3s %s %-7g %s\n", what.c_str(),
-                      value ? X(value).c_str() : "-", unit, strict ? "< " : "<=", limit, verdict.c_str());
+                      value ? X(value).c_str() : "-", unit, strict ? "< " : "<=", limit,
+                      verdict.c_str());
         targets += text;
         if (verdict != "holds")
             ++missed;
@@ -114,13 +115,15 @@ public:
     void Print()
     {
         const std::vector<int> sizes = FileSizes;
-        std::printf("\nVexal speed: one run, Release build, %u cores (std::thread::hardware_concurrency)\n",
-                    std::thread::hardware_concurrency());
+        std::printf(
+            "\nVexal speed: one run, Release build, %u cores (std::thread::hardware_concurrency)\n",
+            std::thread::hardware_concurrency());
 
-        std::printf("\nLoad (ms). x floor, x SQLite: load of a key-order file against reading its bytes and\n"
+        std::printf("\nLoad (ms). x floor, x SQLite: load of a key-order file against reading its "
+                    "bytes and\n"
                     "walking its fields, and against SQLite reading the rows in key order.\n");
-        std::printf("%-4s %6s %9s %9s %9s %9s %9s %8s %8s %8s %8s\n", "kind", "n", "key", "reverse", "random",
-                    "floor", "SQLite", "x floor", "x SQLite", "rev/key", "rand/key");
+        std::printf("%-4s %6s %9s %9s %9s %9s %9s %8s %8s %8s %8s\n", "kind", "n", "key", "reverse",
+                    "random", "floor", "SQLite", "x floor", "x SQLite", "rev/key", "rand/key");
         for (int kind : FileKinds)
             for (int n : sizes) {
                 const std::string tail = "/k" + std::to_string(kind) + "/n" + std::to_string(n);
@@ -129,17 +132,21 @@ public:
                 const auto rnd = Ns("load" + tail + "/random");
                 const auto floor = Ns("floor_read" + tail);
                 const auto peer = Ns("sqlite_read" + tail);
-                std::printf("%-4d %6d %9s %9s %9s %9s %9s %8s %8s %8s %8s\n", kind, n, Ms(key).c_str(),
-                            Ms(rev).c_str(), Ms(rnd).c_str(), Ms(floor).c_str(), Ms(peer).c_str(),
-                            X(Ratio(key, floor)).c_str(), X(Ratio(key, peer)).c_str(), X(Ratio(rev, key)).c_str(),
+                std::printf("%-4d %6d %9s %9s %9s %9s %9s %8s %8s %8s %8s\n", kind, n,
+                            Ms(key).c_str(), Ms(rev).c_str(), Ms(rnd).c_str(), Ms(floor).c_str(),
+                            Ms(peer).c_str(), X(Ratio(key, floor)).c_str(),
+                            X(Ratio(key, peer)).c_str(), X(Ratio(rev, key)).c_str(),
                             X(Ratio(rnd, key)).c_str());
             }
 
-        std::printf("\nSave (ms). Floor: the same bytes written with the store's durability (temporary file,\n"
-                    "fsync, rename, folder fsync) and without (write, close). SQLite: all rows replaced in\n"
-                    "one transaction. The save's list came from a key-order, reverse or random file.\n");
-        std::printf("%-4s %6s %9s %9s %9s %9s %9s %9s %8s %8s %8s\n", "kind", "n", "key", "reverse", "random",
-                    "fl.fsync", "fl.plain", "SQLite", "x fl.fs", "x fl.pl", "x SQLite");
+        std::printf(
+            "\nSave (ms). Floor: the same bytes written with the store's durability (temporary "
+            "file,\n"
+            "fsync, rename, folder fsync) and without (write, close). SQLite: all rows replaced "
+            "in\n"
+            "one transaction. The save's list came from a key-order, reverse or random file.\n");
+        std::printf("%-4s %6s %9s %9s %9s %9s %9s %9s %8s %8s %8s\n", "kind", "n", "key", "reverse",
+                    "random", "fl.fsync", "fl.plain", "SQLite", "x fl.fs", "x fl.pl", "x SQLite");
         for (int kind : FileKinds)
             for (int n : sizes) {
                 const std::string tail = "/k" + std::to_string(kind) + "/n" + std::to_string(n);
@@ -149,14 +156,15 @@ public:
                 const auto durable = Ns("floor_write_sync" + tail);
                 const auto plain = Ns("floor_write_nosync" + tail);
                 const auto peer = Ns("sqlite_write" + tail);
-                std::printf("%-4d %6d %9s %9s %9s %9s %9s %9s %8s %8s %8s\n", kind, n, Ms(key).c_str(),
-                            Ms(rev).c_str(), Ms(rnd).c_str(), Ms(durable).c_str(), Ms(plain).c_str(),
-                            Ms(peer).c_str(), X(Ratio(key, durable)).c_str(), X(Ratio(key, plain)).c_str(),
-                            X(Ratio(key, peer)).c_str());
+                std::printf("%-4d %6d %9s %9s %9s %9s %9s %9s %8s %8s %8s\n", kind, n,
+                            Ms(key).c_str(), Ms(rev).c_str(), Ms(rnd).c_str(), Ms(durable).c_str(),
+                            Ms(plain).c_str(), Ms(peer).c_str(), X(Ratio(key, durable)).c_str(),
+                            X(Ratio(key, plain)).c_str(), X(Ratio(key, peer)).c_str());
             }
 
         const double nlogn = (16380.0 * std::log2(16380.0)) / (1000.0 * std::log2(1000.0));
-        std::printf("\nGrowth from 1 000 to 16 380 records: time(16 380) / time(1 000); n log n allows x%.1f,\n"
+        std::printf("\nGrowth from 1 000 to 16 380 records: time(16 380) / time(1 000); n log n "
+                    "allows x%.1f,\n"
                     "linear x16.4.\n",
                     nlogn);
         std::printf("%-4s %9s %9s %9s %9s\n", "kind", "load key", "load rev", "load rnd", "save");
@@ -180,30 +188,33 @@ public:
                 std::snprintf(text, sizeof text, "%.0f", v ? *v : 0.0);
                 return v ? std::string(text) : std::string("-");
             };
-            std::printf("%-4d %10s %10s %10s\n", kind, ns("findkey").c_str(), ns("add_merge").c_str(),
-                        ns("add_insert").c_str());
+            std::printf("%-4d %10s %10s %10s\n", kind, ns("findkey").c_str(),
+                        ns("add_merge").c_str(), ns("add_insert").c_str());
         }
         std::printf("Value codec per call (ns): ");
         for (int notation : {0, 2}) {
             const std::string tail = "/notation" + std::to_string(notation);
             const auto to = Ns("codec_to_str" + tail);
             const auto from = Ns("codec_from_str" + tail);
-            std::printf("notation %d: ValueCodeToStr %.0f, StrToValueCode %.0f%s", notation, to ? *to : 0.0,
-                        from ? *from : 0.0, notation == 0 ? "; " : "\n");
+            std::printf("notation %d: ValueCodeToStr %.0f, StrToValueCode %.0f%s", notation,
+                        to ? *to : 0.0, from ? *from : 0.0, notation == 0 ? "; " : "\n");
         }
 
         const auto bare = Ns("startup/bare");
         const auto vexal = Ns("startup/vexal");
         std::printf("\nThe program, offscreen platform (ms)\n");
-        std::printf("  start to first frame painted and back, whole process: Vexal %s, bare Qt window %s, "
-                    "ratio %s\n",
-                    Ms(vexal).c_str(), Ms(bare).c_str(), X(Ratio(vexal, bare)).c_str());
-        std::printf("  category window on 10 000 records, opened and painted: kind 1 %s, kind 2 %s, kind 7 %s\n",
+        std::printf(
+            "  start to first frame painted and back, whole process: Vexal %s, bare Qt window %s, "
+            "ratio %s\n",
+            Ms(vexal).c_str(), Ms(bare).c_str(), X(Ratio(vexal, bare)).c_str());
+        std::printf("  category window on 10 000 records, opened and painted: kind 1 %s, kind 2 "
+                    "%s, kind 7 %s\n",
                     Ms(Ns("window/k1/n10000")).c_str(), Ms(Ns("window/k2/n10000")).c_str(),
                     Ms(Ns("window/k7/n10000")).c_str());
-        std::printf("  listing of 10 000 records, filled and painted: kind 1 %s, kind 2 %s, kind 7 %s\n",
-                    Ms(Ns("listing/k1/n10000")).c_str(), Ms(Ns("listing/k2/n10000")).c_str(),
-                    Ms(Ns("listing/k7/n10000")).c_str());
+        std::printf(
+            "  listing of 10 000 records, filled and painted: kind 1 %s, kind 2 %s, kind 7 %s\n",
+            Ms(Ns("listing/k1/n10000")).c_str(), Ms(Ns("listing/k2/n10000")).c_str(),
+            Ms(Ns("listing/k7/n10000")).c_str());
         std::printf("  printing the listing of 1 000 records to PDF: kind 1 %s, kind 7 %s\n",
                     Ms(Ns("print/k1/n1000")).c_str(), Ms(Ns("print/k7/n1000")).c_str());
 
@@ -220,13 +231,16 @@ public:
                    Ratio(Ns("save" + t + "/key"), Ns("sqlite_write" + t)), 0.2, false, "x");
             for (const char* order : {"reverse", "random"})
                 Target("load 16 380, kind " + std::to_string(kind) + ", " + order + " / key order",
-                       Ratio(Ns("load" + k + "/n16380/" + order), Ns("load" + k + "/n16380/key")), 3, false, "x");
+                       Ratio(Ns("load" + k + "/n16380/" + order), Ns("load" + k + "/n16380/key")),
+                       3, false, "x");
             for (const char* order : {"key", "reverse", "random"})
-                Target("load growth 1 000 -> 16 380, kind " + std::to_string(kind) + ", " + order,
-                       Ratio(Ns("load" + k + "/n16380/" + order), Ns("load" + k + "/n1000/" + order)), nlogn,
-                       false, "x");
+                Target(
+                    "load growth 1 000 -> 16 380, kind " + std::to_string(kind) + ", " + order,
+                    Ratio(Ns("load" + k + "/n16380/" + order), Ns("load" + k + "/n1000/" + order)),
+                    nlogn, false, "x");
             Target("save growth 1 000 -> 16 380, kind " + std::to_string(kind),
-                   Ratio(Ns("save" + k + "/n16380/key"), Ns("save" + k + "/n1000/key")), nlogn, false, "x");
+                   Ratio(Ns("save" + k + "/n16380/key"), Ns("save" + k + "/n1000/key")), nlogn,
+                   false, "x");
         }
         Target("start-up / bare Qt window", Ratio(vexal, bare), 1.5, false, "x");
         for (int kind : {1, 2, 7}) {

@@ -28,7 +28,8 @@ std::vector<std::string> ChildEnvironment(const std::string& home)
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        for (const char* drop : {"QT_QPA_PLATFORM=", "VEXAL_QUIT_AFTER_SHOW=", "HOME=", "XDG_CONFIG_HOME="})
+        for (const char* drop :
+             {"QT_QPA_PLATFORM=", "VEXAL_QUIT_AFTER_SHOW=", "HOME=", "XDG_CONFIG_HOME="})
             if (entry.rfind(drop, 0) == 0)
                 goto skip;
         env.push_back(entry);
@@ -85,7 +86,11 @@ void StartProgram(benchmark::State& state, const char* program)
 void RegisterStartupBenchmarks()
 {
     benchmark::RegisterBenchmark("startup/bare", StartProgram, VEXAL_BARE_WINDOW_EXE)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(20);
     benchmark::RegisterBenchmark("startup/vexal", StartProgram, VEXAL_EXE)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(20);
 }

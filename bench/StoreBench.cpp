@@ -124,7 +124,9 @@ void FloorRead(benchmark::State& state, int kind, int count)
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             Fail("open " + path);
-        struct stat info {};
+        struct stat info
+        {
+        };
         ::fstat(fd, &info);
         const auto size = static_cast<size_t>(info.st_size);
         std::unique_ptr<char[]> bytes(new char[size]);
@@ -166,7 +168,8 @@ void FloorWrite(benchmark::State& state, int kind, int count, bool durable)
     const std::string temporary = ".floor.dat.tmp";
     for (auto _ : state) {
         if (durable) {
-            const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const int fd =
+                ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (fd < 0)
                 Fail("open " + temporary);
             WriteAll(fd, bytes, temporary);
@@ -186,7 +189,8 @@ void FloorWrite(benchmark::State& state, int kind, int count, bool durable)
             ::close(fd);
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(bytes.size()));
 }
 
 // --- the peer: SQLite ---------------------------------------------------------
@@ -209,27 +213,39 @@ std::string DatabasePath(int kind, int count)
 const char* CreateSql(int kind)
 {
     switch (kind) {
-    case 1: return "CREATE TABLE IF NOT EXISTS kind1 (type TEXT PRIMARY KEY, amount INTEGER, notes TEXT) WITHOUT ROWID";
-    case 2: return "CREATE TABLE IF NOT EXISTS kind2 (value INTEGER PRIMARY KEY, amount INTEGER, wattage INTEGER)";
-    default: return "CREATE TABLE IF NOT EXISTS kind7 (name TEXT PRIMARY KEY, description TEXT, notes TEXT, filename TEXT) WITHOUT ROWID";
+    case 1:
+        return "CREATE TABLE IF NOT EXISTS kind1 (type TEXT PRIMARY KEY, amount INTEGER, notes "
+               "TEXT) WITHOUT ROWID";
+    case 2:
+        return "CREATE TABLE IF NOT EXISTS kind2 (value INTEGER PRIMARY KEY, amount INTEGER, "
+               "wattage INTEGER)";
+    default:
+        return "CREATE TABLE IF NOT EXISTS kind7 (name TEXT PRIMARY KEY, description TEXT, notes "
+               "TEXT, filename TEXT) WITHOUT ROWID";
     }
 }
 
 const char* InsertSql(int kind)
 {
     switch (kind) {
-    case 1: return "INSERT INTO kind1 VALUES (?1, ?2, ?3)";
-    case 2: return "INSERT INTO kind2 VALUES (?1, ?2, ?3)";
-    default: return "INSERT INTO kind7 VALUES (?1, ?2, ?3, ?4)";
+    case 1:
+        return "INSERT INTO kind1 VALUES (?1, ?2, ?3)";
+    case 2:
+        return "INSERT INTO kind2 VALUES (?1, ?2, ?3)";
+    default:
+        return "INSERT INTO kind7 VALUES (?1, ?2, ?3, ?4)";
     }
 }
 
 const char* SelectSql(int kind)
 {
     switch (kind) {
-    case 1: return "SELECT type, amount, notes FROM kind1 ORDER BY type";
-    case 2: return "SELECT value, amount, wattage FROM kind2 ORDER BY value";
-    default: return "SELECT name, description, notes, filename FROM kind7 ORDER BY name";
+    case 1:
+        return "SELECT type, amount, notes FROM kind1 ORDER BY type";
+    case 2:
+        return "SELECT value, amount, wattage FROM kind2 ORDER BY value";
+    default:
+        return "SELECT name, description, notes, filename FROM kind7 ORDER BY name";
     }
 }
 
@@ -253,8 +269,12 @@ void BindText(sqlite3_stmt* statement, int column, const std::string& text)
 void WriteTable(sqlite3* db, int kind, const std::vector<BenchRecord>& records)
 {
     Check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "begin");
-    Check(db, sqlite3_exec(db, kind == 1 ? "DELETE FROM kind1" : kind == 2 ? "DELETE FROM kind2" : "DELETE FROM kind7",
-                           nullptr, nullptr, nullptr),
+    Check(db,
+          sqlite3_exec(db,
+                       kind == 1   ? "DELETE FROM kind1"
+                       : kind == 2 ? "DELETE FROM kind2"
+                                   : "DELETE FROM kind7",
+                       nullptr, nullptr, nullptr),
           "delete");
     sqlite3_stmt* insert = nullptr;
     Check(db, sqlite3_prepare_v2(db, InsertSql(kind), -1, &insert, nullptr), "prepare insert");
@@ -285,7 +305,8 @@ void PrepareDatabase(int kind, int count)
     static std::set<std::pair<int, int>> ready;
     if (ready.count({kind, count}))
         return;
-    sqlite3* db = OpenDatabase(DatabasePath(kind, count), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3* db =
+        OpenDatabase(DatabasePath(kind, count), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     Check(db, sqlite3_exec(db, CreateSql(kind), nullptr, nullptr, nullptr), "create");
     WriteTable(db, kind, Sorted(kind, count));
     sqlite3_close(db);
@@ -295,7 +316,8 @@ void PrepareDatabase(int kind, int count)
 std::string ColumnText(sqlite3_stmt* statement, int column)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column))) : std::string();
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                : std::string();
 }
 
 // Opens the database, reads every row in key order into records, closes it:
@@ -539,23 +561,39 @@ void RegisterStoreBenchmarks()
         for (int n : FileSizes) {
             const std::string tail = "/k" + std::to_string(kind) + "/n" + std::to_string(n);
             for (FileOrder order : orders)
-                benchmark::RegisterBenchmark(("load" + tail + "/" + OrderName(order)).c_str(), LoadFile,
-                                             kind, n, order)
-                    ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.2);
+                benchmark::RegisterBenchmark(("load" + tail + "/" + OrderName(order)).c_str(),
+                                             LoadFile, kind, n, order)
+                    ->Unit(benchmark::kMicrosecond)
+                    ->UseRealTime()
+                    ->MinTime(0.2);
             benchmark::RegisterBenchmark(("floor_read" + tail).c_str(), FloorRead, kind, n)
-                ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.2);
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime()
+                ->MinTime(0.2);
             benchmark::RegisterBenchmark(("sqlite_read" + tail).c_str(), PeerRead, kind, n)
-                ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.2);
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime()
+                ->MinTime(0.2);
             for (FileOrder order : orders)
-                benchmark::RegisterBenchmark(("save" + tail + "/" + OrderName(order)).c_str(), SaveFile,
-                                             kind, n, order)
-                    ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.2);
-            benchmark::RegisterBenchmark(("floor_write_sync" + tail).c_str(), FloorWrite, kind, n, true)
-                ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.2);
-            benchmark::RegisterBenchmark(("floor_write_nosync" + tail).c_str(), FloorWrite, kind, n, false)
-                ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.2);
+                benchmark::RegisterBenchmark(("save" + tail + "/" + OrderName(order)).c_str(),
+                                             SaveFile, kind, n, order)
+                    ->Unit(benchmark::kMicrosecond)
+                    ->UseRealTime()
+                    ->MinTime(0.2);
+            benchmark::RegisterBenchmark(("floor_write_sync" + tail).c_str(), FloorWrite, kind, n,
+                                         true)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime()
+                ->MinTime(0.2);
+            benchmark::RegisterBenchmark(("floor_write_nosync" + tail).c_str(), FloorWrite, kind, n,
+                                         false)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime()
+                ->MinTime(0.2);
             benchmark::RegisterBenchmark(("sqlite_write" + tail).c_str(), PeerWrite, kind, n)
-                ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.2);
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime()
+                ->MinTime(0.2);
         }
     }
     for (int kind : {1, 2, 7}) {
@@ -566,7 +604,9 @@ void RegisterStoreBenchmarks()
     }
     for (int notation : {0, 2}) {
         const std::string tail = "/notation" + std::to_string(notation);
-        benchmark::RegisterBenchmark(("codec_to_str" + tail).c_str(), CodeToStr, notation)->UseRealTime();
-        benchmark::RegisterBenchmark(("codec_from_str" + tail).c_str(), StrToCode, notation)->UseRealTime();
+        benchmark::RegisterBenchmark(("codec_to_str" + tail).c_str(), CodeToStr, notation)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("codec_from_str" + tail).c_str(), StrToCode, notation)
+            ->UseRealTime();
     }
 }

@@ -53,7 +53,10 @@ UiStage& Stage()
 class CloseOnFirstPaint : public QObject
 {
 public:
-    explicit CloseOnFirstPaint(QDialog* dialog) : dialog(dialog) { dialog->installEventFilter(this); }
+    explicit CloseOnFirstPaint(QDialog* dialog) : dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+    }
     ~CloseOnFirstPaint() override { dialog->removeEventFilter(this); }
 
 protected:
@@ -169,13 +172,21 @@ void RegisterUiBenchmarks()
 {
     for (int kind : {1, 2, 7}) {
         const std::string tail = "/k" + std::to_string(kind);
-        benchmark::RegisterBenchmark(("window" + tail + "/n10000").c_str(), OpenCategoryWindow, kind, 10000)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
-        benchmark::RegisterBenchmark(("listing" + tail + "/n10000").c_str(), ListingFill, kind, 10000)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+        benchmark::RegisterBenchmark(("window" + tail + "/n10000").c_str(), OpenCategoryWindow,
+                                     kind, 10000)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(0.3);
+        benchmark::RegisterBenchmark(("listing" + tail + "/n10000").c_str(), ListingFill, kind,
+                                     10000)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(0.3);
     }
     for (int kind : {1, 7})
-        benchmark::RegisterBenchmark(("print/k" + std::to_string(kind) + "/n1000").c_str(), PrintToPdf, kind,
-                                     1000)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+        benchmark::RegisterBenchmark(("print/k" + std::to_string(kind) + "/n1000").c_str(),
+                                     PrintToPdf, kind, 1000)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(0.3);
 }
