@@ -434,6 +434,10 @@ bool TMainForm::event(QEvent* event)
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (auto* menu = qobject_cast<QMenu*>(watched)) {
+        // A menu opened from the menu bar sends its hints there; a menu opened
+        // on its own keeps them to itself, as a window of its own.
+        if (event->type() == QEvent::StatusTip)
+            SetApplicationHint(static_cast<QStatusTipEvent*>(event)->tip());
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
             // F1 in an open menu: close the menus, then the highlighted entry's topic.
             const QAction* highlighted = menu->activeAction();

@@ -1,12 +1,30 @@
 #include "shell/VexalApplication.h"
 
+#include <QProxyStyle>
 #include <exception>
 
 #include "shell/MessageDialog.h"
 #include "store/Messages.h"
 
+namespace {
+// The desktop's own style, with one change: a disabled menu entry can be
+// highlighted, so that its hint shows in the status line ("&Shoping List").
+class TVexalStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+} // namespace
+
 TVexalApplication::TVexalApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    setStyle(new TVexalStyle);
     setApplicationName(QStringLiteral("Vexal"));
     setApplicationDisplayName(QStringLiteral("Vexal"));
     setApplicationVersion(QStringLiteral("1.0"));

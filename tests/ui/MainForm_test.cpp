@@ -9,7 +9,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusTipEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -21,6 +20,9 @@
 #include "shell/PrintFont.h"
 #include "shell/Settings.h"
 #include "shell/StatusLine.h"
+
+// QtTest's QTRY_ macros would only return on failure; this one fails the test.
+#define EXPECT_SOON(condition) EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
 
 namespace {
 // A child standing in for a category window: it may refuse to close, as a
@@ -264,13 +266,32 @@ TEST_F(Frame, StatusLineShowsMenuHintsAndControlHints)
     EXPECT_EQ(line->parentWidget()->objectName(), "Panel1");
     EXPECT_EQ(line->parentWidget()->height(), 20);
 
-    // What a highlighted menu entry sends; an entry without hint sends "".
-    QStatusTipEvent exitHint(Action("Exit1")->statusTip());
-    QCoreApplication::sendEvent(frame->menuBar(), &exitHint);
-    EXPECT_EQ(line->text(), "Exit Vexal");
-    QStatusTipEvent noHint(Action("Rectifiers1")->statusTip());
-    QCoreApplication::sendEvent(frame->menuBar(), &noHint);
-    EXPECT_EQ(line->text(), "");
+    // Highlighting entries of menus opened from the menu bar, with the pointer.
+    QMenuBar* bar = frame->menuBar();
+    bar->setActiveAction(frame->findChild<QMenu*>("File1")->menuAction());
+    QMenu* file = frame->findChild<QMenu*>("File1");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    QTest::mouseMove(file, file->actionGeometry(Action("Exit1")).center());
+    EXPECT_SOON(line->text() == QStringLiteral("Exit Vexal"));
+    QTest::mouseMove(file, file->actionGeometry(Action("ShopingList1")).center());
+    EXPECT_SOON(line->text() == QStringLiteral("Components to buy."));
+    file->close();
+
+    bar->setActiveAction(frame->findChild<QMenu*>("Semiconductors1")->menuAction());
+    QMenu* semiconductors = frame->findChild<QMenu*>("Semiconductors1");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(semiconductors));
+    semiconductors->setActiveAction(Action("Diodes1"));
+    QMenu* diodes = frame->findChild<QMenu*>("Diodes1");
+    EXPECT_SOON(line->text() == QStringLiteral("Diodes family"));
+    semiconductors->setActiveAction(Action("Diodes1"));
+    QTest::keyClick(semiconductors, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(diodes));
+    QTest::mouseMove(diodes, diodes->actionGeometry(Action("Zener1")).center());
+    EXPECT_SOON(line->text() == QStringLiteral("Diodes used mainly for voltage regulation"));
+    QTest::mouseMove(diodes, diodes->actionGeometry(Action("Rectifiers1")).center());
+    EXPECT_SOON(line->text() == QString());
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
 
     SetStatusText(QStringLiteral("Loading records. This may take a while..."));
     EXPECT_EQ(line->text(), "Loading records. This may take a while...");
@@ -302,9 +323,9 @@ TEST_F(Frame, PointerOverControlsSetsTheirHints)
     TestChild* child = AddChild("One");
     child->widget()->setStatusTip(QStringLiteral("Child hint"));
     QTest::mouseMove(child->widget(), child->widget()->rect().center());
-    QTRY_COMPARE(line->text(), QStringLiteral("Child hint"));
+    EXPECT_SOON(line->text() == QStringLiteral("Child hint"));
     QTest::mouseMove(frame->MdiArea()->viewport(), QPoint(frame->MdiArea()->viewport()->width() - 5, 5));
-    QTRY_COMPARE(line->text(), QString());
+    EXPECT_SOON(line->text() == QString());
 }
 
 TEST_F(Frame, OptionsConfirmSetsPrintFontAndCancelKeepsIt)
@@ -371,4 +392,19 @@ TEST_F(Frame, DestroyingWritesPositionAndReportsAFailedWrite)
     frame.reset();
     EXPECT_EQ(ok.Seen().title, "Vexal");
     EXPECT_EQ(ok.Seen().text, QStringLiteral("Unable to write to %1.").arg(SettingsFilePath()));
+}
+
+TEST_F(Frame, EveryControlAndMenuHasAnAccessibleName)
+{
+    AddChild("One");
+    QStringList unnamed;
+    for (const QWidget* widget : frame->findChildren<QWidget*>()) {
+        const bool control = widget->focusPolicy() != Qt::NoFocus || qobject_cast<const QMenu*>(widget)
+                             || widget->objectName() == "StatusBar";
+        if (control && widget->isVisibleTo(frame.get()) && widget->accessibleName().isEmpty()
+            && !qobject_cast<const QMdiSubWindow*>(widget))
+            unnamed << QString::fromLatin1(widget->metaObject()->className()) + " " + widget->objectName();
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
+    EXPECT_EQ(frame->findChild<QMenu*>("Semiconductors1")->accessibleName(), "Semiconductors");
 }

@@ -14,6 +14,9 @@
 #include "shell/MessageDialog.h"
 #include "store/Messages.h"
 
+// QtTest's QTRY_ macros would only return on failure; this one fails the test.
+#define EXPECT_SOON(condition) EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
+
 namespace {
 QStringList ButtonTexts(const QWidget* dialog)
 {
@@ -116,7 +119,7 @@ TEST(DefaultExceptionHandler, ShowsMessageWithFullStopAndGoesOn)
             box->button(QMessageBox::Ok)->click();
         });
         QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
-        QTRY_VERIFY(answer.Answered());
+        EXPECT_SOON(answer.Answered());
         EXPECT_EQ(answer.SeenTitle(), "Vexal");
         EXPECT_EQ(answer.SeenText(), c.shown);
         EXPECT_EQ(icon, QMessageBox::Critical);
@@ -124,6 +127,6 @@ TEST(DefaultExceptionHandler, ShowsMessageWithFullStopAndGoesOn)
         // The next event is delivered: processing went on after the box.
         thrower.toThrow = [] {};
         QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
-        QTRY_COMPARE(thrower.handled, 2);
+        EXPECT_SOON(thrower.handled == 2);
     }
 }
