@@ -1,15 +1,19 @@
 // Opening a schematic's document: stand-ins for xdg-mime and xdg-open first in
 // PATH record how they were called, so a test sees exactly what would be run.
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <vector>
 
 #include "ModalHelper.h"
+#include "OpenCategoryWindow.h"
 #include "TempWorkDir.h"
 #include "store/Messages.h"
 #include "windows/DocumentLink.h"
@@ -93,6 +97,22 @@ public:
 private:
     MessagePresenter previous;
 };
+
+// Answers the open-file dialog with `path` as if typed into its name field (a
+// selection would wait for the dialog's folder to be read in the background).
+void ChooseInFileDialog(QWidget* modal, const QString& path)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(path);
+    QMetaObject::invokeMethod(dialog, &QDialog::accept);
+    if (dialog->isVisible()) {
+        ADD_FAILURE() << "the dialog did not take " << path.toStdString();
+        dialog->reject();
+    }
+}
 
 } // namespace
 
@@ -178,15 +198,49 @@ TEST(DocumentLink, ChooseDocumentFileStartsAtHomeAndGivesTheFullPath)
 
     QString startedIn;
     ModalAnswer choose([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        startedIn = dialog->directory().absolutePath();
-        dialog->selectFile(QStringLiteral("amp.sch"));
-        QMetaObject::invokeMethod(dialog, &QDialog::accept);
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal))
+            startedIn = dialog->directory().absolutePath();
+        ChooseInFileDialog(modal, QDir(home).filePath(QStringLiteral("amp.sch")));
     });
     EXPECT_EQ(ChooseDocumentFile(nullptr), QDir(home).filePath(QStringLiteral("amp.sch")));
     EXPECT_EQ(startedIn, home);
 
     ModalAnswer cancel([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     EXPECT_EQ(ChooseDocumentFile(nullptr), QString());
+}
+
+TEST(DocumentLink, TheSchematicsWindowOpensTheTextOnScreenAndListsEveryChoice)
+{
+    TempWorkDir work;
+    TDesktopStandIns standIns(work);
+    WriteFile(work.FilePath(QStringLiteral("amp.pdf")), "%PDF");
+    TOpenCategoryWindow w(17);
+    w.Add([](TRecordList& l) {
+        l.EditName = "AMPLIFIER";
+        l.EditFilename = "old.pdf";
+    });
+    auto* field = w.Window().findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    ASSERT_NE(field, nullptr);
+
+    // Typed but not stored: the open button uses it as it stands.
+    field->setEditText(QStringLiteral("amp.pdf"));
+    w.Window().findChild<QToolButton*>(QStringLiteral("SpeedButton11"))->click();
+    const QStringList opened = standIns.Opened();
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_EQ(QUrl(opened[0].mid(4)).toLocalFile(), work.FilePath(QStringLiteral("amp.pdf")));
+    EXPECT_EQ(w.List().EditFilename, "old.pdf");
+
+    // The same file chosen twice is listed twice; the field's text stays.
+    for (int i = 0; i < 2; ++i) {
+        ModalAnswer choose([&](QWidget* modal) {
+            ChooseInFileDialog(modal, work.FilePath(QStringLiteral("amp.pdf")));
+        });
+        field->showPopup();
+        EXPECT_TRUE(choose.Answered());
+        field->hidePopup();
+    }
+    ASSERT_EQ(field->count(), 2);
+    EXPECT_EQ(field->itemText(0), work.FilePath(QStringLiteral("amp.pdf")));
+    EXPECT_EQ(field->itemText(1), field->itemText(0));
+    EXPECT_EQ(field->currentText(), QStringLiteral("amp.pdf"));
 }
