@@ -197,7 +197,23 @@ FileFaultHook ShortNth(FileOp op, uint64_t n, size_t bytes)
 
 TFileReader::TFileReader(const std::string& path) : m_path(path)
 {
-    m_fd = SysOpen(path, O_RDONLY);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    // Only a regular file is read; anything else is refused like a file that
+    // cannot be opened.
+    m_fd = SysOpen(path, O_RDONLY | O_NONBLOCK);
+    struct stat info {};
+    int refused = 0;
+    if (::fstat(m_fd, &info) != 0)
+        refused = errno;
+    else if (!S_ISREG(info.st_mode))
+        refused = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    else if (::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        refused = errno;
+    if (refused) {
+        ::close(m_fd);
+        m_fd = -1;
+        Throw(refused, "cannot read", path);
+    }
 }
 
 TFileReader::~TFileReader()
