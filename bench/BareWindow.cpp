@@ -1,10 +1,11 @@
 // The yardstick of start-up: a bare Qt main window. With VEXAL_QUIT_AFTER_SHOW
-// set it quits as soon as the window has painted once, exactly as Vexal's frame
-// does, so that whole-process times of the two compare.
+// set it writes "shown" once the window has painted, then closes it, exactly as
+// Vexal's frame does, so that the times of the two compare.
 
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -21,6 +22,8 @@ protected:
     {
         if (watched == window && event->type() == QEvent::Paint) {
             window->removeEventFilter(this);
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
             QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
         }
         return false;

@@ -50,6 +50,9 @@ public:
                 medians[name] = true;
             nanoseconds[name] =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+            for (const auto& [counter, value] : run.counters)
+                if (counter.size() > 3 && counter.compare(counter.size() - 3, 3, "_ms") == 0)
+                    nanoseconds[name + "#" + counter] = value.value * 1e6;
         }
     }
 
@@ -203,10 +206,13 @@ public:
         const auto bare = Ns("startup/bare");
         const auto vexal = Ns("startup/vexal");
         std::printf("\nThe program, offscreen platform (ms)\n");
-        std::printf(
-            "  start to first frame painted and back, whole process: Vexal %s, bare Qt window %s, "
-            "ratio %s\n",
-            Ms(vexal).c_str(), Ms(bare).c_str(), X(Ratio(vexal, bare)).c_str());
+        const auto bareWhole = Ns("startup/bare#whole_ms");
+        const auto vexalWhole = Ns("startup/vexal#whole_ms");
+        std::printf("  start to first frame painted: Vexal %s, bare Qt window %s, ratio %s\n",
+                    Ms(vexal).c_str(), Ms(bare).c_str(), X(Ratio(vexal, bare)).c_str());
+        std::printf("  start to the process gone again: Vexal %s, bare Qt window %s, ratio %s\n",
+                    Ms(vexalWhole).c_str(), Ms(bareWhole).c_str(),
+                    X(Ratio(vexalWhole, bareWhole)).c_str());
         std::printf("  category window on 10 000 records, opened and painted: kind 1 %s, kind 2 "
                     "%s, kind 7 %s\n",
                     Ms(Ns("window/k1/n10000")).c_str(), Ms(Ns("window/k2/n10000")).c_str(),

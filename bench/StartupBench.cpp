@@ -1,6 +1,6 @@
-// Start-up, whole process: from starting the program to its first frame painted
-// and the process gone again (VEXAL_QUIT_AFTER_SHOW), Vexal against a bare Qt
-// main window, both on the offscreen platform.
+// Start-up: from starting the program to its first frame painted, as the
+// program reports it on standard output (VEXAL_QUIT_AFTER_SHOW), and to the
+// process gone again; Vexal against a bare Qt main window, both offscreen.
 
 #include "Bench.h"
 
@@ -56,29 +56,53 @@ void StartProgram(benchmark::State& state, const char* program)
     char* argv[] = {path.data(), nullptr};
     const std::string log = folder + "/output.log";
 
+    double wholeSeconds = 0;
     for (auto _ : state) {
+        int pipeEnds[2];
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
         const auto begin = std::chrono::steady_clock::now();
         const pid_t child = ::fork();
         if (child == 0) {
             if (::chdir(folder.c_str()) != 0)
                 ::_exit(126);
             const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (out >= 0) {
-                ::dup2(out, 1);
+            if (out >= 0)
                 ::dup2(out, 2);
-            }
+            ::dup2(pipeEnds[1], 1);
             ::execve(argv[0], argv, envp.data());
             ::_exit(127);
         }
+        ::close(pipeEnds[1]);
+        // The first frame is up when the program writes "shown".
+        std::string said;
+        char buffer[64];
+        std::chrono::steady_clock::time_point shown{};
+        ssize_t got;
+        while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+            said.append(buffer, static_cast<size_t>(got));
+            if (shown == std::chrono::steady_clock::time_point{} &&
+                said.find("shown\n") != std::string::npos)
+                shown = std::chrono::steady_clock::now();
+        }
+        ::close(pipeEnds[0]);
         int status = 0;
-        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0) {
-            state.SkipWithError(("the program did not start and quit cleanly: " + path).c_str());
+        const bool clean = child > 0 && ::waitpid(child, &status, 0) == child &&
+                           WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const auto end = std::chrono::steady_clock::now();
+        if (!clean || shown == std::chrono::steady_clock::time_point{}) {
+            state.SkipWithError(
+                ("the program did not show its window and quit cleanly: " + path).c_str());
             break;
         }
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+        state.SetIterationTime(std::chrono::duration<double>(shown - begin).count());
+        wholeSeconds += std::chrono::duration<double>(end - begin).count();
     }
+    // The whole process, start to exit, in ms per run.
+    state.counters["whole_ms"] =
+        benchmark::Counter(wholeSeconds * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QWidget>
+#include <cstdio>
 #include <memory>
 
 #include "dialogs/AddItemDlg.h"
@@ -14,18 +15,24 @@
 #include "tools/ColorWizard.h"
 
 namespace {
-// With VEXAL_QUIT_AFTER_SHOW set, the frame closes (as "Exit" closes it) as soon
-// as it has painted once: start-up can then be timed as a whole process.
+// With VEXAL_QUIT_AFTER_SHOW set, the frame writes "shown" to standard output as
+// soon as it has painted once, then closes as "Exit" closes it: start-up can then
+// be timed from outside, to the first frame and to the end of the process.
 class TQuitAfterFirstPaint : public QObject
 {
 public:
-    explicit TQuitAfterFirstPaint(QWidget* frame) : frame(frame) { frame->installEventFilter(this); }
+    explicit TQuitAfterFirstPaint(QWidget* frame) : frame(frame)
+    {
+        frame->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == frame && event->type() == QEvent::Paint) {
             frame->removeEventFilter(this);
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
             QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
         }
         return false;
@@ -35,15 +42,13 @@ private:
     QWidget* frame;
 };
 
-template <typename Dialog>
-void Create(Dialog*& instance, QWidget* frame)
+template <typename Dialog> void Create(Dialog*& instance, QWidget* frame)
 {
     instance = new Dialog(frame);
     instance->hide();
 }
 
-template <typename Dialog>
-void Destroy(Dialog*& instance)
+template <typename Dialog> void Destroy(Dialog*& instance)
 {
     delete instance;
     instance = nullptr;
