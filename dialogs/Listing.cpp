@@ -124,7 +124,7 @@ protected:
 } // namespace
 
 TListing::TListing(QWidget* parent)
-    : QDialog(parent), printer(QPrinter::HighResolution), model(std::make_unique<TListingModel>())
+    : QDialog(parent), model(std::make_unique<TListingModel>())
 {
     setObjectName(QStringLiteral("Listing"));
     setWindowTitle(QStringLiteral("Listing"));
@@ -252,12 +252,19 @@ void TListing::FillGrid()
     grid->clearSelection();
 }
 
+QPrinter& TListing::Printer()
+{
+    if (!printer)
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer;
+}
+
 void TListing::BitBtn1Click()
 {
-    QPrintDialog dialog(&printer, this);
+    QPrintDialog dialog(&Printer(), this);
     dialog.setObjectName(QStringLiteral("PrintDialog1"));
     if (dialog.exec() == QDialog::Accepted)
-        PrintListing(printer, CurrentPrintFont());
+        PrintListing(Printer(), CurrentPrintFont());
 }
 
 bool TListing::PrintListing(QPrinter& target, const QFont& font)

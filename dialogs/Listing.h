@@ -37,7 +37,9 @@ public:
     bool PrintListing(QPrinter& printer, const QFont& font);
 
     // The printer the print dialog sets up; it keeps its settings between prints.
-    QPrinter& Printer() { return printer; }
+    // Made on first use: a printer loads the system's print support, which would
+    // otherwise slow every start-up.
+    QPrinter& Printer();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,7 +48,7 @@ private:
     void BitBtn1Click();
     void ApplyColumnWidths();
 
-    QPrinter printer;
+    std::unique_ptr<QPrinter> printer;
     std::unique_ptr<TListingModel> model;
     QTableView* grid = nullptr;
     QPushButton* printButton = nullptr;
