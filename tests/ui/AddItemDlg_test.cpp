@@ -95,8 +95,9 @@ TEST_F(AddItemDlgTest, VariableKindParsesInTheCallersNotation)
             });
         EXPECT_EQ(ok, c.accepted);
         EXPECT_EQ(Shown, c.accepted ? std::vector<int>{} : std::vector<int>{5});
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(value, c.code);
+        }
     }
 }
 
@@ -194,13 +195,18 @@ TEST_F(AddItemDlgTest, EveryControlHasAnAccessibleNameAndLabelsHaveBuddies)
         SCOPED_TRACE(dialog->objectName().toStdString());
         EXPECT_EQ(dialog->windowTitle(), "Add Item");
         for (QWidget* w : dialog->findChildren<QWidget*>()) {
-            if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
-                qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPlainTextEdit*>(w))
-                if (w->parentWidget() && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
-                    EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+            const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                                 qobject_cast<QAbstractSpinBox*>(w) ||
+                                 qobject_cast<QPlainTextEdit*>(w);
+            // A spin box's own line edit is named through the spin box.
+            if (control && !qobject_cast<QAbstractSpinBox*>(w->parentWidget())) {
+                EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+            }
         }
-        for (QLabel* label : dialog->findChildren<QLabel*>())
-            if (label->text().contains(QLatin1Char('&')))
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->text().contains(QLatin1Char('&'))) {
                 EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+            }
+        }
     }
 }

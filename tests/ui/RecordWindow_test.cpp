@@ -110,10 +110,12 @@ TEST_F(BrowseTest, EmptyCategoryShowsEachKindsInitialFields)
         EXPECT_EQ(w->windowTitle(), QString::fromLatin1(Categories[c.category].Name.data(),
                                                         qsizetype(Categories[c.category].Name.size())));
         EXPECT_FALSE(w->windowIcon().isNull());
-        if (c.category != Schematics)
+        if (c.category != Schematics) {
             EXPECT_EQ(Find<QSpinBox>(w, "SpinEdit1")->value(), c.amount);
-        if (c.voltage)
+        }
+        if (c.voltage) {
             EXPECT_EQ(Find<QSpinBox>(w, "SpinEdit2")->value(), *c.voltage);
+        }
         EXPECT_EQ(Enabled(w), "00100000");
         w->close();
     }
@@ -335,10 +337,12 @@ TEST_P(SchematicMode, Sequence)
         list->CurrentIndex = static_cast<int16_t>(i);
         list->LoadCurrentRecord();
         names.push_back(list->EditName);
-        if (c.typed && *c.typed && list->EditName == c.typed)
+        if (c.typed && *c.typed && list->EditName == c.typed) {
             EXPECT_EQ(list->EditDescription, "typed");
-        if (list->EditName == "B")
+        }
+        if (list->EditName == "B") {
             EXPECT_EQ(list->EditDescription, "bee");
+        }
     }
     EXPECT_EQ(names, c.names);
 }
