@@ -538,3 +538,29 @@ TEST_F(WindowAddTest, AddPastTheRecordLimitKeepsTheRecordAndSaysSo)
     EXPECT_EQ(Find<QLineEdit>(w, "Edit1")->text(), "ZZZ");
     EXPECT_FALSE(Find<QAbstractButton>(w, "SpeedButton3")->isEnabled());
 }
+
+TEST_F(BrowseTest, EveryControlIsNamedAndEveryLabelHasItsBuddy)
+{
+    for (uint8_t category : {Digital, FixedRes, uint8_t(8), FixedCaps, AdjCaps, Zener, Schematics}) {
+        SCOPED_TRACE(int(category));
+        TRecordWindow* w = Open(category);
+        for (QWidget* c : w->widget()->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
+                                 qobject_cast<QAbstractSpinBox*>(c) ||
+                                 qobject_cast<QPlainTextEdit*>(c) || qobject_cast<QComboBox*>(c);
+            // The inner line edits of spin and combo boxes are named through them.
+            const bool inner = qobject_cast<QAbstractSpinBox*>(c->parentWidget()) ||
+                               qobject_cast<QComboBox*>(c->parentWidget());
+            if (control && !inner) {
+                EXPECT_FALSE(c->accessibleName().isEmpty()) << c->objectName().toStdString();
+            }
+        }
+        for (QLabel* label : w->findChildren<QLabel*>()) {
+            if (label->text().contains(QLatin1Char('&'))) {
+                EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+            }
+        }
+        EXPECT_EQ(Find(w, "SpeedButton1")->statusTip(), "Jump to the first record ");
+        w->close();
+    }
+}
