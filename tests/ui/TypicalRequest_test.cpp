@@ -11,6 +11,7 @@
 #include "BrowseFixture.h"
 #include "shell/MainForm.h"
 #include "shell/Startup.h"
+#include "store/PosixFile.h"
 
 namespace {
 QAction* MenuCommand(QMainWindow& frame, const QString& menuText, const QString& commandText)
@@ -89,4 +90,65 @@ TEST(TypicalRequest, FixedResistorThroughTheWizardIsWrittenToResFix)
     EXPECT_TRUE(shown.empty());
     EXPECT_FALSE(CategoryWindowOpen[10]);
     InstallMessagePresenter(oldPresenter);
+}
+
+// The program's own default exception handler shows what a window passes on: a
+// data file that does not load, and one that does not save (the frame's close
+// then stops at that window).
+TEST(TypicalRequest, LoadAndSaveErrorsReachTheDefaultHandlerAndStopTheFrameClose)
+{
+    TempWorkDir work;
+    CategoryWindowOpen.fill(false);
+    {
+        QFile foreign(work.FilePath(QStringLiteral("ResFix.dat")));
+        ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+        foreign.write("foreign bytes");
+    }
+    auto frame = std::make_unique<TMainForm>();
+    TStartupDialogs dialogs(frame.get());
+    frame->show();
+
+    ModalAnswer loadError([](QWidget* modal) { modal->close(); });
+    MenuCommand(*frame, QStringLiteral("&Resistors"), QStringLiteral("&Fixed"))->trigger();
+    ASSERT_TRUE(loadError.Answered());
+    EXPECT_TRUE(loadError.SeenText().startsWith("Error reading data file.")) << loadError.SeenText().toStdString();
+    ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(BrowseTest::Position(frame->MdiArea()->subWindowList().front()), "1:0");
+
+    MenuCommand(*frame, QStringLiteral("&Others"), QStringLiteral("&Tools"))->trigger();
+    ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 2);
+    QPointer<QMdiSubWindow> tools = frame->MdiArea()->subWindowList().back();
+    {
+        std::vector<int> shown;
+        const MessagePresenter old = InstallMessagePresenter([&](uint8_t c) { shown.push_back(c); });
+        ModalAnswer add([](QWidget* modal) {
+            QTest::keyClicks(BrowseTest::Find(modal, "Edit1"), QStringLiteral("screwdriver"));
+            BrowseTest::Click(modal, "OKBtn");
+        });
+        BrowseTest::Click(tools, "SpeedButton3");
+        ASSERT_TRUE(add.Answered());
+        InstallMessagePresenter(old);
+    }
+    {
+        ScopedFileFault fault(FailNth(FileOp::Rename, 1, EACCES));
+        ModalAnswer saveError([](QWidget* modal) { modal->close(); });
+        EXPECT_FALSE(frame->close());
+        ASSERT_TRUE(saveError.Answered());
+        EXPECT_TRUE(saveError.SeenText().startsWith("Error writing")) << saveError.SeenText().toStdString();
+    }
+    EXPECT_TRUE(frame->isVisible());
+    ASSERT_TRUE(tools);
+    EXPECT_TRUE(CategoryWindowOpen[7]);
+    EXPECT_TRUE(CategoryWindowOpen[10]);
+    EXPECT_FALSE(QFile::exists(work.FilePath(QStringLiteral("Tools.dat"))));
+
+    // The retry closes everything; the foreign file is left as it was.
+    EXPECT_TRUE(frame->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(QFile::exists(work.FilePath(QStringLiteral("Tools.dat"))));
+    QFile foreign(work.FilePath(QStringLiteral("ResFix.dat")));
+    ASSERT_TRUE(foreign.open(QIODevice::ReadOnly));
+    EXPECT_EQ(foreign.readAll(), QByteArray("foreign bytes"));
+    EXPECT_FALSE(CategoryWindowOpen[7]);
+    EXPECT_FALSE(CategoryWindowOpen[10]);
 }
