@@ -9,7 +9,9 @@
 
 #include "shell/StatusLine.h"
 
-THintTracker::THintTracker(QObject* parent) : QObject(parent) {}
+THintTracker::THintTracker(QObject* parent) : QObject(parent)
+{
+}
 
 void THintTracker::Install()
 {

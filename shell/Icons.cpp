@@ -10,7 +10,8 @@ const QHash<QString, QString>& ArtworkByName()
     static const QHash<QString, QString> byName = [] {
         QHash<QString, QString> map;
         for (const QString& folder : {QStringLiteral(":/icons"), QStringLiteral(":/pictures")}) {
-            QDirIterator it(folder, {QStringLiteral("*.svg"), QStringLiteral("*.png")}, QDir::Files);
+            QDirIterator it(folder, {QStringLiteral("*.svg"), QStringLiteral("*.png")},
+                            QDir::Files);
             while (it.hasNext()) {
                 const QString path = it.next();
                 map.insert(it.fileInfo().completeBaseName().toLower(), path);

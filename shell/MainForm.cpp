@@ -14,8 +14,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QStyle>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -224,20 +224,43 @@ void TMainForm::BuildMenus()
 void TMainForm::RunMenuCommand(int command, int category)
 {
     switch (static_cast<TMenuCommand>(command)) {
-    case TMenuCommand::Options: Options1Click(); break;
-    case TMenuCommand::Exit: Exit1Click(); break;
-    case TMenuCommand::Category: OpenCategoryWindow(static_cast<uint8_t>(category)); break;
-    case TMenuCommand::Cascade: WindowCascadeItemClick(); break;
-    case TMenuCommand::Tile: WindowTileItemClick(); break;
-    case TMenuCommand::Arrange: WindowArrangeItemClick(); break;
-    case TMenuCommand::MinimizeAll: WindowMinimizeItemClick(); break;
-    case TMenuCommand::Contents: Contents1Click(); break;
-    case TMenuCommand::Search: SearchforHelpOn1Click(); break;
-    case TMenuCommand::HowToUse: HowtoUseHelp1Click(); break;
-    case TMenuCommand::About: About1Click(); break;
+    case TMenuCommand::Options:
+        Options1Click();
+        break;
+    case TMenuCommand::Exit:
+        Exit1Click();
+        break;
+    case TMenuCommand::Category:
+        OpenCategoryWindow(static_cast<uint8_t>(category));
+        break;
+    case TMenuCommand::Cascade:
+        WindowCascadeItemClick();
+        break;
+    case TMenuCommand::Tile:
+        WindowTileItemClick();
+        break;
+    case TMenuCommand::Arrange:
+        WindowArrangeItemClick();
+        break;
+    case TMenuCommand::MinimizeAll:
+        WindowMinimizeItemClick();
+        break;
+    case TMenuCommand::Contents:
+        Contents1Click();
+        break;
+    case TMenuCommand::Search:
+        SearchforHelpOn1Click();
+        break;
+    case TMenuCommand::HowToUse:
+        HowtoUseHelp1Click();
+        break;
+    case TMenuCommand::About:
+        About1Click();
+        break;
     case TMenuCommand::Menu:
     case TMenuCommand::Separator:
-    case TMenuCommand::ShopingList: break;
+    case TMenuCommand::ShopingList:
+        break;
     }
 }
 
@@ -277,8 +300,9 @@ void TMainForm::FillWindowList()
     for (QMdiSubWindow* child : children) {
         QString caption = child->windowTitle();
         caption.replace(QLatin1Char('&'), QLatin1String("&&"));
-        QAction* entry = windowMenu->addAction(
-            number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(caption) : QStringLiteral("%1 %2").arg(number).arg(caption));
+        QAction* entry =
+            windowMenu->addAction(number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(caption)
+                                              : QStringLiteral("%1 %2").arg(number).arg(caption));
         entry->setObjectName(QStringLiteral("WindowListEntry%1").arg(number));
         entry->setCheckable(true);
         entry->setChecked(child == active);
@@ -322,14 +346,16 @@ void TMainForm::WindowCascadeItemClick()
     if (cascaded.removeOne(active))
         cascaded.append(active);
     const QRect area = mdiArea->viewport()->rect();
-    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, cascaded.first())
-                     + style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, cascaded.first());
+    const int step =
+        style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, cascaded.first()) +
+        style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, cascaded.first());
     QPoint corner(0, 0);
     for (QMdiSubWindow* child : cascaded) {
         if (child->isMaximized())
             child->showNormal();
         // Start again at the top left when the next window would leave the area.
-        if (corner.x() > 0 && (corner.x() + child->width() > area.width() || corner.y() + child->height() > area.height()))
+        if (corner.x() > 0 && (corner.x() + child->width() > area.width() ||
+                               corner.y() + child->height() > area.height()))
             corner = QPoint(0, 0);
         child->move(corner);
         child->raise();
@@ -438,10 +464,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         // on its own keeps them to itself, as a window of its own.
         if (event->type() == QEvent::StatusTip)
             SetApplicationHint(static_cast<QStatusTipEvent*>(event)->tip());
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
             // F1 in an open menu: close the menus, then the highlighted entry's topic.
             const QAction* highlighted = menu->activeAction();
-            const int context = highlighted ? highlighted->property(HelpContextProperty).toInt() : 0;
+            const int context =
+                highlighted ? highlighted->property(HelpContextProperty).toInt() : 0;
             while (QWidget* popup = QApplication::activePopupWidget())
                 popup->close();
             if (context)

@@ -5,14 +5,13 @@
 #include <array>
 #include <cstdint>
 
-enum class TMenuCommand : uint8_t
-{
-    Menu,      // a menu of the bar (level 0) or a submenu (level 1)
+enum class TMenuCommand : uint8_t {
+    Menu, // a menu of the bar (level 0) or a submenu (level 1)
     Separator,
     ShopingList,
     Options,
     Exit,
-    Category,  // opens the entry's category
+    Category, // opens the entry's category
     Cascade,
     Tile,
     Arrange,
@@ -25,14 +24,14 @@ enum class TMenuCommand : uint8_t
 
 struct TMenuItem
 {
-    uint8_t Level;          // 0: menu of the bar; 1: its entry; 2: entry of a submenu
-    const char* Name;       // object name of the action (and of the menu for Menu rows)
-    const char* Caption;    // with its "&" accelerator marker
-    const char* Hint;       // "" for none
-    const char* Shortcut;   // key sequence in portable text, "" for none
-    int HelpContext;        // 0 for none
+    uint8_t Level;        // 0: menu of the bar; 1: its entry; 2: entry of a submenu
+    const char* Name;     // object name of the action (and of the menu for Menu rows)
+    const char* Caption;  // with its "&" accelerator marker
+    const char* Hint;     // "" for none
+    const char* Shortcut; // key sequence in portable text, "" for none
+    int HelpContext;      // 0 for none
     TMenuCommand Command;
-    uint8_t Category;       // the category of a Category row
+    uint8_t Category; // the category of a Category row
 };
 
 inline constexpr std::array<TMenuItem, 41> MenuItems = {{
@@ -47,32 +46,43 @@ inline constexpr std::array<TMenuItem, 41> MenuItems = {{
     {2, "Digital1", "&Digital", "Digital series", "", 28, TMenuCommand::Category, 0},
     {2, "Analog1", "&Analog", "Analog series", "", 29, TMenuCommand::Category, 1},
     {1, "Transistors1", "&Transistors", "Simple Transistors", "", 0, TMenuCommand::Menu, 0},
-    {2, "LowPower1", "&Low Power", "Low dissipation transistors", "", 31, TMenuCommand::Category, 2},
-    {2, "HiPower1", "&High Power", "High dissipation transistors", "", 32, TMenuCommand::Category, 3},
+    {2, "LowPower1", "&Low Power", "Low dissipation transistors", "", 31, TMenuCommand::Category,
+     2},
+    {2, "HiPower1", "&High Power", "High dissipation transistors", "", 32, TMenuCommand::Category,
+     3},
     {1, "Diodes1", "&Diodes", "Diodes family", "", 0, TMenuCommand::Menu, 0},
     {2, "Rectifiers1", "&Rectifiers", "", "", 35, TMenuCommand::Category, 8},
-    {2, "Zener1", "&Zener", "Diodes used mainly for voltage regulation", "", 36, TMenuCommand::Category, 14},
-    {2, "Bridges1", "&Bridges", "Bridges used in full wave rectification.", "", 37, TMenuCommand::Category, 9},
+    {2, "Zener1", "&Zener", "Diodes used mainly for voltage regulation", "", 36,
+     TMenuCommand::Category, 14},
+    {2, "Bridges1", "&Bridges", "Bridges used in full wave rectification.", "", 37,
+     TMenuCommand::Category, 9},
     {2, "Ligh1", "&Ligh", "Light Emitting Diodes", "", 38, TMenuCommand::Category, 4},
     {1, "Controled1", "&Controled Rectifiers",
-     "Half wave and full wave controled rectifiers (SCRs TRIACs and DIACs)", "", 39, TMenuCommand::Category, 5},
+     "Half wave and full wave controled rectifiers (SCRs TRIACs and DIACs)", "", 39,
+     TMenuCommand::Category, 5},
 
     {0, "Resistors1", "&Resistors", "", "", 0, TMenuCommand::Menu, 0},
     {1, "Fixed1", "&Fixed", "Fixed resistance resistors", "", 57, TMenuCommand::Category, 10},
     {1, "Variable1", "&Variable",
-     "Resistors with resistance variable by external causes (NTCs, PTC and VDRs)", "", 44, TMenuCommand::Category, 11},
-    {1, "Adjustable1", "&Adjustable", "Resistance adjustable by hand (TRIMPOTs and POTEMPs)", "", 45,
-     TMenuCommand::Category, 12},
+     "Resistors with resistance variable by external causes (NTCs, PTC and VDRs)", "", 44,
+     TMenuCommand::Category, 11},
+    {1, "Adjustable1", "&Adjustable", "Resistance adjustable by hand (TRIMPOTs and POTEMPs)", "",
+     45, TMenuCommand::Category, 12},
 
     {0, "Capacitors1", "&Capacitors", "Fixed capacitance capacitors", "", 0, TMenuCommand::Menu, 0},
     {1, "Fixed2", "&Fixed", "Fixed capacitance capacitors", "", 60, TMenuCommand::Category, 15},
-    {1, "Polarized1", "&Polarized", "Fixed capacitance polarized capacitors ", "", 48, TMenuCommand::Category, 16},
-    {1, "Adjustable2", "&Adjustable", "Capacitance adjustable by hand", "", 49, TMenuCommand::Category, 13},
+    {1, "Polarized1", "&Polarized", "Fixed capacitance polarized capacitors ", "", 48,
+     TMenuCommand::Category, 16},
+    {1, "Adjustable2", "&Adjustable", "Capacitance adjustable by hand", "", 49,
+     TMenuCommand::Category, 13},
 
     {0, "Others1", "&Others", "", "", 0, TMenuCommand::Menu, 0},
-    {1, "Tools1", "&Tools", "The tools that you have in our electronics workshop", "", 51, TMenuCommand::Category, 7},
-    {1, "Schematics1", "&Schematics", "The list of schematics you have.", "", 54, TMenuCommand::Category, 17},
-    {1, "Others2", "&Others", "Something that can't be inserted in none of the categories available.", "", 53,
+    {1, "Tools1", "&Tools", "The tools that you have in our electronics workshop", "", 51,
+     TMenuCommand::Category, 7},
+    {1, "Schematics1", "&Schematics", "The list of schematics you have.", "", 54,
+     TMenuCommand::Category, 17},
+    {1, "Others2", "&Others",
+     "Something that can't be inserted in none of the categories available.", "", 53,
      TMenuCommand::Category, 6},
 
     {0, "Window1", "&Window", "Common window operations", "", 0, TMenuCommand::Menu, 0},
@@ -83,9 +93,11 @@ inline constexpr std::array<TMenuItem, 41> MenuItems = {{
 
     {0, "Help1", "&Help", "", "", 0, TMenuCommand::Menu, 0},
     {1, "Contents1", "&Contents", "Display the help contents", "F1", 0, TMenuCommand::Contents, 0},
-    {1, "SearchforHelpOn1", "&Search for Help On...", "Search de help system for a specified topic", "", 0,
-     TMenuCommand::Search, 0},
-    {1, "HowtoUseHelp1", "&How to Use Help", "Describe how to use the help system", "", 0, TMenuCommand::HowToUse, 0},
+    {1, "SearchforHelpOn1", "&Search for Help On...", "Search de help system for a specified topic",
+     "", 0, TMenuCommand::Search, 0},
+    {1, "HowtoUseHelp1", "&How to Use Help", "Describe how to use the help system", "", 0,
+     TMenuCommand::HowToUse, 0},
     {1, "N2", "-", "", "", 0, TMenuCommand::Separator, 0},
-    {1, "About1", "&About Vexal...", "Display version number and copyright notice", "", 0, TMenuCommand::About, 0},
+    {1, "About1", "&About Vexal...", "Display version number and copyright notice", "", 0,
+     TMenuCommand::About, 0},
 }};

@@ -14,7 +14,8 @@
 
 QString MessageText(uint8_t code)
 {
-    const std::string_view text = code >= 1 && code <= MessageCount ? ErrorMessages[code] : std::string_view();
+    const std::string_view text =
+        code >= 1 && code <= MessageCount ? ErrorMessages[code] : std::string_view();
     QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return shown;
@@ -30,7 +31,8 @@ TMessageDialog::TMessageDialog(uint8_t c, QWidget* parent) : QDialog(parent), co
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("Icon"));
     const int extent = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(extent, extent));
+    icon->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(extent, extent));
     icon->setAccessibleName(QStringLiteral("Error"));
     icon->setAlignment(Qt::AlignTop);
 

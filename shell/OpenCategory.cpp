@@ -28,6 +28,7 @@ void OpenCategoryWindow(uint8_t category)
         return;
     }
     frame->AddChildWindow(window);
-    window->setWindowTitle(QString::fromUtf8(row.Name.data(), static_cast<qsizetype>(row.Name.size())));
+    window->setWindowTitle(
+        QString::fromUtf8(row.Name.data(), static_cast<qsizetype>(row.Name.size())));
     window->show();
 }

@@ -64,7 +64,8 @@ std::optional<int32_t> ParseProfileInteger(const QString& text)
     }
     if (negative ? magnitude > 2147483648ull : magnitude > 2147483647ull)
         return std::nullopt;
-    return static_cast<int32_t>(negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude));
+    return static_cast<int32_t>(negative ? -static_cast<long long>(magnitude)
+                                         : static_cast<long long>(magnitude));
 }
 
 void ReadSettings()

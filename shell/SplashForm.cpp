@@ -9,7 +9,8 @@
 #include "shell/ProductPicture.h"
 #include "shell/Settings.h"
 
-TSplashForm::TSplashForm(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+TSplashForm::TSplashForm(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     ReadSettings();
 

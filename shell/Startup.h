@@ -1,6 +1,8 @@
 #pragma once
 // Start-up and shutdown of the program, in their fixed order.
 
+class QWidget;
+
 // Runs Vexal: splash (which reads the settings), the frame, the nine dialogs,
 // the message loop; then destroys the dialogs and the frame (which writes the
 // settings). Returns the exit code.
@@ -9,7 +11,6 @@ int RunVexal(int& argc, char** argv);
 // Creates the nine single-instance dialogs hidden, in their fixed order, as
 // children of `frame`, and sets their global pointers. Destroying it destroys
 // them in the reverse order and clears the pointers.
-class QWidget;
 class TStartupDialogs
 {
 public:

@@ -22,7 +22,8 @@
 #include "shell/StatusLine.h"
 
 // QtTest's QTRY_ macros would only return on failure; this one fails the test.
-#define EXPECT_SOON(condition) EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
+#define EXPECT_SOON(condition)                                                                     \
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
 
 namespace {
 // A child standing in for a category window: it may refuse to close, as a
@@ -76,7 +77,10 @@ struct Frame : ::testing::Test
         return child;
     }
 
-    QAction* Action(const char* name) const { return frame->findChild<QAction*>(QLatin1String(name)); }
+    QAction* Action(const char* name) const
+    {
+        return frame->findChild<QAction*>(QLatin1String(name));
+    }
 };
 
 void Describe(const QMenu* menu, const QString& path, QStringList& lines)
@@ -118,15 +122,20 @@ TEST_F(Frame, MenuBarIsExactlyTheTable)
         "&Semiconductors > &Transistors | &High Power | High dissipation transistors |  | 32 | on",
         "&Semiconductors | &Diodes | Diodes family |  | 0 | on",
         "&Semiconductors > &Diodes | &Rectifiers |  |  | 35 | on",
-        "&Semiconductors > &Diodes | &Zener | Diodes used mainly for voltage regulation |  | 36 | on",
-        "&Semiconductors > &Diodes | &Bridges | Bridges used in full wave rectification. |  | 37 | on",
+        "&Semiconductors > &Diodes | &Zener | Diodes used mainly for voltage regulation |  | 36 | "
+        "on",
+        "&Semiconductors > &Diodes | &Bridges | Bridges used in full wave rectification. |  | 37 | "
+        "on",
         "&Semiconductors > &Diodes | &Ligh | Light Emitting Diodes |  | 38 | on",
-        "&Semiconductors | &Controled Rectifiers | Half wave and full wave controled rectifiers (SCRs TRIACs and "
+        "&Semiconductors | &Controled Rectifiers | Half wave and full wave controled rectifiers "
+        "(SCRs TRIACs and "
         "DIACs) |  | 39 | on",
         "&Resistors | ",
         "&Resistors | &Fixed | Fixed resistance resistors |  | 57 | on",
-        "&Resistors | &Variable | Resistors with resistance variable by external causes (NTCs, PTC and VDRs) |  | 44 | on",
-        "&Resistors | &Adjustable | Resistance adjustable by hand (TRIMPOTs and POTEMPs) |  | 45 | on",
+        "&Resistors | &Variable | Resistors with resistance variable by external causes (NTCs, PTC "
+        "and VDRs) |  | 44 | on",
+        "&Resistors | &Adjustable | Resistance adjustable by hand (TRIMPOTs and POTEMPs) |  | 45 | "
+        "on",
         "&Capacitors | Fixed capacitance capacitors",
         "&Capacitors | &Fixed | Fixed capacitance capacitors |  | 60 | on",
         "&Capacitors | &Polarized | Fixed capacitance polarized capacitors  |  | 48 | on",
@@ -134,7 +143,8 @@ TEST_F(Frame, MenuBarIsExactlyTheTable)
         "&Others | ",
         "&Others | &Tools | The tools that you have in our electronics workshop |  | 51 | on",
         "&Others | &Schematics | The list of schematics you have. |  | 54 | on",
-        "&Others | &Others | Something that can't be inserted in none of the categories available. |  | 53 | on",
+        "&Others | &Others | Something that can't be inserted in none of the categories available. "
+        "|  | 53 | on",
         "&Window | Common window operations",
         "&Window | &Cascade |  |  | 0 | off",
         "&Window | &Tile |  |  | 0 | off",
@@ -176,7 +186,8 @@ TEST_F(Frame, StartsAtSavedPositionOrOnScreen)
 
 TEST_F(Frame, WindowCommandsFollowTheChildren)
 {
-    const char* commands[] = {"WindowCascadeItem", "WindowTileItem", "WindowArrangeItem", "WindowMinimizeItem"};
+    const char* commands[] = {"WindowCascadeItem", "WindowTileItem", "WindowArrangeItem",
+                              "WindowMinimizeItem"};
     auto enabledCount = [&] {
         int count = 0;
         for (const char* name : commands)
@@ -248,8 +259,8 @@ TEST_F(Frame, WindowMenuListsAndActivatesChildren)
     for (const QAction* action : window->actions())
         if (!action->isSeparator())
             entries << action->text();
-    EXPECT_EQ(entries, QStringList({"&Cascade", "&Tile", "&Arrange", "&Minimize All", "&1 Digital IC's",
-                                    "&2 Analog IC's"}));
+    EXPECT_EQ(entries, QStringList({"&Cascade", "&Tile", "&Arrange", "&Minimize All",
+                                    "&1 Digital IC's", "&2 Analog IC's"}));
     frame->findChild<QAction*>("WindowListEntry1")->trigger();
     EXPECT_EQ(frame->MdiArea()->activeSubWindow(), first);
     EXPECT_FALSE(first->isMinimized());
@@ -324,7 +335,8 @@ TEST_F(Frame, PointerOverControlsSetsTheirHints)
     child->widget()->setStatusTip(QStringLiteral("Child hint"));
     QTest::mouseMove(child->widget(), child->widget()->rect().center());
     EXPECT_SOON(line->text() == QStringLiteral("Child hint"));
-    QTest::mouseMove(frame->MdiArea()->viewport(), QPoint(frame->MdiArea()->viewport()->width() - 5, 5));
+    QTest::mouseMove(frame->MdiArea()->viewport(),
+                     QPoint(frame->MdiArea()->viewport()->width() - 5, 5));
     EXPECT_SOON(line->text() == QString());
 }
 
@@ -348,7 +360,8 @@ TEST_F(Frame, OptionsConfirmSetsPrintFontAndCancelKeepsIt)
         ModalAnswer cancel([&](QWidget* modal) {
             auto* dialog = qobject_cast<QFontDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
-            EXPECT_EQ(dialog->currentFont().family(), chosen.family()) << "starts from the last confirmed font";
+            EXPECT_EQ(dialog->currentFont().family(), chosen.family())
+                << "starts from the last confirmed font";
             dialog->setCurrentFont(QFont(QStringLiteral("Liberation Serif"), 20));
             dialog->reject();
         });
@@ -399,11 +412,13 @@ TEST_F(Frame, EveryControlAndMenuHasAnAccessibleName)
     AddChild("One");
     QStringList unnamed;
     for (const QWidget* widget : frame->findChildren<QWidget*>()) {
-        const bool control = widget->focusPolicy() != Qt::NoFocus || qobject_cast<const QMenu*>(widget)
-                             || widget->objectName() == "StatusBar";
-        if (control && widget->isVisibleTo(frame.get()) && widget->accessibleName().isEmpty()
-            && !qobject_cast<const QMdiSubWindow*>(widget))
-            unnamed << QString::fromLatin1(widget->metaObject()->className()) + " " + widget->objectName();
+        const bool control = widget->focusPolicy() != Qt::NoFocus ||
+                             qobject_cast<const QMenu*>(widget) ||
+                             widget->objectName() == "StatusBar";
+        if (control && widget->isVisibleTo(frame.get()) && widget->accessibleName().isEmpty() &&
+            !qobject_cast<const QMdiSubWindow*>(widget))
+            unnamed << QString::fromLatin1(widget->metaObject()->className()) + " " +
+                           widget->objectName();
     }
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
     EXPECT_EQ(frame->findChild<QMenu*>("Semiconductors1")->accessibleName(), "Semiconductors");

@@ -15,13 +15,15 @@
 #include "store/Messages.h"
 
 // QtTest's QTRY_ macros would only return on failure; this one fails the test.
-#define EXPECT_SOON(condition) EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
+#define EXPECT_SOON(condition)                                                                     \
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
 
 namespace {
 QStringList ButtonTexts(const QWidget* dialog)
 {
     QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
-    std::sort(buttons.begin(), buttons.end(), [](const QPushButton* a, const QPushButton* b) { return a->x() < b->x(); });
+    std::sort(buttons.begin(), buttons.end(),
+              [](const QPushButton* a, const QPushButton* b) { return a->x() < b->x(); });
     QStringList texts;
     for (const QPushButton* button : buttons)
         if (button->isVisible())

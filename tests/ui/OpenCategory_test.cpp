@@ -95,10 +95,11 @@ TEST_F(Opening, ClosingClearsTheFlagAndReopeningMakesANewWindow)
 TEST_F(Opening, EveryEntryOpensItsCategoryAndSharedIconsLookAlike)
 {
     const std::pair<const char*, int> entries[] = {
-        {"Digital1", 0},    {"Analog1", 1},     {"LowPower1", 2},    {"HiPower1", 3},  {"Ligh1", 4},
-        {"Controled1", 5},  {"Others2", 6},     {"Tools1", 7},       {"Rectifiers1", 8}, {"Bridges1", 9},
-        {"Fixed1", 10},     {"Variable1", 11},  {"Adjustable1", 12}, {"Adjustable2", 13}, {"Zener1", 14},
-        {"Fixed2", 15},     {"Polarized1", 16}, {"Schematics1", 17},
+        {"Digital1", 0},     {"Analog1", 1},      {"LowPower1", 2}, {"HiPower1", 3},
+        {"Ligh1", 4},        {"Controled1", 5},   {"Others2", 6},   {"Tools1", 7},
+        {"Rectifiers1", 8},  {"Bridges1", 9},     {"Fixed1", 10},   {"Variable1", 11},
+        {"Adjustable1", 12}, {"Adjustable2", 13}, {"Zener1", 14},   {"Fixed2", 15},
+        {"Polarized1", 16},  {"Schematics1", 17},
     };
     for (const auto& [entry, category] : entries) {
         Choose(entry);
@@ -118,8 +119,10 @@ TEST_F(Opening, EveryEntryOpensItsCategoryAndSharedIconsLookAlike)
 TEST_F(Opening, CommandQueuedDuringCreationOpensItsOwnCategory)
 {
     // Queued before the first opening; they run inside its status text.
-    QMetaObject::invokeMethod(frame.get(), [] { OpenCategoryWindow(1); }, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(frame.get(), [] { OpenCategoryWindow(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        frame.get(), [] { OpenCategoryWindow(1); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        frame.get(), [] { OpenCategoryWindow(0); }, Qt::QueuedConnection);
     OpenCategoryWindow(0);
 
     // The nested window was finished first; the outer one kept its category.

@@ -106,9 +106,11 @@ TEST(Startup, NineDialogsAreCreatedHiddenInOrderAndDestroyed)
             EXPECT_FALSE(widget->isVisible()) << child->metaObject()->className();
             order << QString::fromLatin1(child->metaObject()->className());
         }
-        EXPECT_EQ(order, QStringList({"TTipo1AddDlg", "TTipo3AddDlg", "TListing", "TTipo2AddDlg", "TColorWizard",
-                                      "TAboutBox", "TTipo5AddDlg", "TTipo6AddDlg", "TTipo4AddDlg"}));
-        EXPECT_TRUE(Tipo1AddDlg && Tipo2AddDlg && Tipo3AddDlg && Tipo4AddDlg && Tipo5AddDlg && Tipo6AddDlg);
+        EXPECT_EQ(order, QStringList({"TTipo1AddDlg", "TTipo3AddDlg", "TListing", "TTipo2AddDlg",
+                                      "TColorWizard", "TAboutBox", "TTipo5AddDlg", "TTipo6AddDlg",
+                                      "TTipo4AddDlg"}));
+        EXPECT_TRUE(Tipo1AddDlg && Tipo2AddDlg && Tipo3AddDlg && Tipo4AddDlg && Tipo5AddDlg &&
+                    Tipo6AddDlg);
         EXPECT_TRUE(Listing && ColorWizard && AboutBox);
         EXPECT_EQ(AboutBox->windowTitle(), "About Vexal");
         EXPECT_EQ(AboutBox->findChild<QLabel*>("Version")->text(), "Vexal 1.0");
@@ -125,7 +127,8 @@ TEST(Startup, ProgramEndsOnTerminationRequestAndWritesItsPosition)
     ASSERT_EQ(RunAndTerminate(work), 0);
     {
         QSettings ini(work.ConfigPath() + QStringLiteral("/Vexal.ini"), QSettings::IniFormat);
-        EXPECT_EQ(ini.value(QStringLiteral("OPTIONS/LEFT")).toString(), "20") << ReadIni(work).constData();
+        EXPECT_EQ(ini.value(QStringLiteral("OPTIONS/LEFT")).toString(), "20")
+            << ReadIni(work).constData();
         EXPECT_EQ(ini.value(QStringLiteral("OPTIONS/TOP")).toString(), "20");
     }
 
