@@ -48,6 +48,9 @@ bool THintTracker::eventFilter(QObject* watched, QEvent* event)
             ScheduleUpdate();
         }
         break;
+    case QEvent::ToolTip:
+        // Hints belong in the status line; no tool-tip window opens.
+        return true;
     default:
         break;
     }

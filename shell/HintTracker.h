@@ -2,7 +2,8 @@
 // Follows the mouse pointer from control to control and, once the events of a
 // move have been handled, makes the hint of the control under the pointer (or of
 // its nearest enclosing control with one) the application's hint. While a menu
-// is open its highlighted entry owns the hint instead.
+// is open its highlighted entry owns the hint instead. Tool-tip windows never
+// open: hints are shown in the status line only.
 
 #include <QObject>
 #include <QPointer>

@@ -275,7 +275,8 @@ QList<QMdiSubWindow*> TMainForm::ChildWindows() const
 void TMainForm::AddChildWindow(QMdiSubWindow* child)
 {
     child->setAttribute(Qt::WA_DeleteOnClose);
-    mdiArea->addSubWindow(child);
+    if (!mdiArea->subWindowList().contains(child))
+        mdiArea->addSubWindow(child);
     child->installEventFilter(this);
     connect(child, &QObject::destroyed, this, &TMainForm::UpdateMenuItems);
 }

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -338,6 +339,17 @@ TEST_F(Frame, PointerOverControlsSetsTheirHints)
     QTest::mouseMove(frame->MdiArea()->viewport(),
                      QPoint(frame->MdiArea()->viewport()->width() - 5, 5));
     EXPECT_SOON(line->text() == QString());
+}
+
+TEST_F(Frame, NoToolTipWindowOpens)
+{
+    TestChild* child = AddChild("One");
+    child->widget()->setToolTip(QStringLiteral("A tip"));
+    const QPoint centre = child->widget()->rect().center();
+    QHelpEvent tip(QEvent::ToolTip, centre, child->widget()->mapToGlobal(centre));
+    QApplication::sendEvent(child->widget(), &tip);
+    QTest::qWait(50);
+    EXPECT_FALSE(QToolTip::isVisible());
 }
 
 TEST_F(Frame, OptionsConfirmSetsPrintFontAndCancelKeepsIt)

@@ -3,6 +3,8 @@
 // category command that runs while the first window is being created.
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -31,7 +33,8 @@ struct Opening : ::testing::Test
 
     void TearDown() override
     {
-        frame->close();
+        if (frame)
+            frame->close();
         frame.reset();
     }
 
@@ -131,4 +134,25 @@ TEST_F(Opening, CommandQueuedDuringCreationOpensItsOwnCategory)
     EXPECT_EQ(Window(1)->Category(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(frame->ChildWindows().size(), 2);
+}
+
+TEST_F(Opening, ExitSavesEveryWindowThenWritesTheSettings)
+{
+    Choose("Digital1");
+    Choose("Analog1");
+    for (int index : {0, 1}) {
+        TRecordList& list = Window(index)->List();
+        list.EditType = index == 0 ? "74HC00" : "LM358";
+        list.EditAmount = 3;
+        list.RunCursorCommand(204);
+        Window(index)->ShowRecord();
+    }
+    ASSERT_FALSE(QFile::exists(work.FilePath("Digital.dat")));
+    ASSERT_TRUE(frame->close());
+    EXPECT_TRUE(frame->ChildWindows().isEmpty());
+    EXPECT_GT(QFileInfo(work.FilePath("Digital.dat")).size(), 8);
+    EXPECT_GT(QFileInfo(work.FilePath("Analog.dat")).size(), 8);
+    EXPECT_FALSE(QFile::exists(work.ConfigPath() + "/Vexal.ini")) << "written when the frame goes";
+    frame.reset();
+    EXPECT_TRUE(QFile::exists(work.ConfigPath() + "/Vexal.ini"));
 }
