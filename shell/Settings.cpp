@@ -1,6 +1,7 @@
 #include "shell/Settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -68,8 +69,22 @@ std::optional<int32_t> ParseProfileInteger(const QString& text)
                                          : static_cast<long long>(magnitude));
 }
 
+namespace {
+// A settings path that is there but no regular file (a FIFO, a folder, a device)
+// holds no settings, and opening a FIFO would wait for its other end forever.
+bool IsNoFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile();
+}
+} // namespace
+
 void ReadSettings()
 {
+    if (IsNoFile(SettingsFilePath())) {
+        SavedLeft = SavedTop = DefaultPosition;
+        return;
+    }
     QSettings settings(SettingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(Section);
     SavedLeft = ReadPosition(settings, LeftKey);
@@ -79,6 +94,8 @@ void ReadSettings()
 bool WriteSettings()
 {
     const QString path = SettingsFilePath();
+    if (IsNoFile(path))
+        return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSettings settings(path, QSettings::IniFormat);
     settings.beginGroup(Section);
