@@ -1,0 +1,112 @@
+// Writes the seed corpora of the fuzz targets: fuzz_seeds <folder> makes
+// <folder>/datafile (a data file of every kind with records at the text limits,
+// an empty list, damaged files) and <folder>/valuecodec (typed values in each
+// notation, and wizard codes).
+
+#include "store/Categories.h"
+#include "store/Messages.h"
+#include "store/RecordList.h"
+#include "store/Records.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Saves `records` records of `kind` whose texts run from empty to their limit.
+std::string SavedList(uint8_t kind, int records)
+{
+    uint8_t category = 0;
+    while (Categories[category].Kind != kind)
+        ++category;
+    auto list = CreateRecordList(kind);
+    list->CategoryIndex = category;
+    const TKindInfo& info = list->Info();
+    for (int r = 0; r < records; ++r) {
+        auto record = std::make_unique<TRecord>(kind);
+        for (int i = 0; i < info.FieldCount; ++i) {
+            const Field field = info.FileFields[static_cast<size_t>(i)];
+            if (IsTextField(field)) {
+                const size_t length = r == 0 ? 0 : r == 1 ? TextLimit(field) : 5;
+                record->SetText(field, std::to_string(r) + std::string(length, 'A' + i));
+            } else {
+                record->SetNumber(field, field == Field::Wattage ? 1 << r : (r - 1) * 2047);
+            }
+        }
+        list->InsertItem(std::move(record));
+    }
+    list->SaveDataFile();
+    return ReadFile(list->DataFilePath());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
+        return 2;
+    }
+    const fs::path out = fs::absolute(argv[1]);
+    fs::create_directories(out / "datafile");
+    fs::create_directories(out / "valuecodec");
+    const fs::path work = out / "work";
+    fs::create_directories(work);
+    fs::current_path(work);
+    InstallMessagePresenter([](uint8_t) {});
+
+    int seeds = 0;
+    auto seed = [&](const std::string& folder, const std::string& name, const std::string& bytes) {
+        WriteFile(out / folder / name, bytes);
+        ++seeds;
+    };
+    for (uint8_t kind = 1; kind <= 7; ++kind) {
+        const std::string full = SavedList(kind, 3);
+        const std::string k = std::to_string(kind);
+        seed("datafile", "kind" + k + "-three", full);
+        seed("datafile", "kind" + k + "-empty", SavedList(kind, 0));
+        seed("datafile", "kind" + k + "-cut", full.substr(0, full.size() - 3));
+        std::string more = full;
+        more[6] = 5; // the header promises five records
+        seed("datafile", "kind" + k + "-promises-more", more);
+    }
+    // The two worked examples of the format.
+    const std::string kind1 = {0x19, 0x05, 0x10, 0x27, char(0xE8), 0x03, 0x01, 0x00,
+                               0x37, 0x34, 0x30, 0x30, 0x00, 0x0C, 0x00, 0x00};
+    const std::string kind2 = {0x19, 0x05, 0x10, 0x27, char(0xF2), 0x03, 0x01,
+                               0x00, char(0xFF), 0x07, 0x05, 0x00, 0x06};
+    seed("datafile", "example-kind1", kind1);
+    seed("datafile", "example-kind2", kind2);
+
+    const char* const texts[] = {"4K7", "4k7", "4700R", "100R", "R47", "R047", "0R5", "K47",
+                                 "10K5", "1G", "0R", "0047K", "1K2K", "2N2", "470U", "1000M"};
+    for (int notation = 0; notation < 3; ++notation)
+        for (const char* text : texts)
+            seed("valuecodec", std::to_string(notation) + "-" + text, std::string(1, char(notation)) + text);
+    // Raw codes behind the notation byte: wizard codes and codes outside the layout.
+    for (const int code : {470, 2100, -2470, -2410, 9999, -2999, 15001, -4001, -32768, 32767}) {
+        const std::string bytes = {char(0), char(code & 0xFF), char((code >> 8) & 0xFF)};
+        seed("valuecodec", "code" + std::to_string(code), bytes);
+    }
+    fs::current_path(out);
+    fs::remove_all(work);
+    std::printf("%d seeds in %s\n", seeds, out.c_str());
+    return 0;
+}
