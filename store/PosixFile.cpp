@@ -168,6 +168,51 @@ mode_t CurrentUmask()
     return mask;
 }
 
+// Creates a new file of the temporary-name pattern of `target` in its folder, for
+// writing, with permission bits 0600; sets `path` and returns the descriptor.
+int CreateTemporaryFile(const std::string& target, std::string& path)
+{
+    const std::string folder = DirectoryOf(target);
+    const std::string prefix = "." + BaseNameOf(target) + TAtomicFile::TemporaryMarker;
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<size_t> pick(0, sizeof TemporaryAlphabet - 2);
+    for (int attempt = 0;; ++attempt) {
+        std::string name = prefix;
+        for (size_t i = 0; i < TemporarySuffixLength; ++i)
+            name += TemporaryAlphabet[pick(random)];
+        path = folder == "." ? name : folder + "/" + name;
+        try {
+            return SysOpen(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        } catch (const std::system_error& error) {
+            if (error.code().value() != EEXIST || attempt == 100)
+                throw;
+        }
+    }
+}
+
+// Gives the complete file `from` the name `to` unless a file of that name exists
+// (then false). Hard links are atomic and never replace; where a file system has
+// none, a rename after a test for the name stands in.
+bool LinkNoReplace(const std::string& from, const std::string& to)
+{
+    const FileFault fault = Ask(FileOp::Rename, -1, 0, to);
+    if (fault.What == FileFault::Fail)
+        Throw(fault.Errno, "cannot create", to);
+    if (::link(from.c_str(), to.c_str()) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK)
+        Throw(errno, "cannot create", to);
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0)
+        return false;
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        Throw(errno, "cannot create", to);
+    return true;
+}
+
 } // namespace
 
 FileFaultHook InstallFileFaultHook(FileFaultHook hook)
@@ -344,22 +389,7 @@ TAtomicFile::TAtomicFile(const std::string& target) : m_target(target)
     const bool exists = ::stat(target.c_str(), &old) == 0;
     const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
 
-    std::random_device seed;
-    std::mt19937 random(seed());
-    std::uniform_int_distribution<size_t> pick(0, sizeof TemporaryAlphabet - 2);
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        std::string name = prefix;
-        for (size_t i = 0; i < TemporarySuffixLength; ++i)
-            name += TemporaryAlphabet[pick(random)];
-        m_tempPath = folder == "." ? name : folder + "/" + name;
-        try {
-            fd = SysOpen(m_tempPath, O_WRONLY | O_CREAT | O_EXCL, 0600);
-        } catch (const std::system_error& error) {
-            if (error.code().value() != EEXIST || attempt == 100)
-                throw;
-        }
-    }
+    const int fd = CreateTemporaryFile(target, m_tempPath);
     m_writer = std::make_unique<TFileWriter>(fd, m_tempPath);
     // The new file takes the old one's permission bits (and owner where we may).
     ::fchmod(fd, mode);
@@ -432,42 +462,44 @@ bool FileExists(const std::string& path)
 std::string MakeBackupCopy(const std::string& source)
 {
     TFileReader reader(source);
-    struct stat info
-    {
-    };
+    struct stat info {};
     const bool sized = ::stat(source.c_str(), &info) == 0;
     const mode_t mode = sized ? (info.st_mode & 07777) : 0600;
 
-    for (int number = 0;; ++number) {
-        const std::string name =
-            number == 0 ? source + ".bak" : source + "." + std::to_string(number) + ".bak";
-        int fd;
-        try {
-            fd = SysOpen(name, O_WRONLY | O_CREAT | O_EXCL, mode);
-        } catch (const std::system_error& error) {
-            if (error.code().value() == EEXIST && number < 100000)
-                continue;
-            throw;
+    // The copy is written under a temporary name and gets its backup name only
+    // once it is complete, so that a crash or a kill never leaves a partial backup
+    // that looks like a whole one (the temporary file is a leftover that the next
+    // save removes).
+    std::string tempPath;
+    const int fd = CreateTemporaryFile(source, tempPath);
+    try {
+        ::fchmod(fd, mode);
+        TFileWriter writer(fd, tempPath);
+        const size_t chunk = std::max<size_t>(FileBufferSize, 1);
+        bool complete = true;
+        while (complete && reader.Fill(chunk) > 0) {
+            const size_t size = std::min(chunk, static_cast<size_t>(reader.Fill(chunk)));
+            complete = writer.Write(reader.Peek(), size) == size;
+            reader.Skip(size);
         }
-        try {
-            TFileWriter writer(fd, name);
-            const size_t chunk = std::max<size_t>(FileBufferSize, 1);
-            bool complete = true;
-            while (complete && reader.Fill(chunk) > 0) {
-                const size_t size = std::min(chunk, static_cast<size_t>(reader.Fill(chunk)));
-                complete = writer.Write(reader.Peek(), size) == size;
-                reader.Skip(size);
+        if (!writer.Finish() || !complete)
+            Throw(ENOSPC, "cannot write", tempPath);
+        // A read that ended before the file's size is no copy of the file: the
+        // save must not go on to replace it.
+        if (sized && reader.Position() != static_cast<int64_t>(info.st_size))
+            Throw(EIO, "cannot read", source);
+        for (int number = 0;; ++number) {
+            const std::string name =
+                number == 0 ? source + ".bak" : source + "." + std::to_string(number) + ".bak";
+            if (LinkNoReplace(tempPath, name)) {
+                ::unlink(tempPath.c_str());
+                return name;
             }
-            if (!writer.Finish() || !complete)
-                Throw(ENOSPC, "cannot write", name);
-            // A read that ended before the file's size is no copy of the file: the
-            // save must not go on to replace it.
-            if (sized && reader.Position() != static_cast<int64_t>(info.st_size))
-                Throw(EIO, "cannot read", source);
-        } catch (...) {
-            ::unlink(name.c_str());
-            throw;
+            if (number == 100000)
+                Throw(EEXIST, "no free backup name for", source);
         }
-        return name;
+    } catch (...) {
+        ::unlink(tempPath.c_str());
+        throw;
     }
 }
