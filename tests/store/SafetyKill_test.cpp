@@ -197,4 +197,67 @@ TEST_F(SafetyKill, KilledSaveLeavesOldOrNewFile)
     EXPECT_EQ(FolderNames(Dir()), expected);
 }
 
+// The same for a save that first copies the file its load could not read in full
+// to a backup: a kill leaves the data file old or new, and a backup, where there
+// is one, is the whole old file.
+TEST_F(SafetyKill, KilledSaveWithBackupLeavesNoPartialBackup)
+{
+    ScopedBufferSize bufferSize(4096);
+    const std::string file = NewList(1)->DataFilePath();
+    std::string oldBytes;
+    {
+        auto old = NewList(1);
+        FillList(*old, Records, 21);
+        old->SaveDataFile();
+        oldBytes = ReadBytes(file) + "bytes after the last record";
+    }
+    WriteBytes(file, oldBytes);
+    auto list = NewList(1);
+    list->LoadDataFile();
+    ASSERT_TRUE(list->LoadWasIncomplete());
+    list->Items(0).Amount = static_cast<int16_t>(list->Items(0).Amount + 1);
+
+    uint64_t calls = 0;
+    {
+        ScopedFileFault counting([&](const FileCall&) {
+            ++calls;
+            return FileFault{};
+        });
+        auto probe = NewList(1);
+        probe->LoadDataFile();
+        InstallFileFaultHook([&](const FileCall&) {
+            ++calls;
+            return FileFault{};
+        });
+        calls = 0;
+        probe->Items(0).Amount = list->Items(0).Amount;
+        probe->SaveDataFile();
+    }
+    const std::string newBytes = ReadBytes(file);
+    ASSERT_GT(calls, 100u);
+
+    std::mt19937 random(7);
+    int kills = 0, partial = 0;
+    for (int round = 0; round < 2 * KillsPerWay && kills < KillsPerWay && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const std::string& name : FolderNames(Dir()))
+            std::filesystem::remove(Dir() / name);
+        WriteBytes(file, oldBytes);
+        const Outcome outcome = SaveKilledAtCall(*list, 1 + random() % calls);
+        ASSERT_EQ(outcome.reason, "");
+        kills += outcome.killed ? 1 : 0;
+        const std::string after = ReadBytes(file);
+        EXPECT_TRUE(after == oldBytes || after == newBytes) << "neither the old nor the new file";
+        EXPECT_LE(Strays(Dir(), file).size(), 1u);
+        for (const std::string& name : FolderNames(Dir())) {
+            if (name.ends_with(".bak") && ReadBytes(Dir() / name) != oldBytes) {
+                ++partial;
+                ADD_FAILURE() << name << " is not the whole old file";
+            }
+        }
+    }
+    EXPECT_EQ(kills, KillsPerWay);
+    std::printf("kills during a save with backup: %d, partial backups: %d\n", kills, partial);
+}
+
 } // namespace
