@@ -653,8 +653,7 @@ bool TRecordWindow::FormClose()
     }
     list->FreeItems();
     list.reset();
-    if (!keepFile)
-        ClearStatusText();
+    ClearStatusText();
     CategoryWindowOpen.at(category) = false;
     return true;
 }

@@ -3,6 +3,8 @@
 // happens when a data file does not load or save.
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -563,4 +565,45 @@ TEST_F(BrowseTest, EveryControlIsNamedAndEveryLabelHasItsBuddy)
         EXPECT_EQ(Find(w, "SpeedButton1")->statusTip(), "Jump to the first record ");
         w->close();
     }
+}
+
+TEST_F(BrowseTest, SchematicFileFieldCollectsChosenFilesAndOpensWhatIsTyped)
+{
+    WriteRecords(Schematics, 1, [](TRecordList& l, int) { l.EditName = "AMP"; });
+    {
+        QFile doc(work.FilePath(QStringLiteral("amp.sch")));
+        ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+    }
+    TRecordWindow* w = Open(Schematics);
+    auto* files = Find<QComboBox>(w, "ComboBox1");
+    files->setEditText(QStringLiteral("typed.sch"));
+    for (int pick = 1; pick <= 2; ++pick) {
+        ModalAnswer chooser([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(work.FilePath(QStringLiteral("amp.sch")));
+            static_cast<QDialog*>(dialog)->accept();
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the file dialog did not take the file";
+                dialog->reject();
+            }
+        });
+        files->showPopup();
+        ASSERT_TRUE(chooser.Answered());
+        files->hidePopup();
+        EXPECT_EQ(files->count(), pick) << "the same file twice is listed twice";
+    }
+    const QString chosen = QFileInfo(work.FilePath(QStringLiteral("amp.sch"))).absoluteFilePath();
+    EXPECT_EQ(files->itemText(0), chosen);
+    EXPECT_EQ(files->itemText(1), chosen);
+    EXPECT_EQ(files->currentText(), "typed.sch");
+
+    // The open button uses the text on screen, stored or not.
+    Click(w, "SpeedButton11");
+    EXPECT_EQ(Shown, std::vector<int>{14});
+    files->setEditText(QString());
+    Click(w, "SpeedButton11");
+    EXPECT_EQ(Shown, std::vector<int>{14}) << "an empty name does nothing";
 }
