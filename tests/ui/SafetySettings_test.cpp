@@ -67,7 +67,7 @@ TEST(SafetySettings, HostileValuesGiveTheDefaultOrTheirSixteenBits)
     const QByteArray digits(1 << 20, '9');
     QByteArray binary(1 << 20, '\0');
     for (int i = 0; i < binary.size(); ++i)
-        binary[i] = static_cast<char>((i * 7919) & 0xFF);
+        binary[i] = static_cast<char>((static_cast<unsigned>(i) * 7919u) & 0xFFu);
     QByteArray repeated;
     for (int i = 0; i < 20000; ++i)
         repeated += "[OPTIONS]\nLEFT=" + QByteArray::number(i) + "\n";
