@@ -32,28 +32,28 @@ TTipo5AddDlg* Tipo5AddDlg = nullptr;
 TTipo6AddDlg* Tipo6AddDlg = nullptr;
 
 // What differs between the six dialogs.
-enum class Wizard { None, ColorBands, Capacitors };
+enum class TAddWizard { None, ColorBands, Capacitors };
 
 struct TAddKind
 {
-    bool Value;          // Edit1 holds a value text (else a type text)
-    bool UpperCase;      // Edit1 folds letters to upper case
-    int ValueNotation;   // kinds 2 and 4; kind 5 takes the window's
-    Wizard WizardButton; // SpeedButton1 beside Edit1
-    bool Notes;          // Memo1
-    bool Voltage;        // SpinEdit2
+    bool Value;              // Edit1 holds a value text (else a type text)
+    bool UpperCase;          // Edit1 folds letters to upper case
+    int ValueNotation;       // kinds 2 and 4; kind 5 takes the window's
+    TAddWizard WizardButton; // SpeedButton1 beside Edit1
+    bool Notes;              // Memo1
+    bool Voltage;            // SpinEdit2
     int VoltageInitial;
     const char* FlagsGroup; // caption of the check-box group, or nullptr
 };
 
 namespace {
 constexpr std::array<TAddKind, 6> AddKinds = {{
-    {false, true, 0, Wizard::None, true, false, 0, nullptr},
-    {true, true, 0, Wizard::ColorBands, false, false, 0, " &Wattage "},
-    {false, true, 0, Wizard::None, false, false, 0, " &Wattage"},
-    {true, false, 2, Wizard::Capacitors, false, true, 0, nullptr},
-    {true, false, -1, Wizard::None, true, false, 0, nullptr},
-    {false, true, 0, Wizard::None, false, true, 1, " &Power "},
+    {false, true, 0, TAddWizard::None, true, false, 0, nullptr},
+    {true, true, 0, TAddWizard::ColorBands, false, false, 0, " &Wattage "},
+    {false, true, 0, TAddWizard::None, false, false, 0, " &Wattage"},
+    {true, false, 2, TAddWizard::Capacitors, false, true, 0, nullptr},
+    {true, false, -1, TAddWizard::None, true, false, 0, nullptr},
+    {false, true, 0, TAddWizard::None, false, true, 1, " &Power "},
 }};
 
 constexpr int AmountMin = -99;
@@ -130,8 +130,8 @@ void TAddItemDlg::BuildControls()
     Edit1->setMinimumWidth(k.Value ? 120 : 200);
     addLabel(k.Value ? QStringLiteral("&Value :") : QStringLiteral("&Type :"), Edit1);
     tabOrder << Edit1;
-    if (k.WizardButton != Wizard::None) {
-        const bool bands = k.WizardButton == Wizard::ColorBands;
+    if (k.WizardButton != TAddWizard::None) {
+        const bool bands = k.WizardButton == TAddWizard::ColorBands;
         SpeedButton1 = new QToolButton(bevel);
         SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
         SpeedButton1->setIcon(
@@ -390,7 +390,8 @@ bool ExecuteAddDialog(TRecordList& list, int notation)
         return Tipo2AddDlg &&
                Tipo2AddDlg->Execute(list.EditValue, list.EditAmount, list.EditWattage);
     case 3:
-        return Tipo3AddDlg && Tipo3AddDlg->Execute(list.EditType, list.EditAmount, list.EditWattage);
+        return Tipo3AddDlg &&
+               Tipo3AddDlg->Execute(list.EditType, list.EditAmount, list.EditWattage);
     case 4:
         return Tipo4AddDlg &&
                Tipo4AddDlg->Execute(list.EditValue, list.EditAmount, list.EditVoltage);
@@ -398,8 +399,8 @@ bool ExecuteAddDialog(TRecordList& list, int notation)
         return Tipo5AddDlg &&
                Tipo5AddDlg->Execute(list.EditValue, list.EditAmount, list.EditNotes, notation);
     case 6:
-        return Tipo6AddDlg && Tipo6AddDlg->Execute(list.EditType, list.EditAmount,
-                                                   list.EditVoltage, list.EditWattage);
+        return Tipo6AddDlg && Tipo6AddDlg->Execute(list.EditType, list.EditAmount, list.EditVoltage,
+                                                   list.EditWattage);
     default:
         return false;
     }

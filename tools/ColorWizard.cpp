@@ -22,7 +22,7 @@ TColorWizard* ColorWizard = nullptr;
 
 namespace {
 const QStringList DigitColours = {
-    QStringLiteral("Black"),  QStringLiteral("Brown"), QStringLiteral("Red"),
+    QStringLiteral("Black"),  QStringLiteral("Brown"),  QStringLiteral("Red"),
     QStringLiteral("Orange"), QStringLiteral("Yellow"), QStringLiteral("Green"),
     QStringLiteral("Blue"),   QStringLiteral("Violet"), QStringLiteral("Gray"),
     QStringLiteral("White"),
@@ -52,8 +52,8 @@ QStringList BandItems(int band)
     }
 }
 
-constexpr std::array<const char*, 5> BandLabels = {"1st Band", "2nd Band", "3rd Band",
-                                                   "Multiplier", "Tolerance: "};
+constexpr std::array<const char*, 5> BandLabels = {"1st Band", "2nd Band", "3rd Band", "Multiplier",
+                                                   "Tolerance: "};
 
 constexpr std::array<const char*, 7> ToleranceTexts = {
     "+/-10%", "+/-5%", "+/-1%", "+/-2%", "+/-0,5%", "+/-0,25%", "+/-0,1%",
@@ -184,8 +184,8 @@ TColorWizard::TColorWizard(QWidget* parent) : QDialog(parent)
     }
     outer->addLayout(buttons);
 
-    QWidget* order[] = {Band[0], Band[1], Band[2], Band[3], Band[4], Button1, Button2,
-                        Edit1,   OKBtn,   CancelBtn, HelpBtn};
+    QWidget* order[] = {Band[0], Band[1], Band[2], Band[3],   Band[4], Button1,
+                        Button2, Edit1,   OKBtn,   CancelBtn, HelpBtn};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
@@ -215,8 +215,7 @@ bool TColorWizard::Execute(QString& text, int maxLength)
 
 void TColorWizard::Button1Click()
 {
-    if (Band[1]->currentIndex() < 0 || Band[2]->currentIndex() < 0 ||
-        Band[3]->currentIndex() < 0) {
+    if (Band[1]->currentIndex() < 0 || Band[2]->currentIndex() < 0 || Band[3]->currentIndex() < 0) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"),
                         QStringLiteral("You forgot to fill one field"), QMessageBox::NoButton,
                         this);

@@ -1,13 +1,13 @@
 #include "windows/RecordWindow.h"
 
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -35,31 +35,31 @@
 #include "windows/TextLimits.h"
 
 // What differs between the seven window kinds.
-enum class KeyField { Type, Value, Name };
+enum class TKeyField { Type, Value, Name };
 
 struct TWindowKind
 {
     int ClientWidth;
     int ClientHeight;
-    KeyField Key;
+    TKeyField Key;
     bool KeyUpperCase;
     bool Amount;
     bool Voltage;
-    bool Notes;              // Memo1 holds EditNotes
+    bool Notes;               // Memo1 holds EditNotes
     const char* WattageFrame; // object name of the wattage frame, or nullptr
-    int AmountBefore;        // what the amount field shows before any record
+    int AmountBefore;         // what the amount field shows before any record
     int VoltageBefore;
 };
 
 namespace {
 constexpr std::array<TWindowKind, 7> WindowKinds = {{
-    {340, 259, KeyField::Type, true, true, false, true, nullptr, 0, 0},
-    {340, 259, KeyField::Value, true, true, false, false, "RadioGroup1", 0, 0},
-    {340, 259, KeyField::Type, true, true, false, false, "RadioGroup1", 0, 0},
-    {331, 209, KeyField::Value, false, true, true, false, nullptr, 1, 0},
-    {340, 259, KeyField::Value, false, true, false, true, nullptr, 0, 0},
-    {352, 303, KeyField::Type, true, true, true, false, "GroupBox1", 0, 1},
-    {377, 289, KeyField::Name, true, false, false, false, nullptr, 0, 0},
+    {340, 259, TKeyField::Type, true, true, false, true, nullptr, 0, 0},
+    {340, 259, TKeyField::Value, true, true, false, false, "RadioGroup1", 0, 0},
+    {340, 259, TKeyField::Type, true, true, false, false, "RadioGroup1", 0, 0},
+    {331, 209, TKeyField::Value, false, true, true, false, nullptr, 1, 0},
+    {340, 259, TKeyField::Value, false, true, false, true, nullptr, 0, 0},
+    {352, 303, TKeyField::Type, true, true, true, false, "GroupBox1", 0, 1},
+    {377, 289, TKeyField::Name, true, false, false, false, nullptr, 0, 0},
 }};
 
 constexpr int AmountMin = -99;
@@ -189,7 +189,8 @@ void TRecordWindow::FormCreate()
     setWindowTitle(QString::fromUtf8(Categories.at(category).Name.data(),
                                      static_cast<qsizetype>(Categories.at(category).Name.size())));
     const std::string_view icon = Categories.at(category).Icon;
-    setWindowIcon(IconByName(QString::fromLatin1(icon.data(), static_cast<qsizetype>(icon.size()))));
+    setWindowIcon(
+        IconByName(QString::fromLatin1(icon.data(), static_cast<qsizetype>(icon.size()))));
     // A fixed-size child: title, system menu, minimise and close; never maximised.
     setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -233,17 +234,17 @@ void TRecordWindow::BuildControls()
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
     switch (k.Key) {
-    case KeyField::Type:
+    case TKeyField::Type:
         LimitLineEdit(Edit1, TypeBytes, true, static_cast<int>(TypeBytes));
         Edit1->setEnabled(false);
         addLabel(QStringLiteral("&Type:"), Edit1);
         break;
-    case KeyField::Value:
+    case TKeyField::Value:
         LimitLineEdit(Edit1, ValueChars, k.KeyUpperCase, ValueChars);
         Edit1->setEnabled(false);
         addLabel(QStringLiteral("&Value:"), Edit1);
         break;
-    case KeyField::Name:
+    case TKeyField::Name:
         // A stored name may hold up to 50 bytes; a new one is typed with up to 30.
         LimitLineEdit(Edit1, NameTypedBytes, true, static_cast<int>(NameKeptBytes));
         addLabel(QStringLiteral("&Name:"), Edit1);
@@ -284,7 +285,7 @@ void TRecordWindow::BuildControls()
     };
     if (k.Notes)
         Memo1 = addMemo("Memo1", QStringLiteral("&Notes:"));
-    if (k.Key == KeyField::Name) {
+    if (k.Key == TKeyField::Name) {
         Memo1 = addMemo("Memo1", QStringLiteral("&Description:"));
         Memo2 = addMemo("Memo2", QStringLiteral("&Notes:"));
 
@@ -456,13 +457,13 @@ void TRecordWindow::FormShow()
 void TRecordWindow::ShowKey()
 {
     switch (Layout().Key) {
-    case KeyField::Type:
+    case TKeyField::Type:
         ShowText(Edit1, StoredToText(list->EditType));
         break;
-    case KeyField::Value:
+    case TKeyField::Value:
         Edit1->setText(QString::fromStdString(ValueCodeToStr(list->EditValue, Notation())));
         break;
-    case KeyField::Name:
+    case TKeyField::Name:
         ShowText(Edit1, StoredToText(list->EditName));
         shownName = {list->EditName, Edit1->text()};
         break;
@@ -701,13 +702,27 @@ void TRecordWindow::keyPressEvent(QKeyEvent* event)
     QMdiSubWindow::keyPressEvent(event);
 }
 
-TTipo1Window::TTipo1Window(QWidget* parent) : TRecordWindow(1, parent) {}
-TTipo2Window::TTipo2Window(QWidget* parent) : TRecordWindow(2, parent) {}
-TTipo3Window::TTipo3Window(QWidget* parent) : TRecordWindow(3, parent) {}
-TTipo4Window::TTipo4Window(QWidget* parent) : TRecordWindow(4, parent) {}
-TTipo5Window::TTipo5Window(QWidget* parent) : TRecordWindow(5, parent) {}
-TTipo6Window::TTipo6Window(QWidget* parent) : TRecordWindow(6, parent) {}
-TTipo7Window::TTipo7Window(QWidget* parent) : TRecordWindow(7, parent) {}
+TTipo1Window::TTipo1Window(QWidget* parent) : TRecordWindow(1, parent)
+{
+}
+TTipo2Window::TTipo2Window(QWidget* parent) : TRecordWindow(2, parent)
+{
+}
+TTipo3Window::TTipo3Window(QWidget* parent) : TRecordWindow(3, parent)
+{
+}
+TTipo4Window::TTipo4Window(QWidget* parent) : TRecordWindow(4, parent)
+{
+}
+TTipo5Window::TTipo5Window(QWidget* parent) : TRecordWindow(5, parent)
+{
+}
+TTipo6Window::TTipo6Window(QWidget* parent) : TRecordWindow(6, parent)
+{
+}
+TTipo7Window::TTipo7Window(QWidget* parent) : TRecordWindow(7, parent)
+{
+}
 
 TRecordWindow* CreateRecordWindow(uint8_t kind, QWidget* parent)
 {
@@ -715,14 +730,29 @@ TRecordWindow* CreateRecordWindow(uint8_t kind, QWidget* parent)
     QWidget* owner = area ? nullptr : parent;
     TRecordWindow* window = nullptr;
     switch (kind) {
-    case 1: window = new TTipo1Window(owner); break;
-    case 2: window = new TTipo2Window(owner); break;
-    case 3: window = new TTipo3Window(owner); break;
-    case 4: window = new TTipo4Window(owner); break;
-    case 5: window = new TTipo5Window(owner); break;
-    case 6: window = new TTipo6Window(owner); break;
-    case 7: window = new TTipo7Window(owner); break;
-    default: return nullptr;
+    case 1:
+        window = new TTipo1Window(owner);
+        break;
+    case 2:
+        window = new TTipo2Window(owner);
+        break;
+    case 3:
+        window = new TTipo3Window(owner);
+        break;
+    case 4:
+        window = new TTipo4Window(owner);
+        break;
+    case 5:
+        window = new TTipo5Window(owner);
+        break;
+    case 6:
+        window = new TTipo6Window(owner);
+        break;
+    case 7:
+        window = new TTipo7Window(owner);
+        break;
+    default:
+        return nullptr;
     }
     if (area)
         area->addSubWindow(window);

@@ -121,13 +121,54 @@ private:
     bool addLimitPassed = false;
 };
 
-class TTipo1Window : public TRecordWindow { Q_OBJECT public: explicit TTipo1Window(QWidget* parent = nullptr); };
-class TTipo2Window : public TRecordWindow { Q_OBJECT public: explicit TTipo2Window(QWidget* parent = nullptr); };
-class TTipo3Window : public TRecordWindow { Q_OBJECT public: explicit TTipo3Window(QWidget* parent = nullptr); };
-class TTipo4Window : public TRecordWindow { Q_OBJECT public: explicit TTipo4Window(QWidget* parent = nullptr); };
-class TTipo5Window : public TRecordWindow { Q_OBJECT public: explicit TTipo5Window(QWidget* parent = nullptr); };
-class TTipo6Window : public TRecordWindow { Q_OBJECT public: explicit TTipo6Window(QWidget* parent = nullptr); };
-class TTipo7Window : public TRecordWindow { Q_OBJECT public: explicit TTipo7Window(QWidget* parent = nullptr); };
+class TTipo1Window : public TRecordWindow
+{
+    Q_OBJECT
+public:
+    explicit TTipo1Window(QWidget* parent = nullptr);
+};
+
+class TTipo2Window : public TRecordWindow
+{
+    Q_OBJECT
+public:
+    explicit TTipo2Window(QWidget* parent = nullptr);
+};
+
+class TTipo3Window : public TRecordWindow
+{
+    Q_OBJECT
+public:
+    explicit TTipo3Window(QWidget* parent = nullptr);
+};
+
+class TTipo4Window : public TRecordWindow
+{
+    Q_OBJECT
+public:
+    explicit TTipo4Window(QWidget* parent = nullptr);
+};
+
+class TTipo5Window : public TRecordWindow
+{
+    Q_OBJECT
+public:
+    explicit TTipo5Window(QWidget* parent = nullptr);
+};
+
+class TTipo6Window : public TRecordWindow
+{
+    Q_OBJECT
+public:
+    explicit TTipo6Window(QWidget* parent = nullptr);
+};
+
+class TTipo7Window : public TRecordWindow
+{
+    Q_OBJECT
+public:
+    explicit TTipo7Window(QWidget* parent = nullptr);
+};
 
 // Creates the window class of record kind 1..7 for CurrentCategory (read first of
 // all), captions it with the category's name, adds it to `parent` when that is the

@@ -36,8 +36,7 @@ std::size_t Utf8Width(char16_t unit)
 
 // Cuts `text` to `maxBytes`, where `width(unit)` gives the stored bytes of the code
 // point starting with `unit`. A high surrogate is kept or dropped with its partner.
-template <typename Width>
-QString CutWith(const QString& text, std::size_t maxBytes, Width width)
+template <typename Width> QString CutWith(const QString& text, std::size_t maxBytes, Width width)
 {
     std::size_t used = 0;
     qsizetype i = 0;
@@ -136,8 +135,7 @@ std::size_t StoredMemoSize(const QString& text)
     return StoredSize(text) + static_cast<std::size_t>(text.count(QLatin1Char('\n')));
 }
 
-std::string MemoTextToStored(const QString& text, std::string_view original,
-                             std::size_t maxBytes)
+std::string MemoTextToStored(const QString& text, std::string_view original, std::size_t maxBytes)
 {
     if (StoredToMemoText(original) == text)
         return std::string(original);

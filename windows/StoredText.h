@@ -36,5 +36,4 @@ std::string TextToStored(const QString& text, std::string_view original, std::si
 // "\n" is stored as CR LF; `maxBytes` counts the stored form.
 QString StoredToMemoText(std::string_view bytes);
 std::size_t StoredMemoSize(const QString& text);
-std::string MemoTextToStored(const QString& text, std::string_view original,
-                             std::size_t maxBytes);
+std::string MemoTextToStored(const QString& text, std::string_view original, std::size_t maxBytes);

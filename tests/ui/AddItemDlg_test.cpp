@@ -25,8 +25,7 @@ void TypeInto(QWidget* field, const QString& text)
 }
 
 // Runs `execute` while `act` works on the dialog once it is up.
-template <typename Execute, typename Act>
-bool RunDialog(Execute execute, Act act)
+template <typename Execute, typename Act> bool RunDialog(Execute execute, Act act)
 {
     ModalAnswer answer([&](QWidget* modal) { act(modal); });
     const bool result = execute();
@@ -74,7 +73,7 @@ TEST_F(AddItemDlgTest, VariableKindParsesInTheCallersNotation)
         int16_t code;
     };
     const Case cases[] = {
-        {2, "2n2", true, 2022}, {2, "4K7", false, 0}, {0, "4K7", true, 2047},
+        {2, "2n2", true, 2022}, {2, "4K7", false, 0},   {0, "4K7", true, 2047},
         {0, "2N2", false, 0},   {1, "4k7", true, 2047},
     };
     TTipo5AddDlg dialog;
@@ -83,16 +82,17 @@ TEST_F(AddItemDlgTest, VariableKindParsesInTheCallersNotation)
         Shown.clear();
         int16_t value = 0, amount = 0;
         std::string notes;
-        const bool ok = RunDialog(
-            [&] { return dialog.Execute(value, amount, notes, c.notation); },
-            [&](QWidget* modal) {
-                TypeInto(Find(modal, "Edit1"), QString::fromLatin1(c.typed));
-                // No upper-case folding in this kind: the text stays as typed.
-                EXPECT_EQ(Find<QLineEdit>(modal, "Edit1")->text(), QString::fromLatin1(c.typed));
-                Click(modal, "OKBtn");
-                if (modal->isVisible())
-                    Click(modal, "CancelBtn");
-            });
+        const bool ok = RunDialog([&] { return dialog.Execute(value, amount, notes, c.notation); },
+                                  [&](QWidget* modal) {
+                                      TypeInto(Find(modal, "Edit1"), QString::fromLatin1(c.typed));
+                                      // No upper-case folding in this kind: the text stays as
+                                      // typed.
+                                      EXPECT_EQ(Find<QLineEdit>(modal, "Edit1")->text(),
+                                                QString::fromLatin1(c.typed));
+                                      Click(modal, "OKBtn");
+                                      if (modal->isVisible())
+                                          Click(modal, "CancelBtn");
+                                  });
         EXPECT_EQ(ok, c.accepted);
         EXPECT_EQ(Shown, c.accepted ? std::vector<int>{} : std::vector<int>{5});
         if (c.accepted) {
@@ -161,9 +161,8 @@ TEST_F(AddItemDlgTest, NumberFieldsTakeWholeNumbersWithinSixteenBits)
     };
     // Starting values: amount 1, voltage 0 (first use), then what the last OK left.
     const Case cases[] = {
-        {"-", "-30000", 1, -30000},  {"abc", "40000", 1, 32767},
-        {"-7", "-40000", -7, -32768}, {"", "", -7, -32768},
-        {"1234", "12", 123, 12},
+        {"-", "-30000", 1, -30000}, {"abc", "40000", 1, 32767}, {"-7", "-40000", -7, -32768},
+        {"", "", -7, -32768},       {"1234", "12", 123, 12},
     };
     TTipo4AddDlg dialog;
     for (const Case& c : cases) {
@@ -171,7 +170,8 @@ TEST_F(AddItemDlgTest, NumberFieldsTakeWholeNumbersWithinSixteenBits)
         int16_t value = 0, amount = 0, voltage = 0;
         ASSERT_TRUE(RunDialog([&] { return dialog.Execute(value, amount, voltage); },
                               [&](QWidget* modal) {
-                                  EXPECT_FALSE(Find<QToolButton>(modal, "SpeedButton1")->isEnabled());
+                                  EXPECT_FALSE(
+                                      Find<QToolButton>(modal, "SpeedButton1")->isEnabled());
                                   TypeInto(Find(modal, "Edit1"), "100n");
                                   TypeInto(Find(modal, "SpinEdit1"), c.amount);
                                   TypeInto(Find(modal, "SpinEdit2"), c.voltage);

@@ -10,8 +10,8 @@
 #include <QMdiArea>
 #include <QTest>
 #include <functional>
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -103,8 +103,7 @@ protected:
 
 public:
     // Control lookups, also used by tests that run without the fixture.
-    template <typename T = QWidget>
-    static T* Find(QWidget* window, const char* name)
+    template <typename T = QWidget> static T* Find(QWidget* window, const char* name)
     {
         T* child = window->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(child, nullptr) << "no control " << name;

@@ -3,9 +3,9 @@
 // happens when a data file does not load or save.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -99,8 +99,10 @@ TEST_F(BrowseTest, EmptyCategoryShowsEachKindsInitialFields)
         QSize client;
     };
     const Case cases[] = {
-        {Digital, 0, std::nullopt, {340, 259}}, {FixedRes, 0, std::nullopt, {340, 259}},
-        {FixedCaps, 1, 0, {331, 209}},          {Zener, 0, 1, {352, 303}},
+        {Digital, 0, std::nullopt, {340, 259}},
+        {FixedRes, 0, std::nullopt, {340, 259}},
+        {FixedCaps, 1, 0, {331, 209}},
+        {Zener, 0, 1, {352, 303}},
         {Schematics, 0, std::nullopt, {377, 289}},
     };
     for (const Case& c : cases) {
@@ -109,8 +111,9 @@ TEST_F(BrowseTest, EmptyCategoryShowsEachKindsInitialFields)
         EXPECT_EQ(w->widget()->size(), c.client);
         EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "the window is not of fixed size";
         EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
-        EXPECT_EQ(w->windowTitle(), QString::fromLatin1(Categories[c.category].Name.data(),
-                                                        qsizetype(Categories[c.category].Name.size())));
+        EXPECT_EQ(w->windowTitle(),
+                  QString::fromLatin1(Categories[c.category].Name.data(),
+                                      qsizetype(Categories[c.category].Name.size())));
         EXPECT_FALSE(w->windowIcon().isNull());
         if (c.category != Schematics) {
             EXPECT_EQ(Find<QSpinBox>(w, "SpinEdit1")->value(), c.amount);
@@ -217,11 +220,10 @@ TEST_F(BrowseTest, TypedSpinTextsAreStoredWithinTheirRange)
     };
     // The record holds amount 5 and voltage 12.
     const Case cases[] = {
-        {"SpinEdit1", "-", 5},          {"SpinEdit1", "abc", 5},
-        {"SpinEdit1", "", 5},           {"SpinEdit1", "-5", -5},
-        {"SpinEdit1", "1500", 150},     {"SpinEdit1", "-999", -99},
-        {"SpinEdit2", "40000", 32767},  {"SpinEdit2", "-40000", -32768},
-        {"SpinEdit2", "-", 12},         {"SpinEdit2", "33", 33},
+        {"SpinEdit1", "-", 5},         {"SpinEdit1", "abc", 5},         {"SpinEdit1", "", 5},
+        {"SpinEdit1", "-5", -5},       {"SpinEdit1", "1500", 150},      {"SpinEdit1", "-999", -99},
+        {"SpinEdit2", "40000", 32767}, {"SpinEdit2", "-40000", -32768}, {"SpinEdit2", "-", 12},
+        {"SpinEdit2", "33", 33},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " '" + c.typed + "'");
@@ -252,7 +254,7 @@ TEST_F(BrowseTest, UnchangedWindows1252NotesAreWrittenBackByteForByte)
     TRecordWindow* w = Open(Digital);
     auto* notes = Find<QPlainTextEdit>(w, "Memo1");
     EXPECT_EQ(notes->toPlainText(), QString::fromUtf8("Café € 5\nok"));
-    Click(w, "SpeedButton5");     // stores record 0 unchanged
+    Click(w, "SpeedButton5");    // stores record 0 unchanged
     notes->appendPlainText("!"); // edits record 1
     w->close();
     auto list = ReadRecords(Digital);
@@ -352,19 +354,21 @@ TEST_P(SchematicMode, Sequence)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SchematicMode,
     ::testing::Values(
-        SchematicCase{"NextShowsTheRecordAfterTheNewOne", 0, "A", "SpeedButton5", "B", "2:3",
+        SchematicCase{"NextShowsTheRecordAfterTheNewOne",
+                      0,
+                      "A",
+                      "SpeedButton5",
+                      "B",
+                      "2:3",
                       {"A", "B", "D"}},
-        SchematicCase{"NextOnANewLastShowsIt", 0, "Z", "SpeedButton5", "Z", "3:3",
-                      {"B", "D", "Z"}},
-        SchematicCase{"FirstShowsTheNewOneNotTheFirst", 1, "C", "SpeedButton1", "C", "2:3",
-                      {"B", "C", "D"}},
-        SchematicCase{"ClearedNameDiscardsTheEntry", 0, "", "SpeedButton5", "B", "1:2",
-                      {"B", "D"}},
-        SchematicCase{"DeleteRemovesAndReAddsTheNewOne", 0, "C", "SpeedButton4", "C", "2:3",
-                      {"B", "C", "D"}},
+        SchematicCase{"NextOnANewLastShowsIt", 0, "Z", "SpeedButton5", "Z", "3:3", {"B", "D", "Z"}},
+        SchematicCase{
+            "FirstShowsTheNewOneNotTheFirst", 1, "C", "SpeedButton1", "C", "2:3", {"B", "C", "D"}},
+        SchematicCase{"ClearedNameDiscardsTheEntry", 0, "", "SpeedButton5", "B", "1:2", {"B", "D"}},
+        SchematicCase{
+            "DeleteRemovesAndReAddsTheNewOne", 0, "C", "SpeedButton4", "C", "2:3", {"B", "C", "D"}},
         SchematicCase{"CloseStoresTheTypedName", 0, "C", "close", "", "", {"B", "C", "D"}},
-        SchematicCase{"CloseStoresThePresetName", 0, nullptr, "close", "", "",
-                      {"(new)", "B", "D"}},
+        SchematicCase{"CloseStoresThePresetName", 0, nullptr, "close", "", "", {"(new)", "B", "D"}},
         SchematicCase{"CloseStoresAnEmptyName", 0, "", "close", "", "", {"", "B", "D"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -543,7 +547,8 @@ TEST_F(WindowAddTest, AddPastTheRecordLimitKeepsTheRecordAndSaysSo)
 
 TEST_F(BrowseTest, EveryControlIsNamedAndEveryLabelHasItsBuddy)
 {
-    for (uint8_t category : {Digital, FixedRes, uint8_t(8), FixedCaps, AdjCaps, Zener, Schematics}) {
+    for (uint8_t category :
+         {Digital, FixedRes, uint8_t(8), FixedCaps, AdjCaps, Zener, Schematics}) {
         SCOPED_TRACE(int(category));
         TRecordWindow* w = Open(category);
         for (QWidget* c : w->widget()->findChildren<QWidget*>()) {

@@ -15,11 +15,11 @@ TEST(StoredText, DecodesUtf8OrElseWindows1252)
     const Case cases[] = {
         {"BC547", QStringLiteral("BC547")},
         {"caf\xc3\xa9", QString::fromUtf8("café")},
-        {"caf\xe9", QString::fromUtf8("café")},                  // 1252 é
-        {"\x80 \x93q\x94 \x9f", QString::fromUtf8("€ “q” Ÿ")},  // 1252 specials
-        {"\x81\x8d", QString(QChar(0x81)) + QChar(0x8D)},        // undefined in 1252
-        {"\xc0\xaf", QString::fromUtf8("À¯")},                   // overlong: not UTF-8
-        {"\xed\xa0\x80", QString::fromUtf8("í\u00a0€")},         // a surrogate: not UTF-8
+        {"caf\xe9", QString::fromUtf8("café")},                // 1252 é
+        {"\x80 \x93q\x94 \x9f", QString::fromUtf8("€ “q” Ÿ")}, // 1252 specials
+        {"\x81\x8d", QString(QChar(0x81)) + QChar(0x8D)},      // undefined in 1252
+        {"\xc0\xaf", QString::fromUtf8("À¯")},                 // overlong: not UTF-8
+        {"\xed\xa0\x80", QString::fromUtf8("í\u00a0€")},       // a surrogate: not UTF-8
         {"\xf0\x9f\x94\xa7", QString::fromUtf8("🔧")},
     };
     for (const Case& c : cases)

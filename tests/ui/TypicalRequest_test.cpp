@@ -111,7 +111,8 @@ TEST(TypicalRequest, LoadAndSaveErrorsReachTheDefaultHandlerAndStopTheFrameClose
     ModalAnswer loadError([](QWidget* modal) { modal->close(); });
     MenuCommand(*frame, QStringLiteral("&Resistors"), QStringLiteral("&Fixed"))->trigger();
     ASSERT_TRUE(loadError.Answered());
-    EXPECT_TRUE(loadError.SeenText().startsWith("Error reading data file.")) << loadError.SeenText().toStdString();
+    EXPECT_TRUE(loadError.SeenText().startsWith("Error reading data file."))
+        << loadError.SeenText().toStdString();
     ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(BrowseTest::Position(frame->MdiArea()->subWindowList().front()), "1:0");
 
@@ -120,7 +121,8 @@ TEST(TypicalRequest, LoadAndSaveErrorsReachTheDefaultHandlerAndStopTheFrameClose
     QPointer<QMdiSubWindow> tools = frame->MdiArea()->subWindowList().back();
     {
         std::vector<int> shown;
-        const MessagePresenter old = InstallMessagePresenter([&](uint8_t c) { shown.push_back(c); });
+        const MessagePresenter old =
+            InstallMessagePresenter([&](uint8_t c) { shown.push_back(c); });
         ModalAnswer add([](QWidget* modal) {
             QTest::keyClicks(BrowseTest::Find(modal, "Edit1"), QStringLiteral("screwdriver"));
             BrowseTest::Click(modal, "OKBtn");
@@ -134,7 +136,8 @@ TEST(TypicalRequest, LoadAndSaveErrorsReachTheDefaultHandlerAndStopTheFrameClose
         ModalAnswer saveError([](QWidget* modal) { modal->close(); });
         EXPECT_FALSE(frame->close());
         ASSERT_TRUE(saveError.Answered());
-        EXPECT_TRUE(saveError.SeenText().startsWith("Error writing")) << saveError.SeenText().toStdString();
+        EXPECT_TRUE(saveError.SeenText().startsWith("Error writing"))
+            << saveError.SeenText().toStdString();
     }
     EXPECT_TRUE(frame->isVisible());
     ASSERT_TRUE(tools);
