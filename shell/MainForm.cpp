@@ -1,7 +1,6 @@
 #include "shell/MainForm.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDialog>
@@ -16,7 +15,6 @@
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
