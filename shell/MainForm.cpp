@@ -167,6 +167,8 @@ void TMainForm::FormDestroy()
 
 void TMainForm::BuildMenus()
 {
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    menuBar()->setAccessibleName(QStringLiteral("Menu bar"));
     QMenu* menus[3] = {nullptr, nullptr, nullptr};
     for (const TMenuItem& item : MenuItems) {
         const QString name = QString::fromLatin1(item.Name);
