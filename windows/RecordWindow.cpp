@@ -478,7 +478,7 @@ void TRecordWindow::ShowFields()
     if (SpinEdit2)
         SpinEdit2->ShowNumber(list->EditVoltage);
     auto showMemo = [](QPlainTextEdit* memo, const std::string& bytes, ShownText& shown) {
-        memo->setPlainText(StoredToMemoText(bytes));
+        ShowMemoText(memo, StoredToMemoText(bytes));
         shown = {bytes, memo->toPlainText()};
     };
     if (kind == 7) {

@@ -32,13 +32,24 @@ void LimitLineEdit(QLineEdit* edit, std::size_t maxBytes, bool upperCase, int ma
         edit->setMaxLength(maxChars);
 }
 
+namespace {
+const char* const LimitPaused = "vexalMemoLimitPaused";
+} // namespace
+
+void ShowMemoText(QPlainTextEdit* memo, const QString& text)
+{
+    memo->setProperty(LimitPaused, true);
+    memo->setPlainText(text);
+    memo->setProperty(LimitPaused, false);
+}
+
 void LimitMemo(QPlainTextEdit* memo, std::size_t maxBytes)
 {
     QTextDocument* document = memo->document();
     auto busy = std::make_shared<bool>(false);
     QObject::connect(document, &QTextDocument::contentsChange, memo,
                      [memo, document, maxBytes, busy](int position, int, int added) {
-                         if (*busy || added <= 0)
+                         if (*busy || added <= 0 || memo->property(LimitPaused).toBool())
                              return;
                          const QString text = memo->toPlainText();
                          std::size_t size = StoredMemoSize(text);

@@ -31,3 +31,7 @@ void LimitLineEdit(QLineEdit* edit, std::size_t maxBytes, bool upperCase, int ma
 // is typed or pasted beyond the limit is dropped, whole characters at a time. A
 // text that was already longer when it was put there is left as it is.
 void LimitMemo(QPlainTextEdit* memo, std::size_t maxBytes);
+
+// Puts a stored text into a limited memo whole, even when it is longer than the
+// limit (a Windows-1252 note grows when it is shown as UTF-8).
+void ShowMemoText(QPlainTextEdit* memo, const QString& text);

@@ -264,6 +264,27 @@ TEST_F(BrowseTest, UnchangedWindows1252NotesAreWrittenBackByteForByte)
     EXPECT_EQ(list->EditNotes, "Caf\xc3\xa9 \xe2\x82\xac 5\r\nok\r\n!");
 }
 
+TEST_F(BrowseTest, StoredNotesLongerThanTheTypingLimitAreShownWhole)
+{
+    // 254 bytes of Windows-1252 are 508 bytes as UTF-8.
+    const std::string accents(254, '\xe9');
+    WriteRecords(Digital, 1, [&](TRecordList& l, int) {
+        l.EditType = "X";
+        l.EditNotes = accents;
+    });
+    TRecordWindow* w = Open(Digital);
+    auto* notes = Find<QPlainTextEdit>(w, "Memo1");
+    EXPECT_EQ(notes->toPlainText(), QString(254, QChar(0xE9)));
+    notes->setFocus();
+    notes->moveCursor(QTextCursor::End);
+    QTest::keyClicks(notes, QStringLiteral("more"));
+    EXPECT_EQ(notes->toPlainText().size(), 254) << "typing does not make it longer";
+    w->close();
+    auto list = ReadRecords(Digital);
+    list->RunCursorCommand(cmFirst);
+    EXPECT_EQ(list->EditNotes, accents);
+}
+
 TEST_F(BrowseTest, MemosStopAt254StoredBytesWithoutCuttingACharacter)
 {
     WriteRecords(Schematics, 1, [](TRecordList& l, int) { l.EditName = "AMP"; });
