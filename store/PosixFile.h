@@ -10,7 +10,8 @@
 // Fault seam
 // ----------
 // Every open, read, write, fsync, rename and close of this layer (readers,
-// writers, the atomic replacement, the backup copy) first asks the hook installed with
+// writers, the atomic replacement, the backup copy; the link that names a finished
+// backup counts as a rename) first asks the hook installed with
 // InstallFileFaultHook. The hook sees the operation, its 1-based ordinal among the
 // calls of that operation since the hook was installed, the file offset, the byte
 // count asked for and the path; it answers
@@ -184,6 +185,7 @@ std::string ResolveSymlinks(const std::string& path);
 bool FileExists(const std::string& path);
 
 // Copies `source` to the first free name of <source>.bak, <source>.1.bak, ...
-// without ever replacing a file, and returns that name. Throws std::system_error
-// (and removes a partial copy) when it cannot.
+// without ever replacing a file, and returns that name. The copy is written under
+// a temporary name and gets its backup name only once complete. Throws
+// std::system_error (and removes the partial copy) when it cannot.
 std::string MakeBackupCopy(const std::string& source);
