@@ -219,7 +219,7 @@ TEST_F(HelpTest, MessageHelpCanBeReadAndScrolledWhileTheMessageWaits)
         help.Browser()->setSource(notation);
         help.resize(600, 300);
         QScrollBar* bar = help.Browser()->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->maximum() > 0; }));
         const int before = bar->value();
         UserClick(bar, QPoint(bar->width() / 2, bar->height() - 20));
         EXPECT_GT(bar->value(), before);
