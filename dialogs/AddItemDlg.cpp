@@ -223,8 +223,8 @@ void TAddItemDlg::BuildControls()
 
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    // These dialogs have no topic of their own; Help opens the help's contents.
-    connect(HelpBtn, &QPushButton::clicked, this, [] { ShowHelpContents(); });
+    // Help opens the topic on adding records, which covers every kind's fields.
+    connect(HelpBtn, &QPushButton::clicked, this, [] { ShowHelpTopic(QStringLiteral("idAddItem")); });
 }
 
 void TAddItemDlg::showEvent(QShowEvent* event)

@@ -31,10 +31,10 @@ struct TFindAnswers
 {
     std::optional<QString> typed; // nullopt: cancel the input box
     bool yes = false;             // the answer to the warning
-    QString prompt;
+    QString prompt{};
     int maxLength = 0;
-    QString warningTitle;
-    QString warningText;
+    QString warningTitle{};
+    QString warningText{};
     bool warned = false;
 };
 
