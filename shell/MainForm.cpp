@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "shell/AboutBox.h"
+#include "shell/ContextHelp.h"
 #include "shell/Help.h"
 #include "shell/HintTracker.h"
 #include "shell/Icons.h"
@@ -149,6 +150,8 @@ void TMainForm::FormCreate()
     // the tracker feeds the hints of the controls under the pointer.
     hintTracker = new THintTracker(this);
     hintTracker->Install();
+    // F1 on a control with a help context of its own shows that context.
+    (new TContextHelp(this))->Install();
     connect(mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateMenuItems);
     SetStatusPanel(statusBar);
     CategoryWindowOpen.fill(false);

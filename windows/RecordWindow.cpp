@@ -1,13 +1,11 @@
 #include "windows/RecordWindow.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -21,7 +19,6 @@
 
 #include "dialogs/AddItemDlg.h"
 #include "dialogs/Listing.h"
-#include "shell/Help.h"
 #include "shell/Icons.h"
 #include "shell/StatusLine.h"
 #include "store/Categories.h"
@@ -683,23 +680,6 @@ void TRecordWindow::closeEvent(QCloseEvent* event)
     closed = true;
     QMdiSubWindow::closeEvent(event);
     event->accept();
-}
-
-void TRecordWindow::keyPressEvent(QKeyEvent* event)
-{
-    // F1 shows the help context of the focused control or of the nearest frame
-    // around it that has one (kind 1's button bar).
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
-            const int context = w->property("helpContext").toInt();
-            if (context) {
-                ShowHelpContext(context);
-                event->accept();
-                return;
-            }
-        }
-    }
-    QMdiSubWindow::keyPressEvent(event);
 }
 
 TTipo1Window::TTipo1Window(QWidget* parent) : TRecordWindow(1, parent)

@@ -265,6 +265,48 @@ TEST_F(HelpTest, F1InAMenuShowsTheHighlightedEntrysTopic)
     }
 }
 
+// F1 in the frame goes to the focused control's help context, or that of its
+// nearest enclosing control with one (kind 1's button bar); without one it is
+// the Contents command's shortcut.
+TEST_F(HelpTest, F1ShowsTheFocusedControlsContextOrTheContents)
+{
+    TempWorkDir work;
+    TMainForm frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    struct Case
+    {
+        const char* command; // "" for the bare frame
+        const char* focus; // an enabled control of the empty window
+        std::string file;
+    };
+    for (const Case& c : {Case{"", "", "index.html"},
+                          Case{"Digital1", "SpeedButton3", "recordwindow.html"},
+                          Case{"Digital1", "SpinEdit1", "index.html"},
+                          Case{"Fixed1", "SpeedButton3", "index.html"},
+                          Case{"Fixed1", "SpinEdit1", "index.html"}}) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.focus);
+        ShowHelpTopic("idResWiz"); // a page that none of the cases shows
+        ASSERT_EQ(TopicFile(), "wizard.html");
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        QWidget* target = &frame;
+        if (*c.command) {
+            frame.findChild<QAction*>(c.command)->trigger();
+            ASSERT_EQ(frame.ChildWindows().size(), 1);
+            QMdiSubWindow* child = frame.ChildWindows().first();
+            target = child->findChild<QWidget*>(c.focus);
+            ASSERT_NE(target, nullptr);
+        }
+        QApplication::processEvents(); // the new window takes the focus first
+        target->setFocus();
+        ASSERT_TRUE(target->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        EXPECT_EQ(TopicFile(), c.file);
+        frame.MdiArea()->closeAllSubWindows();
+    }
+}
+
 TEST(Artwork, EveryNamedIconAndPictureIsAValidDrawing)
 {
     QStringList names{"mainicon",       "product",        "resistorbands", "glyph-first",
