@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -153,6 +154,11 @@ void TMainForm::FormCreate()
     // F1 on a control with a help context of its own shows that context.
     (new TContextHelp(this))->Install();
     connect(mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateMenuItems);
+    // Once a child's activation is over, the keyboard works in it: its controls,
+    // Ctrl+Tab / Ctrl+Shift+Tab to the next and previous window, and Ctrl+F4
+    // (its window menu's Close) to close it.
+    connect(mdiArea, &QMdiArea::subWindowActivated, this,
+            [this] { QTimer::singleShot(0, this, &TMainForm::FocusActiveChild); });
     SetStatusPanel(statusBar);
     CategoryWindowOpen.fill(false);
     UpdateMenuItems();
@@ -321,6 +327,31 @@ void TMainForm::FillWindowList()
         windowListEntries.append(entry);
         ++number;
     }
+}
+
+void TMainForm::FocusActiveChild()
+{
+    QMdiSubWindow* child = mdiArea->activeSubWindow();
+    if (!child || !child->isVisible() || !isActiveWindow())
+        return;
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == child || child->isAncestorOf(focus)))
+        return;
+    // The control that had the keyboard last, else the first in tab order.
+    QWidget* last = child->focusWidget();
+    if (last && last != child && last->isEnabled() && last->isVisible() &&
+        child->isAncestorOf(last)) {
+        last->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
+    for (QWidget* w = child->nextInFocusChain(); w && w != child; w = w->nextInFocusChain()) {
+        if (child->isAncestorOf(w) && w->isEnabled() && w->isVisible() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    child->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TMainForm::Options1Click()

@@ -53,6 +53,7 @@ private:
     void BuildMenus();
     void RunMenuCommand(int command, int category);
     void FillWindowList();
+    void FocusActiveChild();
 
     QMdiArea* mdiArea = nullptr;
     QLabel* statusBar = nullptr;

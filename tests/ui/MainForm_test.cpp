@@ -2,7 +2,9 @@
 // Window list, the status line, Options, and shutdown with a child that refuses.
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QLabel>
 #include <QMdiArea>
@@ -21,6 +23,9 @@
 #include "shell/PrintFont.h"
 #include "shell/Settings.h"
 #include "shell/StatusLine.h"
+#include "store/Categories.h"
+#include "store/RecordList.h"
+#include "windows/RecordWindow.h"
 
 // QtTest's QTRY_ macros would only return on failure; this one fails the test.
 #define EXPECT_SOON(condition)                                                                     \
@@ -399,6 +404,51 @@ TEST_F(Frame, ShutdownClosesChildrenLastToFirstAndStopsAtARefusal)
     second->refuse = false;
     EXPECT_TRUE(frame->close());
     EXPECT_EQ(closed, QStringList({"Three", "Two", "One"}));
+}
+
+// The keyboard's window keys: Ctrl+Tab and Ctrl+Shift+Tab move between the
+// category windows, Ctrl+F4 closes the active one, which saves its data file.
+TEST_F(Frame, WindowKeysSwitchAndCloseCategoryWindows)
+{
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    Action("Digital1")->trigger();
+    Action("Analog1")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(frame->ChildWindows().size(), 2);
+    QMdiSubWindow* digital = frame->ChildWindows().at(0);
+    QMdiSubWindow* analog = frame->ChildWindows().at(1);
+    QMdiArea* area = frame->MdiArea();
+    ASSERT_EQ(area->activeSubWindow(), analog);
+    // The keyboard is in the window just opened.
+    EXPECT_TRUE(analog->isAncestorOf(QApplication::focusWidget()));
+
+    auto press = [](QKeyCombination keys) {
+        QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
+    };
+    press(Qt::CTRL | Qt::Key_Tab);
+    EXPECT_EQ(area->activeSubWindow(), digital);
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab);
+    EXPECT_EQ(area->activeSubWindow(), analog);
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab);
+    EXPECT_EQ(area->activeSubWindow(), digital);
+
+    // A record in the digital window, so that its close has something to save.
+    auto* window = static_cast<TRecordWindow*>(digital);
+    window->List().EditType = "74HC00";
+    window->List().EditAmount = 4;
+    window->List().RunCursorCommand(cmAdd);
+    window->ShowRecord();
+
+    press(Qt::CTRL | Qt::Key_F4);
+    EXPECT_EQ(frame->ChildWindows(), QList<QMdiSubWindow*>{analog});
+    EXPECT_FALSE(CategoryWindowOpen[0]);
+    EXPECT_GT(QFileInfo(work.FilePath("Digital.dat")).size(), 0);
+    EXPECT_EQ(area->activeSubWindow(), analog);
+    press(Qt::CTRL | Qt::Key_F4);
+    EXPECT_TRUE(frame->ChildWindows().isEmpty());
+    press(Qt::CTRL | Qt::Key_F4); // nothing left to close
+    EXPECT_TRUE(frame->isVisible());
 }
 
 TEST_F(Frame, DestroyingWritesPositionAndReportsAFailedWrite)
