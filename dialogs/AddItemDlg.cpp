@@ -140,7 +140,6 @@ void TAddItemDlg::BuildControls()
         const QString hint =
             bands ? QStringLiteral("Color bands wizard") : QStringLiteral("Capacitors wizard");
         SpeedButton1->setStatusTip(hint);
-        SpeedButton1->setToolTip(hint);
         SpeedButton1->setAccessibleName(hint);
         if (bands)
             connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });

@@ -85,11 +85,8 @@ public:
     {
         if (!index.isValid())
             return {};
-        const QString& text = cells[(index.row() + 1) * columnCount_ + index.column()];
         if (role == Qt::DisplayRole)
-            return text;
-        if (role == Qt::ToolTipRole && text.size() > 0)
-            return text;
+            return cells[(index.row() + 1) * columnCount_ + index.column()];
         return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override

@@ -130,7 +130,6 @@ QToolButton* MakeButton(QWidget* parent, const QString& name, QStyle::StandardPi
     button->setObjectName(name);
     button->setIcon(parent->style()->standardIcon(icon));
     button->setText(text);
-    button->setToolTip(hint);
     button->setStatusTip(hint);
     button->setAccessibleName(text);
     button->setAutoRaise(true);
