@@ -93,7 +93,7 @@ void ShowMessageDialog(uint8_t code)
 
 void ShowExceptionMessage(const QString& message)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
                     message + QLatin1Char('.'), QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ExceptionBox"));
     box.setAccessibleName(box.windowTitle());

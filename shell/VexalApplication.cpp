@@ -25,8 +25,9 @@ public:
 TVexalApplication::TVexalApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setStyle(new TVexalStyle);
+    // No display name: the window system would append it to every caption
+    // ("Add Item — Vexal"); the windows' captions are exactly their own.
     setApplicationName(QStringLiteral("Vexal"));
-    setApplicationDisplayName(QStringLiteral("Vexal"));
     setApplicationVersion(QStringLiteral("1.0"));
     setDesktopFileName(QStringLiteral("vexal"));
     InstallMessagePresenter(ShowMessageDialog);

@@ -2,6 +2,7 @@
 // application object.
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -131,4 +132,16 @@ TEST(DefaultExceptionHandler, ShowsMessageWithFullStopAndGoesOn)
         QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
         EXPECT_SOON(thrower.handled == 2);
     }
+}
+
+// The window system appends an application display name, when one is set, to
+// every window's caption. None is set: the display name is only the fallback
+// that follows the application's name, so "Add Item" and "Error" stay exact.
+TEST(Captions, NoDisplayNameIsAppendedToWindowCaptions)
+{
+    EXPECT_EQ(QCoreApplication::applicationName(), "Vexal");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Vexal");
+    QCoreApplication::setApplicationName(QStringLiteral("Probe"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Probe");
+    QCoreApplication::setApplicationName(QStringLiteral("Vexal"));
 }
