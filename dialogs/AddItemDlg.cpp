@@ -9,13 +9,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
 
+#include "dialogs/DialogButtons.h"
+#include "shell/Accessible.h"
 #include "shell/Help.h"
 #include "shell/Icons.h"
+#include "shell/WindowPlacement.h"
 #include "store/Messages.h"
 #include "store/RecordList.h"
 #include "store/ValueCodec.h"
@@ -74,12 +76,6 @@ constexpr std::array<const char*, 8> FlagCaptions = {
     "1/8 W", "1/4 W", "1/2 W", "1 W", "2 W", "5 W", "10 W", ">20 W",
 };
 
-QString Plain(const QString& caption)
-{
-    QString text = caption;
-    text.remove(QLatin1Char('&'));
-    return text.trimmed();
-}
 } // namespace
 
 TAddItemDlg::TAddItemDlg(uint8_t k, QWidget* parent) : QDialog(parent), kind(k)
@@ -117,7 +113,7 @@ void TAddItemDlg::BuildControls()
     auto addLabel = [&](const QString& caption, QWidget* buddy, Qt::Alignment align = {}) {
         auto* label = new QLabel(caption, bevel);
         label->setBuddy(buddy);
-        buddy->setAccessibleName(Plain(caption));
+        buddy->setAccessibleName(AccessibleCaption(caption));
         fields->addWidget(label, row, 0, align | Qt::AlignLeft);
     };
 
@@ -186,7 +182,7 @@ void TAddItemDlg::BuildControls()
     if (k.FlagsGroup) {
         auto* group = new QGroupBox(QString::fromLatin1(k.FlagsGroup), bevel);
         group->setObjectName(QStringLiteral("GroupBox1"));
-        group->setAccessibleName(Plain(QString::fromLatin1(k.FlagsGroup)));
+        group->setAccessibleName(AccessibleCaption(QString::fromLatin1(k.FlagsGroup)));
         auto* grid = new QGridLayout(group);
         grid->setHorizontalSpacing(16);
         grid->setVerticalSpacing(2);
@@ -201,27 +197,17 @@ void TAddItemDlg::BuildControls()
     }
     outer->addWidget(bevel);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    HelpBtn = new QPushButton(QStringLiteral("&Help"), this);
-    HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-    for (QPushButton* button : {OKBtn, CancelBtn, HelpBtn}) {
-        button->setAccessibleName(Plain(button->text()));
-        buttons->addWidget(button);
-        tabOrder << button;
-    }
-    outer->addLayout(buttons);
+    const TDialogButtons buttons = MakeDialogButtons(this);
+    OKBtn = buttons.OKBtn;
+    CancelBtn = buttons.CancelBtn;
+    HelpBtn = buttons.HelpBtn;
+    tabOrder << OKBtn << CancelBtn << HelpBtn;
+    outer->addLayout(buttons.Row);
 
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     // Help opens the topic on adding records, which covers every kind's fields.
     connect(HelpBtn, &QPushButton::clicked, this, [] { ShowHelpTopic(QStringLiteral("idAddItem")); });
 }
@@ -229,8 +215,7 @@ void TAddItemDlg::BuildControls()
 void TAddItemDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (const QScreen* where = screen())
-        move(where->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
     if (!shownBefore) {
         shownBefore = true;
         Edit1->setFocus();

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "shell/ProductPicture.h"
+#include "shell/WindowPlacement.h"
 
 TAboutBox* AboutBox = nullptr;
 
@@ -48,4 +49,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     grid->addWidget(version, 1, 0);
     grid->addWidget(notice, 2, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TAboutBox::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CentreOnScreen(this);
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "shell/AboutBox.h"
+#include "shell/Accessible.h"
 #include "shell/ContextHelp.h"
 #include "shell/Help.h"
 #include "shell/HintTracker.h"
@@ -42,11 +43,6 @@ constexpr QPoint FallbackPosition(20, 20);
 // The classic desktop colour: the client area looks like the desktop behind it.
 const QColor DesktopBackground(0x3a, 0x6e, 0xa5);
 const char* const HelpContextProperty = "helpContext";
-
-QString PlainCaption(QString caption)
-{
-    return caption.remove(QLatin1Char('&'));
-}
 
 // A new main window's size: what fits the screen comfortably.
 QSize DefaultFrameSize(const QScreen* screen)
@@ -187,7 +183,7 @@ void TMainForm::BuildMenus()
         if (item.Command == TMenuCommand::Menu) {
             auto* menu = new QMenu(caption, owner);
             menu->setObjectName(name);
-            menu->setAccessibleName(PlainCaption(caption));
+            menu->setAccessibleName(AccessibleCaption(caption));
             menu->installEventFilter(this);
             menus[item.Level] = menu;
             if (item.Level == 0)

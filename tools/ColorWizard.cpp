@@ -8,14 +8,15 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <array>
 
+#include "dialogs/DialogButtons.h"
 #include "shell/Help.h"
 #include "shell/Icons.h"
+#include "shell/WindowPlacement.h"
 #include "store/ValueCodec.h"
 
 TColorWizard* ColorWizard = nullptr;
@@ -169,20 +170,11 @@ TColorWizard::TColorWizard(QWidget* parent) : QDialog(parent)
     result->addStretch(1);
     outer->addLayout(result);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    HelpBtn = new QPushButton(QStringLiteral("&Help"), this);
-    HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-    for (QPushButton* button : {OKBtn, CancelBtn, HelpBtn}) {
-        button->setAccessibleName(button->text().remove(QLatin1Char('&')));
-        buttons->addWidget(button);
-    }
-    outer->addLayout(buttons);
+    const TDialogButtons buttons = MakeDialogButtons(this);
+    OKBtn = buttons.OKBtn;
+    CancelBtn = buttons.CancelBtn;
+    HelpBtn = buttons.HelpBtn;
+    outer->addLayout(buttons.Row);
 
     QWidget* order[] = {Band[0], Band[1], Band[2], Band[3],   Band[4], Button1,
                         Button2, Edit1,   OKBtn,   CancelBtn, HelpBtn};
@@ -192,15 +184,13 @@ TColorWizard::TColorWizard(QWidget* parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
 }
 
 void TColorWizard::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (const QScreen* where = screen())
-        move(where->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
 }
 
 bool TColorWizard::Execute(QString& text, int maxLength)

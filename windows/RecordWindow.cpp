@@ -19,6 +19,7 @@
 
 #include "dialogs/AddItemDlg.h"
 #include "dialogs/Listing.h"
+#include "shell/Accessible.h"
 #include "shell/Icons.h"
 #include "shell/StatusLine.h"
 #include "store/Categories.h"
@@ -104,13 +105,6 @@ void ShowText(QLineEdit* edit, const QString& text)
     edit->setValidator(nullptr);
     edit->setText(text);
     edit->setValidator(rules);
-}
-
-QString Plain(const QString& caption)
-{
-    QString text = caption;
-    text.remove(QLatin1Char('&'));
-    return text.trimmed();
 }
 
 ErrorPassOn& CurrentPassOn()
@@ -222,7 +216,7 @@ void TRecordWindow::BuildControls()
     auto addLabel = [&](const QString& caption, QWidget* buddy, Qt::Alignment align = {}) {
         auto* label = new QLabel(caption, Bevel1);
         label->setBuddy(buddy);
-        buddy->setAccessibleName(Plain(caption));
+        buddy->setAccessibleName(AccessibleCaption(caption));
         fields->addWidget(label, row, 0, align | Qt::AlignLeft);
         return label;
     };
