@@ -22,6 +22,8 @@ namespace {
 constexpr int DefaultColWidth = 64;
 constexpr int RowHeight = 16;
 constexpr int PanelWidth = 97;
+constexpr QPoint OuterPosition(200, 99);
+constexpr QSize OuterSize(439, 278);
 
 QFont PixelFont(const QString& family, int pixels)
 {
@@ -197,21 +199,44 @@ TListing::TListing(QWidget* parent)
 
     columnWidths = {140, DefaultColWidth, 600};
     ApplyColumnWidths();
-    move(200, 99);
-    resize(439, 278);
+    // The designed geometry is the outer one, frame included: the frame's size
+    // is taken off the client once the window system has given it one.
+    move(OuterPosition);
+    resize(OuterSize);
 }
 
 TListing::~TListing() = default;
 
-void TListing::showEvent(QShowEvent* event)
+bool TListing::event(QEvent* event)
 {
-    QDialog::showEvent(event);
-    if (!placed) {
-        // The designed size is the outer one, frame included.
-        placed = true;
-        const QSize frame = frameGeometry().size() - size();
-        resize(QSize(439, 278) - frame);
+    const bool handled = QDialog::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+        KeepOuterSize();
+        break;
+    default:
+        break;
     }
+    return handled;
+}
+
+// A window manager puts its frame around the window after it is mapped, and a
+// frame may change with the decoration. Each time the frame's size differs from
+// what the client's size allows for, the client gives up (or takes back) the
+// difference, so that the outer size stays what it was, the user's own included.
+void TListing::KeepOuterSize()
+{
+    if (!isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen |
+                                          Qt::WindowMinimized)))
+        return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame == frameAllowance)
+        return;
+    const QSize client = size() - (frame - frameAllowance);
+    frameAllowance = frame;
+    resize(client);
 }
 
 void TListing::SetColCount(int count)

@@ -42,11 +42,12 @@ public:
     QPrinter& Printer();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void BitBtn1Click();
     void ApplyColumnWidths();
+    void KeepOuterSize();
 
     std::unique_ptr<QPrinter> printer;
     std::unique_ptr<TListingModel> model;
@@ -55,7 +56,9 @@ private:
     QPushButton* closeButton = nullptr;
     std::vector<int> columnWidths;
     bool applyingWidths = false;
-    bool placed = false;
+    // The window-system frame's share of the outer size that the client's size
+    // already allows for.
+    QSize frameAllowance{0, 0};
 };
 
 extern TListing* Listing;

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "ModalHelper.h"
@@ -292,4 +293,51 @@ TEST(Listing, TenThousandRecordsOpenWithoutAWait)
     EXPECT_EQ(rows, RecordLimit);
     EXPECT_LT(openedAfterMs, 1000) << "the listing took " << openedAfterMs << " ms to open";
     std::cout << "listing of " << rows << " records opened after " << openedAfterMs << " ms\n";
+}
+
+// The designed 439 x 278 at 200, 99 is the outer geometry, frame included. A
+// window manager frames the window only after it is mapped, so the geometry is
+// read once it has settled; without a frame (offscreen) client and outer agree.
+TEST(Listing, OuterGeometryIsTheDesignedOneAndTheUsersSizeIsKept)
+{
+    TListing listing;
+    const QRect designed(200, 99, 439, 278);
+    struct Seen
+    {
+        QRect outer;
+        QRect client;
+    };
+    auto showAndRead = [&](const std::function<void(QWidget*)>& whileOpen) {
+        Seen seen;
+        ModalAnswer answer([&](QWidget* modal) {
+            // Settled: the same outer geometry over a few rounds of events.
+            QRect last;
+            int steady = 0;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    steady = modal->frameGeometry() == last ? steady + 1 : 0;
+                    last = modal->frameGeometry();
+                    return steady >= 5;
+                },
+                3000));
+            seen = {modal->frameGeometry(), modal->geometry()};
+            whileOpen(modal);
+            static_cast<QDialog*>(modal)->accept();
+        });
+        listing.exec();
+        EXPECT_TRUE(answer.Answered());
+        return seen;
+    };
+
+    QSize frame;
+    const Seen first = showAndRead([&](QWidget* modal) {
+        frame = modal->frameGeometry().size() - modal->size();
+        modal->resize(QSize(520, 300) - frame); // the user makes it larger
+    });
+    std::cout << "window-system frame adds " << frame.width() << " x " << frame.height() << "\n";
+    EXPECT_EQ(first.outer, designed);
+    EXPECT_EQ(first.client.size(), designed.size() - frame);
+
+    const Seen again = showAndRead([](QWidget*) {});
+    EXPECT_EQ(again.outer.size(), QSize(520, 300));
 }
