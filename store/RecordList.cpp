@@ -6,10 +6,12 @@
 #include "store/TextBytes.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 namespace {
 // The longest key a find takes.
@@ -36,6 +38,131 @@ size_t FieldSize(Field field)
 {
     return TextLimit(field) + 1;
 }
+
+// Where the fields of a kind's data file go in a record, in file order: the
+// load's way of building a record straight from the file's bytes.
+struct TFileSlot
+{
+    std::string TRecord::*Text = nullptr; // a text, read with its reader limit
+    int16_t TRecord::*Word = nullptr;     // a 16-bit field
+    uint8_t TRecord::*Byte = nullptr;     // the wattage
+    size_t Capacity = 0;                  // of a text: its byte limit and the zero
+};
+
+struct TFileLayout
+{
+    std::array<TFileSlot, 4> Slots;
+    size_t Count = 0;
+    // False when the kind's file holds a field that a loaded record does not
+    // take: its records are then all read through the edit buffer.
+    bool Direct = false;
+};
+
+TFileSlot SlotOf(Field field)
+{
+    TFileSlot slot;
+    switch (field) {
+    case Field::Type:
+        slot.Text = &TRecord::Type;
+        break;
+    case Field::Name:
+        slot.Text = &TRecord::Name;
+        break;
+    case Field::Notes:
+        slot.Text = &TRecord::Notes;
+        break;
+    case Field::Description:
+        slot.Text = &TRecord::Description;
+        break;
+    case Field::Filename:
+        slot.Text = &TRecord::Filename;
+        break;
+    case Field::Value:
+        slot.Word = &TRecord::Value;
+        break;
+    case Field::Amount:
+        slot.Word = &TRecord::Amount;
+        break;
+    case Field::Voltage:
+        slot.Word = &TRecord::Voltage;
+        break;
+    case Field::Wattage:
+        slot.Byte = &TRecord::Wattage;
+        break;
+    }
+    if (slot.Text)
+        slot.Capacity = FieldSize(field);
+    return slot;
+}
+
+const TFileLayout& FileLayout(const TKindInfo& info)
+{
+    static const std::array<TFileLayout, 7> layouts = [] {
+        std::array<TFileLayout, 7> all{};
+        for (uint8_t kind = 1; kind <= all.size(); ++kind) {
+            const TKindInfo& kindInfo = KindInfo(kind);
+            TFileLayout& layout = all[kind - 1u];
+            layout.Count = kindInfo.FieldCount;
+            layout.Direct = true;
+            for (size_t i = 0; i < layout.Count; ++i) {
+                layout.Slots[i] = SlotOf(kindInfo.FileFields[i]);
+                layout.Direct = layout.Direct && kindInfo.Load.Has(kindInfo.FileFields[i]);
+            }
+        }
+        return all;
+    }();
+    return layouts[info.Kind - 1u];
+}
+
+// The next record of the file built straight from the bytes its reader holds,
+// when they hold all of it and it is sound; otherwise nullptr, with nothing
+// consumed, and the record is read field by field through the edit buffer.
+// The record is the one BuildRecord would give after ReadFileRecord: a text read
+// within its reader limit holds no zero and fits its byte limit, so there is
+// nothing to cut.
+std::unique_ptr<TRecord> ParseBufferedRecord(TFileReader& file, const TFileLayout& layout,
+                                             uint8_t kind)
+{
+    if (!layout.Direct)
+        return nullptr;
+    try {
+        TBufferedFields fields(file);
+        auto record = std::make_unique<TRecord>(kind);
+        for (size_t i = 0; i < layout.Count; ++i) {
+            const TFileSlot& slot = layout.Slots[i];
+            const bool whole = slot.Text   ? fields.Text((*record).*slot.Text, slot.Capacity)
+                               : slot.Word ? fields.Word((*record).*slot.Word)
+                                           : fields.Byte((*record).*slot.Byte);
+            if (!whole)
+                return nullptr;
+        }
+        fields.Commit(file);
+        return record;
+    } catch (const std::bad_alloc&) {
+        return nullptr; // the field-by-field read meets it as ever
+    }
+}
+
+// Stable radix sort of `values` by their bytes `low` to `high` (0 = least
+// significant), one pass per byte, skipping a byte that all values share.
+void RadixSort(std::vector<uint64_t>& values, int low, int high)
+{
+    std::vector<uint64_t> sorted(values.size());
+    for (int byte = low; byte <= high; ++byte) {
+        const int shift = 8 * byte;
+        std::array<size_t, 256> start{};
+        for (const uint64_t value : values)
+            ++start[(value >> shift) & 0xFF];
+        if (std::find(start.begin(), start.end(), values.size()) != start.end())
+            continue;
+        size_t next = 0;
+        for (size_t& count : start)
+            next += std::exchange(count, next);
+        for (const uint64_t value : values)
+            sorted[start[(value >> shift) & 0xFF]++] = value;
+        values.swap(sorted);
+    }
+}
 } // namespace
 
 TRecordList::TRecordList(uint8_t kind) : m_info(&KindInfo(kind))
@@ -60,6 +187,58 @@ TRecordKey TRecordList::ItemKey(const TRecord& item) const
     if (m_info->KeyIsText())
         return {item.Text(m_info->Key), 0};
     return {{}, item.Value};
+}
+
+// Every key becomes one number, its order in the upper 48 bits and its index in
+// the lower 16 (a batch never holds more than MaxListSize items), and the numbers
+// are radix sorted. A value code decides its order alone; a text's first six
+// bytes order it before or after every text that begins otherwise (texts that
+// hold a zero byte, which no loaded record has, break that and are sorted by
+// comparison), and texts that begin alike are then sorted among themselves.
+void TRecordList::SortBatch(const std::vector<TRecordKey>& keys, std::vector<uint32_t>& order) const
+{
+    constexpr size_t PrefixBytes = 6;
+    const bool text = m_info->KeyIsText();
+    if (text) {
+        for (const TRecordKey& key : keys) {
+            if (key.Text.find('\0') != std::string_view::npos) {
+                TSortedList::SortBatch(keys, order);
+                return;
+            }
+        }
+    }
+    std::vector<uint64_t> packed;
+    packed.reserve(order.size());
+    for (const uint32_t i : order) {
+        uint64_t rank = 0;
+        if (text) {
+            const std::string_view key = keys[i].Text;
+            for (size_t b = 0; b < PrefixBytes; ++b)
+                rank = rank << 8 | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+        } else {
+            rank = static_cast<uint16_t>(keys[i].Value) ^ 0x8000u;
+        }
+        packed.push_back(rank << 16 | i);
+    }
+    // The indices come in ascending order and the sort is stable: bytes 0 and 1
+    // need no pass.
+    RadixSort(packed, 2, text ? 7 : 3);
+    for (size_t i = 0; i < packed.size(); ++i)
+        order[i] = static_cast<uint32_t>(packed[i] & 0xFFFFu);
+    if (!text)
+        return;
+    for (size_t first = 0; first < packed.size();) {
+        size_t last = first + 1;
+        while (last < packed.size() && packed[last] >> 16 == packed[first] >> 16)
+            ++last;
+        if (last - first > 1)
+            std::stable_sort(order.begin() + static_cast<ptrdiff_t>(first),
+                             order.begin() + static_cast<ptrdiff_t>(last),
+                             [&](uint32_t a, uint32_t b) {
+                                 return CompareTextKeys(keys[a].Text, keys[b].Text) < 0;
+                             });
+        first = last;
+    }
 }
 
 // --- the edit buffer -----------------------------------------------------------
@@ -162,7 +341,11 @@ void TRecordList::LoadCurrentRecord()
             ShowErrorMessage(11);
         return;
     }
-    const TRecord& record = Items(CurrentIndex);
+    CopyFromRecord(Items(CurrentIndex));
+}
+
+void TRecordList::CopyFromRecord(const TRecord& record)
+{
     for (int i = 0; i < m_info->FieldCount; ++i) {
         const Field field = m_info->FileFields[static_cast<size_t>(i)];
         if (!m_info->Load.Has(field))
@@ -363,8 +546,23 @@ void TRecordList::LoadDataFile()
     // foreign tool wrote them in. A batch never holds more records than the list
     // has room for, so the list fills, and refuses a record, where inserting them
     // one by one would.
+    //
+    // Records are built straight from the file's bytes where they can be. The
+    // edit buffer still ends up holding what was read last, as if every record
+    // had passed through it: `unseen` is the last record built straight, which
+    // the buffer has not seen yet; it catches up before that record can go and
+    // before a record is read through it (a damaged record changes only the
+    // fields up to the damage).
+    const TFileLayout& layout = FileLayout(*m_info);
     std::vector<std::unique_ptr<TRecord>> batch;
+    const TRecord* unseen = nullptr;
+    auto catchUp = [&] {
+        if (unseen)
+            CopyFromRecord(*unseen);
+        unseen = nullptr;
+    };
     auto insertBatch = [&] {
+        catchUp();
         const size_t before = static_cast<size_t>(Count()) + batch.size();
         InsertItems(batch);
         if (static_cast<size_t>(Count()) != before)
@@ -374,16 +572,26 @@ void TRecordList::LoadDataFile()
         if (count > 0)
             batch.reserve(static_cast<size_t>(std::min<int>(count, MaxListSize)));
         for (int i = 0; i < count; ++i) {
-            ReadFileRecord(*file);
-            if (StoreError != 0)
-                break;
+            std::unique_ptr<TRecord> record = ParseBufferedRecord(*file, layout, m_info->Kind);
+            const bool direct = record != nullptr;
+            if (!direct) {
+                catchUp();
+                ReadFileRecord(*file);
+                if (StoreError != 0)
+                    break;
+                record = BuildRecord();
+            }
             if (Count() + batch.size() == static_cast<size_t>(MaxListSize))
                 insertBatch();
             if (Count() < MaxListSize) {
-                batch.push_back(BuildRecord());
+                batch.push_back(std::move(record));
+                if (direct)
+                    unseen = batch.back().get();
             } else {
+                if (direct)
+                    CopyFromRecord(*record);
                 const int before = Count();
-                InsertItem(BuildRecord()); // a new key throws: the list is full
+                InsertItem(std::move(record)); // a new key throws: the list is full
                 if (Count() == before)
                     markIncomplete(false);
             }

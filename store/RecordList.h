@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr int16_t RecordLimit = 10000;
 
@@ -96,6 +97,10 @@ public:
 protected:
     explicit TRecordList(uint8_t kind);
 
+    // CompareKeys' order, without a virtual call per comparison.
+    void SortBatch(const std::vector<TRecordKey>& keys,
+                   std::vector<uint32_t>& order) const override;
+
 private:
     std::string& EditText(Field field);
     int EditNumber(Field field) const;
@@ -104,6 +109,8 @@ private:
     // A new record of the kind from every field of the edit buffer.
     std::unique_ptr<TRecord> BuildRecord();
     void CopyToRecord(TRecord& record, const FieldSet& fields);
+    // The edit buffer from the fields of `record` that a load of it takes.
+    void CopyFromRecord(const TRecord& record);
 
     const TKindInfo* m_info;
     bool m_loadIncomplete = false;

@@ -176,24 +176,3 @@ Ttipo7::Ttipo7(std::string_view name, std::string_view description, std::string_
     SetText(F::Notes, notes);
     SetText(F::Filename, filename);
 }
-
-int CompareTextKeys(std::string_view key1, std::string_view key2)
-{
-    const size_t n = std::min(key1.size(), key2.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int a = static_cast<unsigned char>(key1[i]);
-        const int b = static_cast<unsigned char>(key2[i]);
-        if (a != b)
-            return a - b;
-    }
-    // The shorter text's terminating zero is the smaller byte.
-    if (key1.size() == key2.size())
-        return 0;
-    return key1.size() < key2.size() ? -static_cast<unsigned char>(key2[n])
-                                     : static_cast<unsigned char>(key1[n]);
-}
-
-int CompareValueKeys(int16_t code1, int16_t code2)
-{
-    return code1 == code2 ? 0 : (code1 < code2 ? -1 : 1);
-}

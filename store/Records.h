@@ -4,6 +4,7 @@
 // file, which one is the key, and what its list copies on load, store and merge.
 // TTipo1 ... Ttipo7 are that shape built from the fields of their kind.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -137,6 +138,24 @@ public:
 
 // Byte-wise unsigned comparison of two key texts: the first differing byte
 // decides, and a text orders before every longer text that begins with it.
-int CompareTextKeys(std::string_view key1, std::string_view key2);
+inline int CompareTextKeys(std::string_view key1, std::string_view key2)
+{
+    const size_t n = std::min(key1.size(), key2.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int a = static_cast<unsigned char>(key1[i]);
+        const int b = static_cast<unsigned char>(key2[i]);
+        if (a != b)
+            return a - b;
+    }
+    // The shorter text's terminating zero is the smaller byte.
+    if (key1.size() == key2.size())
+        return 0;
+    return key1.size() < key2.size() ? -static_cast<unsigned char>(key2[n])
+                                     : static_cast<unsigned char>(key1[n]);
+}
+
 // Signed comparison of two value codes: -1, 0 or +1.
-int CompareValueKeys(int16_t code1, int16_t code2);
+inline int CompareValueKeys(int16_t code1, int16_t code2)
+{
+    return code1 == code2 ? 0 : (code1 < code2 ? -1 : 1);
+}

@@ -136,22 +136,25 @@ protected:
             items.clear();
             return;
         }
+        if (items.empty())
+            return;
+        bool ascending = true;
+        for (size_t i = 1; i < items.size() && ascending; ++i)
+            ascending = CompareKeys(ItemKey(*items[i - 1]), ItemKey(*items[i])) < 0;
+        if (ascending && m_items.empty()) {
+            // A file in key order into an empty list: every item is kept, in place.
+            m_items.swap(items);
+            items.clear();
+            return;
+        }
         std::vector<Key> keys;
         keys.reserve(items.size());
         for (const auto& item : items)
             keys.push_back(ItemKey(*item));
         std::vector<uint32_t> order(items.size());
         std::iota(order.begin(), order.end(), 0u);
-        bool ascending = true;
-        for (size_t i = 1; i < keys.size() && ascending; ++i)
-            ascending = CompareKeys(keys[i - 1], keys[i]) < 0;
-        if (!ascending) {
-            // Equal keys stay in their order, so the first of them is kept below.
-            std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-                const int c = CompareKeys(keys[a], keys[b]);
-                return c < 0 || (c == 0 && a < b);
-            });
-        }
+        if (!ascending)
+            SortBatch(keys, order); // equal keys stay in their order: the first is kept below
         std::vector<std::unique_ptr<Item>> merged;
         merged.reserve(m_items.size() + items.size());
         size_t stored = 0;
@@ -174,6 +177,17 @@ protected:
             merged.push_back(std::move(m_items[stored++]));
         m_items.swap(merged);
         items.clear();
+    }
+
+    // Puts `order`, indices into `keys`, in ascending order of their keys, equal
+    // keys in ascending order of their indices. A list whose keys can be ordered
+    // faster than through CompareKeys may override it with the same order.
+    virtual void SortBatch(const std::vector<Key>& keys, std::vector<uint32_t>& order) const
+    {
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            const int c = CompareKeys(keys[a], keys[b]);
+            return c < 0 || (c == 0 && a < b);
+        });
     }
 
     // Destroys the item at `index` and closes the gap.

@@ -106,6 +106,97 @@ TEST(LoadOrder, BatchInsertGivesWhatOneByOneGives)
     }
 }
 
+// The record lists order a batch by their own means (SortBatch); inserting it
+// must give what the list's CompareKeys gives, which is what inserting the
+// records one by one gives while no key holds a zero byte.
+template <typename List> class TBatchList : public List
+{
+public:
+    using List::InsertItems;
+
+    bool ByCompareKeys = false; // order the batch with the generic sort
+
+    void SortBatch(const std::vector<TRecordKey>& keys, std::vector<uint32_t>& order) const override
+    {
+        if (ByCompareKeys)
+            TSortedList<TRecord, TRecordKey>::SortBatch(keys, order);
+        else
+            List::SortBatch(keys, order);
+    }
+
+    std::string Contents() const
+    {
+        std::string text;
+        for (int i = 0; i < this->Count(); ++i) {
+            const TRecord& record = this->Items(i);
+            text += record.Type + "/" + std::to_string(record.Value) + "#" +
+                    std::to_string(record.Amount) + " ";
+        }
+        return text;
+    }
+};
+
+enum class Insert { OneByOne, Batch, BatchByCompareKeys };
+
+template <typename List>
+std::string RecordsAfter(const std::vector<std::unique_ptr<TRecord>>& records, Insert how)
+{
+    TBatchList<List> list;
+    list.ByCompareKeys = how == Insert::BatchByCompareKeys;
+    std::vector<std::unique_ptr<TRecord>> items;
+    for (const auto& record : records)
+        items.push_back(std::make_unique<TRecord>(*record));
+    if (how == Insert::OneByOne) {
+        for (auto& item : items)
+            list.InsertItem(std::move(item));
+    } else {
+        list.InsertItems(items);
+    }
+    return list.Contents();
+}
+
+TEST(LoadOrder, RecordListsOrderABatchAsOneByOneInsertsWould)
+{
+    std::mt19937 random(11);
+    // Texts that share their first bytes or begin one another, bytes above 0x7F,
+    // and now and then a zero byte, which loaded records never hold.
+    const std::vector<std::string> pieces = {
+        "ABCDEF", "ABCDE", "A", "B", "\xC3\xA9", "\xFF", "\x80", "0", std::string(1, '\0')};
+    std::uniform_int_distribution<size_t> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> parts(0, 3);
+    std::uniform_int_distribution<int> count(2, 60);
+    const std::vector<int16_t> codes = {-32768, -32767, -257, -256, -1, 0, 1, 255, 256, 32767};
+    std::uniform_int_distribution<size_t> code(0, codes.size() - 1);
+    for (int round = 0; round < 300; ++round) {
+        const bool withZero = round % 3 == 0;
+        std::vector<std::unique_ptr<TRecord>> types, values;
+        for (int i = count(random); i > 0; --i) {
+            std::string type;
+            for (int p = parts(random); p > 0; --p) {
+                const std::string& next = pieces[piece(random)];
+                if (withZero || next[0] != '\0')
+                    type += next;
+            }
+            types.push_back(std::make_unique<TRecord>(1));
+            types.back()->Type = type;
+            types.back()->Amount = static_cast<int16_t>(i);
+            values.push_back(std::make_unique<TRecord>(2));
+            values.back()->Value = codes[code(random)];
+            values.back()->Amount = static_cast<int16_t>(i);
+        }
+        const std::string batch = RecordsAfter<TTipo1List>(types, Insert::Batch);
+        ASSERT_EQ(batch, RecordsAfter<TTipo1List>(types, Insert::BatchByCompareKeys))
+            << "round " << round;
+        if (!withZero) {
+            ASSERT_EQ(batch, RecordsAfter<TTipo1List>(types, Insert::OneByOne))
+                << "round " << round;
+        }
+        ASSERT_EQ(RecordsAfter<TTipo2List>(values, Insert::Batch),
+                  RecordsAfter<TTipo2List>(values, Insert::OneByOne))
+            << "round " << round;
+    }
+}
+
 TEST(LoadOrder, ABatchThatDoesNotFitChangesNothing)
 {
     TTextList list;
