@@ -1,7 +1,9 @@
 #include "shell/HelpWindow.h"
 
+#include "shell/Accessible.h"
 #include "shell/Icons.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,14 +23,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 
 #ifndef VEXAL_HELP_INSTALL_DIR
 #define VEXAL_HELP_INSTALL_DIR ""
@@ -249,8 +254,10 @@ void HelpWindow::BuildWindow()
     connect(homeButton, &QToolButton::clicked, this, [this] { ShowTopic(ContentsId); });
     connect(browser, &QTextBrowser::backwardAvailable, backButton, &QToolButton::setEnabled);
     connect(browser, &QTextBrowser::forwardAvailable, forwardButton, &QToolButton::setEnabled);
-    connect(browser, &QTextBrowser::sourceChanged, this, [this] {
-        SyncContents();
+    // The browser names its new page in the signal; source() still gives the
+    // page before it while the signal is delivered.
+    connect(browser, &QTextBrowser::sourceChanged, this, [this](const QUrl& shown) {
+        SyncContents(shown);
         UpdateTitle();
     });
 
@@ -275,14 +282,21 @@ void HelpWindow::BuildWindow()
 
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("HelpTabs"));
+    tabs->setAccessibleName(tr("Help navigation"));
+    tabs->tabBar()->setAccessibleName(tr("Contents, index and search"));
 
     QHelpContentWidget* contents = engine->contentWidget();
     contents->setObjectName(QStringLiteral("HelpContents"));
     contents->setAccessibleName(tr("Contents"));
     contents->setParent(tabs);
     connect(contents, &QHelpContentWidget::linkActivated, this, &HelpWindow::ShowUrl);
+    // One click on an entry shows its page, as Enter and a double click do.
+    connect(contents, &QHelpContentWidget::clicked, this, [this](const QModelIndex& index) {
+        if (const QHelpContentItem* item = engine->contentModel()->contentItemAt(index))
+            ShowUrl(item->url());
+    });
     connect(engine->contentModel(), &QHelpContentModel::contentsCreated, this,
-            &HelpWindow::SyncContents);
+            [this] { SyncContents(browser->source()); });
     tabs->addTab(contents, tr("&Contents"));
 
     auto* indexPage = new QWidget(tabs);
@@ -340,6 +354,8 @@ void HelpWindow::BuildWindow()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(splitter);
+
+    NameControls();
 
     if (!ready) {
         tabs->setEnabled(false);
@@ -435,24 +451,106 @@ void HelpWindow::Present()
     }
     if (isMinimized())
         showNormal();
+    if (modal)
+        PlaceBeside(modal->window());
     show();
     raise();
     activateWindow();
     browser->setFocus();
 }
 
-void HelpWindow::SyncContents()
+// The help window must not hide the dialog that asked for it. Where it covers the
+// dialog, it goes beside it, on the side with more room, narrower if it has to
+// (down to a width that still reads well); where no side has that much room it
+// stays where it is.
+void HelpWindow::PlaceBeside(const QWidget* dialog)
 {
+    const QScreen* where = dialog->screen();
+    if (!where)
+        return;
+    const QRect area = where->availableGeometry();
+    const QRect covered = dialog->frameGeometry();
+    QRect frame = frameGeometry();
+    if (isVisible() && !frame.intersects(covered))
+        return;
+    const QSize margins = frame.size() - size();
+    const int minimumWidth = std::max(minimumSizeHint().width(), 420) + margins.width();
+    const int right = area.right() - covered.right();
+    const int left = covered.left() - area.left();
+    const int room = std::max(left, right);
+    if (room < minimumWidth)
+        return;
+    frame.setWidth(std::min(frame.width(), room));
+    frame.setHeight(std::min(frame.height(), area.height()));
+    if (right >= left)
+        frame.moveLeft(covered.right() + 1);
+    else
+        frame.moveRight(covered.left() - 1);
+    frame.moveTop(std::clamp(covered.top(), area.top(), area.bottom() + 1 - frame.height()));
+    resize(frame.size() - margins);
+    move(frame.topLeft());
+}
+
+void HelpWindow::SyncContents(const QUrl& shown)
+{
+    // The entry of the page shown, or none when the page has no entry of its own.
     QHelpContentWidget* contents = engine->contentWidget();
-    const QModelIndex at = contents->indexOf(browser->source());
-    if (at.isValid()) {
-        contents->setCurrentIndex(at);
+    const QModelIndex at = contents->indexOf(shown);
+    contents->setCurrentIndex(at);
+    if (at.isValid())
         contents->scrollTo(at);
-    }
+    else
+        contents->clearSelection();
 }
 
 void HelpWindow::UpdateTitle()
 {
-    const QString topic = browser->documentTitle();
-    setWindowTitle(topic.isEmpty() ? tr("Vexal Help") : tr("Vexal Help - %1").arg(topic));
+    // The contents page is called "Vexal Help" itself: its caption says it once.
+    const QString base = tr("Vexal Help");
+    const QString topic = browser->documentTitle().trimmed();
+    setWindowTitle(topic.isEmpty() || topic == base ? base : tr("%1 - %2").arg(base, topic));
+}
+
+// The controls the help engine makes itself come without names; they get what
+// they show or what their icon stands for. Their hints go to the status line,
+// as every hint of the program does, never into a tool-tip.
+void HelpWindow::NameControls()
+{
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        if (field->accessibleName().isEmpty() &&
+            qobject_cast<QHelpSearchQueryWidget*>(field->parentWidget()))
+            field->setAccessibleName(tr("Search for"));
+        // The clear button that a field shows while it holds text.
+        for (QToolButton* clear : field->findChildren<QToolButton*>())
+            if (clear->accessibleName().isEmpty())
+                clear->setAccessibleName(tr("Clear %1").arg(field->accessibleName()).trimmed());
+    }
+    auto* results = findChild<QHelpSearchResultWidget*>();
+    if (results) {
+        // The pages of search results: first, previous, next and last, left to right.
+        const QStringList names{tr("First page of results"), tr("Previous page of results"),
+                                tr("Next page of results"), tr("Last page of results")};
+        for (const QLayout* row : results->findChildren<QLayout*>()) {
+            QList<QToolButton*> buttons;
+            for (int i = 0; i < row->count(); ++i)
+                if (auto* button = qobject_cast<QToolButton*>(row->itemAt(i)->widget()))
+                    buttons << button;
+            if (buttons.size() != names.size())
+                continue;
+            for (qsizetype i = 0; i < buttons.size(); ++i) {
+                buttons[i]->setAccessibleName(names[i]);
+                buttons[i]->setStatusTip(names[i]);
+            }
+        }
+        for (QWidget* list : results->findChildren<QTextBrowser*>())
+            if (list->accessibleName().isEmpty())
+                list->setAccessibleName(tr("Search results"));
+    }
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        const QString hint = button->toolTip();
+        if (!hint.isEmpty() && button->statusTip().isEmpty())
+            button->setStatusTip(hint);
+        if (button->accessibleName().isEmpty())
+            button->setAccessibleName(hint.isEmpty() ? AccessibleCaption(button->text()) : hint);
+    }
 }

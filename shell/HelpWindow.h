@@ -68,7 +68,9 @@ private:
     void BuildWindow();
     void ShowUrl(const QUrl& url);
     void Present();
-    void SyncContents();
+    void PlaceBeside(const QWidget* dialog);
+    void NameControls();
+    void SyncContents(const QUrl& shown);
     void UpdateTitle();
 
     QHelpEngine* engine = nullptr;

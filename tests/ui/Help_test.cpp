@@ -2,20 +2,25 @@
 // is reported, the help window stays usable while a modal dialog waits, search
 // finds topics, and the artwork every category names exists.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpSearchEngine>
 #include <QHelpSearchResult>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSvgRenderer>
@@ -277,14 +282,13 @@ TEST_F(HelpTest, F1ShowsTheFocusedControlsContextOrTheContents)
     struct Case
     {
         const char* command; // "" for the bare frame
-        const char* focus; // an enabled control of the empty window
+        const char* focus;   // an enabled control of the empty window
         std::string file;
     };
-    for (const Case& c : {Case{"", "", "index.html"},
-                          Case{"Digital1", "SpeedButton3", "recordwindow.html"},
-                          Case{"Digital1", "SpinEdit1", "index.html"},
-                          Case{"Fixed1", "SpeedButton3", "index.html"},
-                          Case{"Fixed1", "SpinEdit1", "index.html"}}) {
+    for (const Case& c :
+         {Case{"", "", "index.html"}, Case{"Digital1", "SpeedButton3", "recordwindow.html"},
+          Case{"Digital1", "SpinEdit1", "index.html"}, Case{"Fixed1", "SpeedButton3", "index.html"},
+          Case{"Fixed1", "SpinEdit1", "index.html"}}) {
         SCOPED_TRACE(std::string(c.command) + " " + c.focus);
         ShowHelpTopic("idResWiz"); // a page that none of the cases shows
         ASSERT_EQ(TopicFile(), "wizard.html");
@@ -305,6 +309,117 @@ TEST_F(HelpTest, F1ShowsTheFocusedControlsContextOrTheContents)
         EXPECT_EQ(TopicFile(), c.file);
         frame.MdiArea()->closeAllSubWindows();
     }
+}
+
+// The contents tree marks the page shown, whichever way it was reached; one click
+// on an entry shows its page; the caption names the page once.
+TEST_F(HelpTest, ContentsFollowThePageAndOneClickOpensAnEntry)
+{
+    ShowHelpContents();
+    HelpWindow& help = HelpWindow::Instance();
+    auto* contents = help.findChild<QHelpContentWidget*>("HelpContents");
+    ASSERT_NE(contents, nullptr);
+    QHelpContentModel* model = help.findChild<QHelpEngine*>()->contentModel();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !model->isCreatingContents() && model->rowCount() > 0; }));
+    contents->expandAll();
+    auto marked = [&] {
+        const QHelpContentItem* item = model->contentItemAt(contents->currentIndex());
+        return item ? item->url().fileName().toStdString() : std::string("(none)");
+    };
+
+    ShowHelpTopic("idResWiz");
+    EXPECT_EQ(marked(), "wizard.html");
+    EXPECT_EQ(help.windowTitle().toStdString(),
+              "Vexal Help - " + help.Browser()->documentTitle().toStdString());
+    ShowHelpContents();
+    EXPECT_EQ(marked(), "index.html");
+    EXPECT_EQ(contents->currentIndex(), model->index(0, 0));
+    EXPECT_EQ(help.windowTitle(), "Vexal Help");
+    ShowHelpContext(1005);
+    EXPECT_EQ(marked(), "msg-05.html");
+
+    // One click on "Finding a record".
+    QModelIndex find;
+    for (int row = 0; row < model->rowCount(model->index(0, 0)); ++row) {
+        const QModelIndex at = model->index(row, 0, model->index(0, 0));
+        if (model->contentItemAt(at)->url().fileName() == "find.html")
+            find = at;
+    }
+    ASSERT_TRUE(find.isValid());
+    contents->scrollTo(find);
+    QTest::mouseClick(contents->viewport(), Qt::LeftButton, {},
+                      contents->visualRect(find).center());
+    EXPECT_EQ(TopicFile(), "find.html");
+    EXPECT_EQ(marked(), "find.html");
+    help.close();
+}
+
+// Screen readers and UI automation can tell every control of the help window,
+// on every tab, apart: the search field and the clear buttons of the fields too.
+TEST_F(HelpTest, EveryHelpWindowControlHasAnAccessibleName)
+{
+    SearchHelp();
+    HelpWindow& help = HelpWindow::Instance();
+    help.findChild<QLineEdit*>("HelpIndexFilter")->setText("wizard"); // shows its clear button
+    QStringList unnamed;
+    for (const QWidget* widget : help.findChildren<QWidget*>()) {
+        const bool control =
+            widget->focusPolicy() != Qt::NoFocus || qobject_cast<const QAbstractButton*>(widget);
+        if (control && widget->accessibleName().isEmpty())
+            unnamed << QString::fromLatin1(widget->metaObject()->className()) + " " +
+                           widget->objectName();
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
+    EXPECT_EQ(help.findChild<QTabWidget*>("HelpTabs")->accessibleName(), "Help navigation");
+    help.findChild<QLineEdit*>("HelpIndexFilter")->clear();
+    help.close();
+}
+
+// Help asked for from a modal dialog opens beside the dialog, not over it, on
+// the side with room; a help window that already leaves the dialog free stays.
+TEST_F(HelpTest, HelpFromADialogLeavesTheDialogFree)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    HelpWindow& help = HelpWindow::Instance();
+    help.hide();
+    help.setGeometry(area.center().x() - 300, area.top() + 40, 600, 400);
+    struct Case
+    {
+        const char* name;
+        QPoint dialogAt;
+    };
+    const Case cases[] = {
+        {"dialog on the left", area.topLeft() + QPoint(10, 60)},
+        {"dialog on the right", area.topRight() + QPoint(-230, 60)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog;
+        dialog.setWindowTitle("Asking");
+        dialog.setGeometry(QRect(c.dialogAt, QSize(220, 160)));
+        QRect helpFrame;
+        QRect dialogFrame;
+        ModalAnswer answer([&](QWidget* modal) {
+            ShowHelpTopic("idResWiz");
+            helpFrame = help.frameGeometry();
+            dialogFrame = modal->frameGeometry();
+            // Moved by the user off the dialog, the window stays there next time.
+            help.move(help.pos() + QPoint(0, 10));
+            const QPoint moved = help.pos();
+            ShowHelpContext(5);
+            EXPECT_EQ(help.pos(), moved);
+            static_cast<QDialog*>(modal)->reject();
+        });
+        dialog.exec();
+        ASSERT_TRUE(answer.Answered());
+        EXPECT_FALSE(helpFrame.intersects(dialogFrame))
+            << helpFrame.x() << "," << helpFrame.y() << " " << helpFrame.width() << "x"
+            << helpFrame.height();
+        EXPECT_TRUE(area.contains(helpFrame));
+        EXPECT_GE(helpFrame.width(), 420);
+    }
+    help.close();
 }
 
 TEST(Artwork, EveryNamedIconAndPictureIsAValidDrawing)
