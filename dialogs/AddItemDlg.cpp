@@ -209,7 +209,8 @@ void TAddItemDlg::BuildControls()
 
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     // Help opens the topic on adding records, which covers every kind's fields.
-    connect(HelpBtn, &QPushButton::clicked, this, [] { ShowHelpTopic(QStringLiteral("idAddItem")); });
+    connect(HelpBtn, &QPushButton::clicked, this,
+            [] { ShowHelpTopic(QStringLiteral("idAddItem")); });
 }
 
 void TAddItemDlg::showEvent(QShowEvent* event)

@@ -122,8 +122,7 @@ protected:
 };
 } // namespace
 
-TListing::TListing(QWidget* parent)
-    : QDialog(parent), model(std::make_unique<TListingModel>())
+TListing::TListing(QWidget* parent) : QDialog(parent), model(std::make_unique<TListingModel>())
 {
     setObjectName(QStringLiteral("Listing"));
     setWindowTitle(QStringLiteral("Listing"));
@@ -228,8 +227,8 @@ bool TListing::event(QEvent* event)
 // difference, so that the outer size stays what it was, the user's own included.
 void TListing::KeepOuterSize()
 {
-    if (!isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen |
-                                          Qt::WindowMinimized)))
+    if (!isVisible() ||
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
         return;
     const QSize frame = frameGeometry().size() - size();
     if (frame == frameAllowance)

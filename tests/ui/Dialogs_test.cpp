@@ -69,10 +69,14 @@ TEST(Dialogs, OpenCentredOnTheScreen)
 TEST(Accessible, CaptionsLoseTheirAcceleratorMarks)
 {
     const std::pair<QString, QString> cases[] = {
-        {"&Value :", "Value :"},       {" &Wattage ", "Wattage"},
-        {"   &Print", "Print"},         {"Salt && Pepper", "Salt & Pepper"},
-        {"&&&Go", "&Go"},               {"End&", "End"},
-        {"", ""},                       {"Plain", "Plain"},
+        {"&Value :", "Value :"},
+        {" &Wattage ", "Wattage"},
+        {"   &Print", "Print"},
+        {"Salt && Pepper", "Salt & Pepper"},
+        {"&&&Go", "&Go"},
+        {"End&", "End"},
+        {"", ""},
+        {"Plain", "Plain"},
     };
     for (const auto& [caption, name] : cases)
         EXPECT_EQ(AccessibleCaption(caption), name) << caption.toStdString();
