@@ -139,8 +139,12 @@ protected:
         if (items.empty())
             return;
         bool ascending = true;
-        for (size_t i = 1; i < items.size() && ascending; ++i)
-            ascending = CompareKeys(ItemKey(*items[i - 1]), ItemKey(*items[i])) < 0;
+        Key previous = ItemKey(*items[0]);
+        for (size_t i = 1; i < items.size() && ascending; ++i) {
+            Key next = ItemKey(*items[i]);
+            ascending = CompareKeys(previous, next) < 0;
+            previous = std::move(next);
+        }
         if (ascending && m_items.empty()) {
             // A file in key order into an empty list: every item is kept, in place.
             m_items.swap(items);
