@@ -116,12 +116,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     column->addWidget(panel);
     setCentralWidget(client);
 
-    fontDialog = new QFontDialog(this);
-    fontDialog->setObjectName(QStringLiteral("FontDialog1"));
-    fontDialog->setOption(QFontDialog::DontUseNativeDialog);
-    fontDialog->setWindowTitle(QStringLiteral("Font"));
-    fontDialog->setAccessibleName(QStringLiteral("Print font"));
-
     BuildMenus();
     FormCreate();
 }
@@ -355,9 +349,23 @@ void TMainForm::Options1Click()
     QFont start = CurrentPrintFont();
     if (start.pixelSize() > 0)
         start.setPointSizeF(start.pixelSize() * 72.0 / logicalDpiY());
-    fontDialog->setCurrentFont(start);
-    if (fontDialog->exec() == QDialog::Accepted)
-        SetPrintFont(fontDialog->selectedFont());
+    QFontDialog* dialog = FontDialog1();
+    dialog->setCurrentFont(start);
+    if (dialog->exec() == QDialog::Accepted)
+        SetPrintFont(dialog->selectedFont());
+}
+
+QFontDialog* TMainForm::FontDialog1()
+{
+    // Made on first use: building the font list is start-up time the frame does not need.
+    if (!fontDialog) {
+        fontDialog = new QFontDialog(this);
+        fontDialog->setObjectName(QStringLiteral("FontDialog1"));
+        fontDialog->setOption(QFontDialog::DontUseNativeDialog);
+        fontDialog->setWindowTitle(QStringLiteral("Font"));
+        fontDialog->setAccessibleName(QStringLiteral("Print font"));
+    }
+    return fontDialog;
 }
 
 void TMainForm::Exit1Click()

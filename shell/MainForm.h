@@ -21,7 +21,8 @@ public:
     ~TMainForm() override;
 
     QMdiArea* MdiArea() const { return mdiArea; }
-    QFontDialog* FontDialog1() const { return fontDialog; }
+    // The Options command's font dialog, made on first use.
+    QFontDialog* FontDialog1();
 
     // The MDI children in the order they were added, first to last.
     QList<QMdiSubWindow*> ChildWindows() const;
