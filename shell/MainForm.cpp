@@ -493,6 +493,10 @@ bool TMainForm::event(QEvent* event)
         SetApplicationHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
+    // A message shown while a window opened (a damaged data file) held the keyboard
+    // when that window became active; once the frame is active again it gets it.
+    if (event->type() == QEvent::WindowActivate)
+        QTimer::singleShot(0, this, &TMainForm::FocusActiveChild);
     return QMainWindow::event(event);
 }
 

@@ -1,13 +1,20 @@
 #include "shell/SplashForm.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "shell/ProductPicture.h"
 #include "shell/Settings.h"
+
+namespace {
+// How long the splash waits for the window system to show it before painting.
+constexpr int SplashExposeWaitMs = 250;
+} // namespace
 
 TSplashForm::TSplashForm(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
@@ -49,6 +56,13 @@ TSplashForm::TSplashForm(QWidget* parent)
 void TSplashForm::ShowNow()
 {
     show();
+    // Paint at once, but only once the window system shows the window: a paint
+    // before it is exposed is lost. The wait is bounded, so a slow display only
+    // costs the picture, never the start-up.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < SplashExposeWaitMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

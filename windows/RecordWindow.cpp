@@ -8,8 +8,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -154,7 +156,22 @@ TRecordWindow::TRecordWindow(uint8_t k, QWidget* parent)
     // that lets queued commands run and perhaps open another window.
     : QMdiSubWindow(parent), category(CurrentCategory), kind(k)
 {
+    AddCloseKey();
     FormCreate();
+}
+
+void TRecordWindow::AddCloseKey()
+{
+    // Ctrl+F4 closes an MDI child on every desktop, beside the platform's own Close
+    // key of the window menu (Ctrl+W on X11).
+    const QKeySequence ctrlF4(Qt::CTRL | Qt::Key_F4);
+    for (QAction* action : systemMenu()->actions()) {
+        QList<QKeySequence> keys = action->shortcuts();
+        if (!keys.contains(QKeySequence(QKeySequence::Close)) || keys.contains(ctrlF4))
+            continue;
+        keys.append(ctrlF4);
+        action->setShortcuts(keys);
+    }
 }
 
 TRecordWindow::~TRecordWindow()

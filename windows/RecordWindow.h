@@ -67,6 +67,7 @@ protected:
 private:
     friend TRecordWindow* CreateRecordWindow(uint8_t kind, QWidget* parent);
 
+    void AddCloseKey();
     void FormCreate();
     void BuildControls();
     void FixSize();
