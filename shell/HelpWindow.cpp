@@ -461,8 +461,8 @@ void HelpWindow::Present()
 
 // The help window must not hide the dialog that asked for it. Where it covers the
 // dialog, it goes beside it, on the side with more room, narrower if it has to
-// (down to a width that still reads well); where no side has that much room it
-// stays where it is.
+// (down to a width that still reads well); failing that above or below it, lower
+// if it has to; where there is no such room at all it stays where it is.
 void HelpWindow::PlaceBeside(const QWidget* dialog)
 {
     const QScreen* where = dialog->screen();
@@ -478,8 +478,24 @@ void HelpWindow::PlaceBeside(const QWidget* dialog)
     const int right = area.right() - covered.right();
     const int left = covered.left() - area.left();
     const int room = std::max(left, right);
-    if (room < minimumWidth)
+    if (room < minimumWidth) {
+        const int minimumHeight = std::max(minimumSizeHint().height(), 300) + margins.height();
+        const int below = area.bottom() - covered.bottom();
+        const int above = covered.top() - area.top();
+        const int vertical = std::max(above, below);
+        if (vertical < minimumHeight)
+            return;
+        frame.setWidth(std::min(frame.width(), area.width()));
+        frame.setHeight(std::min(frame.height(), vertical));
+        if (below >= above)
+            frame.moveTop(covered.bottom() + 1);
+        else
+            frame.moveBottom(covered.top() - 1);
+        frame.moveLeft(std::clamp(covered.left(), area.left(), area.right() + 1 - frame.width()));
+        resize(frame.size() - margins);
+        move(frame.topLeft());
         return;
+    }
     frame.setWidth(std::min(frame.width(), room));
     frame.setHeight(std::min(frame.height(), area.height()));
     if (right >= left)

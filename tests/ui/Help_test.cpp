@@ -377,7 +377,8 @@ TEST_F(HelpTest, EveryHelpWindowControlHasAnAccessibleName)
 }
 
 // Help asked for from a modal dialog opens beside the dialog, not over it, on
-// the side with room; a help window that already leaves the dialog free stays.
+// the side with room, else below or above it; a help window that already leaves
+// the dialog free stays.
 TEST_F(HelpTest, HelpFromADialogLeavesTheDialogFree)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -388,16 +389,20 @@ TEST_F(HelpTest, HelpFromADialogLeavesTheDialogFree)
     {
         const char* name;
         QPoint dialogAt;
+        int dialogWidth;
     };
+    // A dialog too wide for the help window to stand beside it has it below.
+    const int wide = area.width() - 2 * 300;
     const Case cases[] = {
-        {"dialog on the left", area.topLeft() + QPoint(10, 60)},
-        {"dialog on the right", area.topRight() + QPoint(-230, 60)},
+        {"dialog on the left", area.topLeft() + QPoint(10, 60), 220},
+        {"dialog on the right", area.topRight() + QPoint(-230, 60), 220},
+        {"wide dialog at the top", QPoint(area.center().x() - wide / 2, area.top() + 20), wide},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDialog dialog;
         dialog.setWindowTitle("Asking");
-        dialog.setGeometry(QRect(c.dialogAt, QSize(220, 160)));
+        dialog.setGeometry(QRect(c.dialogAt, QSize(c.dialogWidth, 160)));
         QRect helpFrame;
         QRect dialogFrame;
         ModalAnswer answer([&](QWidget* modal) {
