@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialogs/Listing.h"
+#include "shell/CategoryText.h"
 #include "store/Categories.h"
 #include "store/RecordList.h"
 #include "store/ValueCodec.h"
@@ -116,9 +117,7 @@ void ListRecords(TRecordWindow& window)
 
     QString caption = QStringLiteral("Listing");
     if (variant.NamedCaption)
-        caption += QLatin1Char(' ') +
-                   QString::fromUtf8(Categories[window.Category()].Name.data(),
-                                     qsizetype(Categories[window.Category()].Name.size()));
+        caption += QLatin1Char(' ') + CategoryName(window.Category());
     Listing->setWindowTitle(caption);
 
     if (variant.SetsColumnCount)

@@ -3,6 +3,7 @@
 #include <QMdiArea>
 #include <QPointer>
 
+#include "shell/CategoryText.h"
 #include "shell/MainForm.h"
 #include "store/Categories.h"
 #include "windows/RecordWindow.h"
@@ -28,7 +29,6 @@ void OpenCategoryWindow(uint8_t category)
         return;
     }
     frame->AddChildWindow(window);
-    window->setWindowTitle(
-        QString::fromUtf8(row.Name.data(), static_cast<qsizetype>(row.Name.size())));
+    window->setWindowTitle(CategoryName(category));
     window->show();
 }

@@ -22,6 +22,7 @@
 #include "dialogs/AddItemDlg.h"
 #include "dialogs/Listing.h"
 #include "shell/Accessible.h"
+#include "shell/CategoryText.h"
 #include "shell/Icons.h"
 #include "shell/StatusLine.h"
 #include "store/Categories.h"
@@ -194,11 +195,8 @@ void TRecordWindow::FormCreate()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("Tipo%1Window").arg(kind));
-    setWindowTitle(QString::fromUtf8(Categories.at(category).Name.data(),
-                                     static_cast<qsizetype>(Categories.at(category).Name.size())));
-    const std::string_view icon = Categories.at(category).Icon;
-    setWindowIcon(
-        IconByName(QString::fromLatin1(icon.data(), static_cast<qsizetype>(icon.size()))));
+    setWindowTitle(CategoryName(category));
+    setWindowIcon(CategoryIcon(category));
     // A fixed-size child: title, system menu, minimise and close; never maximised.
     setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -1,0 +1,16 @@
+#include "shell/CategoryText.h"
+
+#include "shell/Icons.h"
+#include "store/Categories.h"
+
+QString CategoryName(uint8_t category)
+{
+    const std::string_view name = Categories.at(category).Name;
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+QIcon CategoryIcon(uint8_t category)
+{
+    const std::string_view icon = Categories.at(category).Icon;
+    return IconByName(QString::fromLatin1(icon.data(), static_cast<qsizetype>(icon.size())));
+}
