@@ -243,58 +243,26 @@ void TRecordList::SortBatch(const std::vector<TRecordKey>& keys, std::vector<uin
 
 // --- the edit buffer -----------------------------------------------------------
 
+namespace {
+constexpr TFieldMembers<TRecordList> EditFields{
+    &TRecordList::EditType,        &TRecordList::EditName,     &TRecordList::EditNotes,
+    &TRecordList::EditDescription, &TRecordList::EditFilename, &TRecordList::EditValue,
+    &TRecordList::EditAmount,      &TRecordList::EditVoltage,  &TRecordList::EditWattage};
+} // namespace
+
 std::string& TRecordList::EditText(Field field)
 {
-    switch (field) {
-    case Field::Type:
-        return EditType;
-    case Field::Name:
-        return EditName;
-    case Field::Notes:
-        return EditNotes;
-    case Field::Description:
-        return EditDescription;
-    case Field::Filename:
-        return EditFilename;
-    default:
-        throw std::logic_error("not a text field");
-    }
+    return this->*EditFields.TextOf(field);
 }
 
 int TRecordList::EditNumber(Field field) const
 {
-    switch (field) {
-    case Field::Value:
-        return EditValue;
-    case Field::Amount:
-        return EditAmount;
-    case Field::Voltage:
-        return EditVoltage;
-    case Field::Wattage:
-        return EditWattage;
-    default:
-        throw std::logic_error("not a number field");
-    }
+    return EditFields.NumberOf(*this, field);
 }
 
 void TRecordList::SetEditNumber(Field field, int value)
 {
-    switch (field) {
-    case Field::Value:
-        EditValue = static_cast<int16_t>(value);
-        break;
-    case Field::Amount:
-        EditAmount = static_cast<int16_t>(value);
-        break;
-    case Field::Voltage:
-        EditVoltage = static_cast<int16_t>(value);
-        break;
-    case Field::Wattage:
-        EditWattage = static_cast<uint8_t>(value);
-        break;
-    default:
-        throw std::logic_error("not a number field");
-    }
+    EditFields.SetNumberOf(*this, field, value);
 }
 
 void TRecordList::ClearEditBuffer()

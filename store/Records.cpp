@@ -2,8 +2,6 @@
 
 #include "store/TextBytes.h"
 
-#include <stdexcept>
-
 namespace {
 using F = Field;
 
@@ -60,63 +58,30 @@ size_t TextLimit(Field field)
     }
 }
 
+namespace {
+constexpr TFieldMembers<TRecord> RecordFields{
+    &TRecord::Type,  &TRecord::Name,   &TRecord::Notes,   &TRecord::Description, &TRecord::Filename,
+    &TRecord::Value, &TRecord::Amount, &TRecord::Voltage, &TRecord::Wattage};
+} // namespace
+
 std::string& TRecord::Text(Field field)
 {
-    return const_cast<std::string&>(static_cast<const TRecord&>(*this).Text(field));
+    return this->*RecordFields.TextOf(field);
 }
 
 const std::string& TRecord::Text(Field field) const
 {
-    switch (field) {
-    case Field::Type:
-        return Type;
-    case Field::Name:
-        return Name;
-    case Field::Notes:
-        return Notes;
-    case Field::Description:
-        return Description;
-    case Field::Filename:
-        return Filename;
-    default:
-        throw std::logic_error("not a text field");
-    }
+    return this->*RecordFields.TextOf(field);
 }
 
 int TRecord::Number(Field field) const
 {
-    switch (field) {
-    case Field::Value:
-        return Value;
-    case Field::Amount:
-        return Amount;
-    case Field::Voltage:
-        return Voltage;
-    case Field::Wattage:
-        return Wattage;
-    default:
-        throw std::logic_error("not a number field");
-    }
+    return RecordFields.NumberOf(*this, field);
 }
 
 void TRecord::SetNumber(Field field, int value)
 {
-    switch (field) {
-    case Field::Value:
-        Value = static_cast<int16_t>(value);
-        break;
-    case Field::Amount:
-        Amount = static_cast<int16_t>(value);
-        break;
-    case Field::Voltage:
-        Voltage = static_cast<int16_t>(value);
-        break;
-    case Field::Wattage:
-        Wattage = static_cast<uint8_t>(value);
-        break;
-    default:
-        throw std::logic_error("not a number field");
-    }
+    RecordFields.SetNumberOf(*this, field, value);
 }
 
 void TRecord::SetText(Field field, std::string_view text)

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,76 @@ private:
         return static_cast<uint16_t>(1u << static_cast<unsigned>(f));
     }
     uint16_t m_bits = 0;
+};
+
+// Where the nine fields stand in a type that holds them all (a record, a list's
+// edit buffer), so that code going field by field is written once for both.
+template <typename Owner> struct TFieldMembers
+{
+    std::string Owner::*Type;
+    std::string Owner::*Name;
+    std::string Owner::*Notes;
+    std::string Owner::*Description;
+    std::string Owner::*Filename;
+    int16_t Owner::*Value;
+    int16_t Owner::*Amount;
+    int16_t Owner::*Voltage;
+    uint8_t Owner::*Wattage;
+
+    std::string Owner::*TextOf(Field field) const
+    {
+        switch (field) {
+        case Field::Type:
+            return Type;
+        case Field::Name:
+            return Name;
+        case Field::Notes:
+            return Notes;
+        case Field::Description:
+            return Description;
+        case Field::Filename:
+            return Filename;
+        default:
+            throw std::logic_error("not a text field");
+        }
+    }
+
+    // The number fields, widened (Value, Amount, Voltage, Wattage).
+    int NumberOf(const Owner& owner, Field field) const
+    {
+        switch (field) {
+        case Field::Value:
+            return owner.*Value;
+        case Field::Amount:
+            return owner.*Amount;
+        case Field::Voltage:
+            return owner.*Voltage;
+        case Field::Wattage:
+            return owner.*Wattage;
+        default:
+            throw std::logic_error("not a number field");
+        }
+    }
+
+    void SetNumberOf(Owner& owner, Field field, int value) const
+    {
+        switch (field) {
+        case Field::Value:
+            owner.*Value = static_cast<int16_t>(value);
+            break;
+        case Field::Amount:
+            owner.*Amount = static_cast<int16_t>(value);
+            break;
+        case Field::Voltage:
+            owner.*Voltage = static_cast<int16_t>(value);
+            break;
+        case Field::Wattage:
+            owner.*Wattage = static_cast<uint8_t>(value);
+            break;
+        default:
+            throw std::logic_error("not a number field");
+        }
+    }
 };
 
 // Byte limits of the texts a record holds (without the file's terminating zero).
