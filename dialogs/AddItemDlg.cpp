@@ -58,15 +58,7 @@ constexpr std::array<TAddKind, 6> AddKinds = {{
     {false, true, 0, TAddWizard::None, false, true, 1, " &Power "},
 }};
 
-constexpr int AmountMin = -99;
-constexpr int AmountMax = 999;
 constexpr int AmountInitial = 1;
-// The voltage is a 16-bit field in every kind.
-constexpr int VoltageMin = -32768;
-constexpr int VoltageMax = 32767;
-constexpr int AmountChars = 3;
-// Room for the sign as well, so that the whole 16-bit range can be typed.
-constexpr int VoltageChars = 6;
 
 constexpr std::size_t TypeBytes = 30;
 constexpr std::size_t NotesBytes = 254;
@@ -152,19 +144,13 @@ void TAddItemDlg::BuildControls()
         fields->addWidget(Edit1, row++, 1, k.Value ? Qt::AlignLeft : Qt::Alignment{});
     }
 
-    SpinEdit1 = new TSpinField(AmountMin, AmountMax, AmountChars, bevel);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setValue(AmountInitial);
-    SpinEdit1->setMinimumWidth(80);
+    SpinEdit1 = NewAmountField(AmountInitial, bevel);
     addLabel(QStringLiteral("&Amount :"), SpinEdit1);
     fields->addWidget(SpinEdit1, row++, 1, Qt::AlignLeft);
     tabOrder << SpinEdit1;
 
     if (k.Voltage) {
-        SpinEdit2 = new TSpinField(VoltageMin, VoltageMax, VoltageChars, bevel);
-        SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
-        SpinEdit2->setValue(k.VoltageInitial);
-        SpinEdit2->setMinimumWidth(80);
+        SpinEdit2 = NewVoltageField(k.VoltageInitial, bevel);
         addLabel(QStringLiteral("&Voltage (V):"), SpinEdit2);
         fields->addWidget(SpinEdit2, row++, 1, Qt::AlignLeft);
         tabOrder << SpinEdit2;

@@ -63,13 +63,6 @@ constexpr std::array<TWindowKind, 7> WindowKinds = {{
     {377, 289, TKeyField::Name, true, false, false, false, nullptr, 0, 0},
 }};
 
-constexpr int AmountMin = -99;
-constexpr int AmountMax = 999;
-constexpr int VoltageMin = -32768;
-constexpr int VoltageMax = 32767;
-constexpr int AmountChars = 3;
-// Room for the sign as well, so that the whole 16-bit range can be typed.
-constexpr int VoltageChars = 6;
 
 constexpr std::size_t TypeBytes = 30;
 constexpr std::size_t NameTypedBytes = 30;
@@ -260,19 +253,13 @@ void TRecordWindow::BuildControls()
     tabOrder << Edit1;
 
     if (k.Amount) {
-        SpinEdit1 = new TSpinField(AmountMin, AmountMax, AmountChars, Bevel1);
-        SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-        SpinEdit1->setValue(k.AmountBefore);
-        SpinEdit1->setMinimumWidth(80);
+        SpinEdit1 = NewAmountField(k.AmountBefore, Bevel1);
         addLabel(QStringLiteral("&Amount:"), SpinEdit1);
         fields->addWidget(SpinEdit1, row++, 1, Qt::AlignLeft);
         tabOrder << SpinEdit1;
     }
     if (k.Voltage) {
-        SpinEdit2 = new TSpinField(VoltageMin, VoltageMax, VoltageChars, Bevel1);
-        SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
-        SpinEdit2->setValue(k.VoltageBefore);
-        SpinEdit2->setMinimumWidth(80);
+        SpinEdit2 = NewVoltageField(k.VoltageBefore, Bevel1);
         addLabel(QStringLiteral("&Voltage (V):"), SpinEdit2);
         fields->addWidget(SpinEdit2, row++, 1, Qt::AlignLeft);
         tabOrder << SpinEdit2;

@@ -78,3 +78,25 @@ void TSpinField::fixup(QString& input) const
 {
     input = textFromValue(Interpret(input).value_or(value()));
 }
+
+namespace {
+TSpinField* NewNumberField(const char* name, int minimum, int maximum, int chars, int value,
+                           QWidget* parent)
+{
+    auto* field = new TSpinField(minimum, maximum, chars, parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setValue(value);
+    field->setMinimumWidth(80);
+    return field;
+}
+} // namespace
+
+TSpinField* NewAmountField(int value, QWidget* parent)
+{
+    return NewNumberField("SpinEdit1", AmountMin, AmountMax, AmountChars, value, parent);
+}
+
+TSpinField* NewVoltageField(int value, QWidget* parent)
+{
+    return NewNumberField("SpinEdit2", VoltageMin, VoltageMax, VoltageChars, value, parent);
+}

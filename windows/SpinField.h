@@ -12,6 +12,16 @@
 #include <QSpinBox>
 #include <optional>
 
+// The typing ranges of the two number fields of every window and add dialog.
+inline constexpr int AmountMin = -99;
+inline constexpr int AmountMax = 999;
+inline constexpr int AmountChars = 3;
+// The voltage is a 16-bit field in every kind; its field has room for the sign
+// as well, so that the whole range can be typed.
+inline constexpr int VoltageMin = -32768;
+inline constexpr int VoltageMax = 32767;
+inline constexpr int VoltageChars = 6;
+
 class TSpinField : public QSpinBox
 {
     Q_OBJECT
@@ -41,3 +51,7 @@ private:
     int maxChars;
     std::optional<int> held; // a shown number outside the typing range
 };
+
+// The amount field (SpinEdit1) and the voltage field (SpinEdit2), showing `value`.
+TSpinField* NewAmountField(int value, QWidget* parent);
+TSpinField* NewVoltageField(int value, QWidget* parent);
