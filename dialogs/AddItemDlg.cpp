@@ -19,6 +19,7 @@
 #include "shell/Icons.h"
 #include "shell/WindowPlacement.h"
 #include "store/Messages.h"
+#include "store/Records.h"
 #include "store/RecordList.h"
 #include "store/ValueCodec.h"
 #include "tools/ColorWizard.h"
@@ -59,14 +60,6 @@ constexpr std::array<TAddKind, 6> AddKinds = {{
 }};
 
 constexpr int AmountInitial = 1;
-
-constexpr std::size_t TypeBytes = 30;
-constexpr std::size_t NotesBytes = 254;
-constexpr int ValueChars = 15;
-
-constexpr std::array<const char*, 8> FlagCaptions = {
-    "1/8 W", "1/4 W", "1/2 W", "1 W", "2 W", "5 W", "10 W", ">20 W",
-};
 
 } // namespace
 
@@ -114,7 +107,7 @@ void TAddItemDlg::BuildControls()
     if (k.Value)
         LimitLineEdit(Edit1, ValueChars, k.UpperCase, ValueChars);
     else
-        LimitLineEdit(Edit1, TypeBytes, k.UpperCase, static_cast<int>(TypeBytes));
+        LimitLineEdit(Edit1, TypeLimit, k.UpperCase, static_cast<int>(TypeLimit));
     Edit1->setMinimumWidth(k.Value ? 120 : 200);
     addLabel(k.Value ? QStringLiteral("&Value :") : QStringLiteral("&Type :"), Edit1);
     tabOrder << Edit1;
@@ -160,7 +153,7 @@ void TAddItemDlg::BuildControls()
         Memo1->setObjectName(QStringLiteral("Memo1"));
         Memo1->setTabChangesFocus(true);
         Memo1->setFixedSize(260, 90);
-        LimitMemo(Memo1, NotesBytes);
+        LimitMemo(Memo1, NotesLimit);
         addLabel(QStringLiteral("&Notes :"), Memo1, Qt::AlignTop);
         fields->addWidget(Memo1, row++, 1);
         tabOrder << Memo1;
@@ -173,9 +166,9 @@ void TAddItemDlg::BuildControls()
         grid->setHorizontalSpacing(16);
         grid->setVerticalSpacing(2);
         for (int i = 0; i < 8; ++i) {
-            CheckBox[i] = new QCheckBox(QString::fromLatin1(FlagCaptions[i]), group);
+            CheckBox[i] = new QCheckBox(QString::fromLatin1(WattageCaptions[i]), group);
             CheckBox[i]->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
-            CheckBox[i]->setAccessibleName(QString::fromLatin1(FlagCaptions[i]));
+            CheckBox[i]->setAccessibleName(QString::fromLatin1(WattageCaptions[i]));
             grid->addWidget(CheckBox[i], i % 3, i / 3);
             tabOrder << CheckBox[i];
         }
@@ -222,13 +215,13 @@ void TAddItemDlg::OKBtnClick()
         }
         GatheredValue = code;
     } else {
-        GatheredType = TextToStored(Edit1->text(), {}, TypeBytes);
+        GatheredType = TextToStored(Edit1->text(), {}, TypeLimit);
     }
     GatheredAmount = static_cast<int16_t>(SpinEdit1->Number());
     if (SpinEdit2)
         GatheredVoltage = static_cast<int16_t>(SpinEdit2->Number());
     if (Memo1)
-        GatheredNotes = MemoTextToStored(Memo1->toPlainText(), {}, NotesBytes);
+        GatheredNotes = MemoTextToStored(Memo1->toPlainText(), {}, NotesLimit);
     if (CheckBox[0]) {
         uint8_t flags = 0;
         for (int i = 0; i < 8; ++i) {

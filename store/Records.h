@@ -114,6 +114,11 @@ template <typename Owner> struct TFieldMembers
     }
 };
 
+// The power ratings of the wattage flags, bit 0 first: the captions of their check boxes.
+inline constexpr std::array<const char*, 8> WattageCaptions = {
+    "1/8 W", "1/4 W", "1/2 W", "1 W", "2 W", "5 W", "10 W", ">20 W",
+};
+
 // Byte limits of the texts a record holds (without the file's terminating zero).
 inline constexpr size_t TypeLimit = 30;
 inline constexpr size_t NameLimit = 50;

@@ -27,6 +27,7 @@
 #include "shell/StatusLine.h"
 #include "store/Categories.h"
 #include "store/Messages.h"
+#include "store/Records.h"
 #include "store/ValueCodec.h"
 #include "windows/DocumentComboBox.h"
 #include "windows/DocumentLink.h"
@@ -63,13 +64,8 @@ constexpr std::array<TWindowKind, 7> WindowKinds = {{
     {377, 289, TKeyField::Name, true, false, false, false, nullptr, 0, 0},
 }};
 
-
-constexpr std::size_t TypeBytes = 30;
+// A schematic's name is typed in up to 30 bytes; a stored one may hold 50.
 constexpr std::size_t NameTypedBytes = 30;
-constexpr std::size_t NameKeptBytes = 50;
-constexpr std::size_t NotesBytes = 254;
-constexpr std::size_t FilenameBytes = 255;
-constexpr int ValueChars = 15;
 
 const char* const LoadingText = "Loading records. This may take a while...";
 const char* const SavingText = "Saving records. This may take a while...";
@@ -89,10 +85,6 @@ constexpr std::array<TButtonInfo, 8> Buttons = {{
     {"glyph-find", "Find a record"},
     {"glyph-list", "List all the records"},
 }};
-
-constexpr std::array<const char*, 8> WattageCaptions = {
-    "1/8 W", "1/4 W", "1/2 W", "1 W", "2 W", "5 W", "10 W", ">20 W",
-};
 
 // Shows a stored text as it is, past the typing rules of the field.
 void ShowText(QLineEdit* edit, const QString& text)
@@ -128,7 +120,7 @@ std::string StoredFromMemo(const QPlainTextEdit* memo, const std::string& shownB
     const QString text = memo->toPlainText();
     if (text == shownText)
         return shownBytes;
-    return MemoTextToStored(text, {}, NotesBytes);
+    return MemoTextToStored(text, {}, NotesLimit);
 }
 
 std::string StoredFromLine(const QString& text, const std::string& shownBytes,
@@ -234,7 +226,7 @@ void TRecordWindow::BuildControls()
     Edit1->setReadOnly(true);
     switch (k.Key) {
     case TKeyField::Type:
-        LimitLineEdit(Edit1, TypeBytes, true, static_cast<int>(TypeBytes));
+        LimitLineEdit(Edit1, TypeLimit, true, static_cast<int>(TypeLimit));
         Edit1->setEnabled(false);
         addLabel(QStringLiteral("&Type:"), Edit1);
         break;
@@ -245,7 +237,7 @@ void TRecordWindow::BuildControls()
         break;
     case TKeyField::Name:
         // A stored name may hold up to 50 bytes; a new one is typed with up to 30.
-        LimitLineEdit(Edit1, NameTypedBytes, true, static_cast<int>(NameKeptBytes));
+        LimitLineEdit(Edit1, NameTypedBytes, true, static_cast<int>(NameLimit));
         addLabel(QStringLiteral("&Name:"), Edit1);
         break;
     }
@@ -269,7 +261,7 @@ void TRecordWindow::BuildControls()
         auto* memo = new QPlainTextEdit(Bevel1);
         memo->setObjectName(QString::fromLatin1(name));
         memo->setTabChangesFocus(true);
-        LimitMemo(memo, NotesBytes);
+        LimitMemo(memo, NotesLimit);
         addLabel(caption, memo, Qt::AlignTop);
         fields->addWidget(memo, row, 1);
         fields->setRowStretch(row++, 1);
@@ -284,7 +276,7 @@ void TRecordWindow::BuildControls()
 
         ComboBox1 = new TDocumentComboBox(Bevel1);
         ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-        LimitLineEdit(ComboBox1->lineEdit(), FilenameBytes, false);
+        LimitLineEdit(ComboBox1->lineEdit(), FilenameLimit, false);
         ComboBox1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         SpeedButton11 = new QToolButton(Bevel1);
         SpeedButton11->setObjectName(QStringLiteral("SpeedButton11"));
@@ -535,12 +527,12 @@ void TRecordWindow::StoreRecord()
         list->EditDescription = StoredFromMemo(Memo1, shownMemo1.bytes, shownMemo1.text);
         list->EditNotes = StoredFromMemo(Memo2, shownMemo2.bytes, shownMemo2.text);
         list->EditFilename = StoredFromLine(ComboBox1->currentText(), shownFilename.bytes,
-                                            shownFilename.text, FilenameBytes);
+                                            shownFilename.text, FilenameLimit);
         if (newSchematicMode) {
             // The schematic being typed is added (or merged) at every store; the
             // mode stays on until a ShowRecord finishes it.
             list->EditName =
-                StoredFromLine(Edit1->text(), shownName.bytes, shownName.text, NameKeptBytes);
+                StoredFromLine(Edit1->text(), shownName.bytes, shownName.text, NameLimit);
             list->AddFromEditBuffer();
             return;
         }
@@ -602,11 +594,11 @@ void TRecordWindow::FinishNewSchematic()
 {
     if (Edit1->text().isEmpty())
         return;
-    list->EditName = TextToStored(Edit1->text(), {}, NameKeptBytes);
+    list->EditName = TextToStored(Edit1->text(), {}, NameLimit);
     list->EditDescription = StoredFromMemo(Memo1, shownMemo1.bytes, shownMemo1.text);
     list->EditNotes = StoredFromMemo(Memo2, shownMemo2.bytes, shownMemo2.text);
     list->EditFilename = StoredFromLine(ComboBox1->currentText(), shownFilename.bytes,
-                                        shownFilename.text, FilenameBytes);
+                                        shownFilename.text, FilenameLimit);
     list->RunCursorCommand(cmAdd);
     NoteAddLimit();
     newSchematicMode = false;
