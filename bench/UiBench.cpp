@@ -5,10 +5,10 @@
 #include "BenchData.h"
 
 #include "dialogs/Listing.h"
-#include "shell/PrintFont.h"
-#include "shell/StatusLine.h"
 #include "store/Categories.h"
 #include "store/Messages.h"
+#include "widgets/PrintFont.h"
+#include "widgets/StatusLine.h"
 #include "windows/RecordWindow.h"
 
 #include <QApplication>
@@ -131,7 +131,7 @@ void ListingFill(benchmark::State& state, int kind, int count)
         return;
     CloseOnFirstPaint closer(Listing);
     for (auto _ : state)
-        ListRecords(*window);
+        ListRecords(window->List());
     const int columns = Listing->ColCount();
     if (columns <= 0 || Listing->ListingCells.size() != qsizetype(count + 1) * columns)
         state.SkipWithError("the listing does not hold every record");
@@ -149,7 +149,7 @@ void PrintToPdf(benchmark::State& state, int kind, int count)
         return;
     {
         CloseOnFirstPaint closer(Listing);
-        ListRecords(*window);
+        ListRecords(window->List());
     }
     const QString pdf = QString::fromStdString(BenchFolder()) + QStringLiteral("/listing.pdf");
     for (auto _ : state) {

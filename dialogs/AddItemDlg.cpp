@@ -13,19 +13,19 @@
 #include <QVBoxLayout>
 #include <array>
 
-#include "dialogs/DialogButtons.h"
-#include "shell/Accessible.h"
-#include "shell/Help.h"
-#include "shell/Icons.h"
-#include "shell/WindowPlacement.h"
+#include "help/Help.h"
 #include "store/Messages.h"
-#include "store/Records.h"
 #include "store/RecordList.h"
+#include "store/Records.h"
 #include "store/ValueCodec.h"
 #include "tools/ColorWizard.h"
-#include "windows/SpinField.h"
-#include "windows/StoredText.h"
-#include "windows/TextLimits.h"
+#include "widgets/Accessible.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/Icons.h"
+#include "widgets/SpinField.h"
+#include "widgets/StoredText.h"
+#include "widgets/TextLimits.h"
+#include "widgets/WindowPlacement.h"
 
 TTipo1AddDlg* Tipo1AddDlg = nullptr;
 TTipo2AddDlg* Tipo2AddDlg = nullptr;

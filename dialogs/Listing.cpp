@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/PlainTextPrinter.h"
-#include "shell/PrintFont.h"
+#include "widgets/PrintFont.h"
 
 TListing* Listing = nullptr;
 

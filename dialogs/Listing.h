@@ -5,13 +5,14 @@
 #include <QDialog>
 #include <QPrinter>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 class QFrame;
 class QPushButton;
 class QTableView;
-class TRecordWindow;
+class TRecordList;
 class TListingModel;
 
 class TListing : public QDialog
@@ -63,7 +64,10 @@ private:
 
 extern TListing* Listing;
 
-// The listing of a browser window's category: fills the listing window with all
-// records of the window's list and shows it modally. The list's cursor and edit
-// buffer are the same afterwards.
-void ListRecords(TRecordWindow& window);
+// Whether the listing of record kind `kind` shows the browser window's fields as
+// typed, so that the window stores its current record into the list first.
+bool ListingStoresCurrentRecord(uint8_t kind);
+
+// The listing of a category: fills the listing window with all records of `list`
+// and shows it modally. The list's cursor and edit buffer are the same afterwards.
+void ListRecords(TRecordList& list);

@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "dialogs/Listing.h"
-#include "shell/CategoryText.h"
 #include "store/Categories.h"
 #include "store/RecordList.h"
 #include "store/ValueCodec.h"
-#include "windows/RecordWindow.h"
-#include "windows/StoredText.h"
+#include "widgets/CategoryText.h"
+#include "widgets/StoredText.h"
 
 namespace {
 // One text per bit of the wattage flags, bit 0 first: the check box captions,
@@ -107,22 +106,24 @@ const std::array<TListingVariant, 7> Variants = {{
 constexpr uint8_t WideKind = 6;
 } // namespace
 
-void ListRecords(TRecordWindow& window)
+bool ListingStoresCurrentRecord(uint8_t kind)
 {
-    const TListingVariant& variant = Variants[size_t(window.Kind() - 1)];
-    TRecordList& list = window.List();
-    if (variant.StoresFirst)
-        window.StoreRecord();
+    return Variants[size_t(kind - 1)].StoresFirst;
+}
+
+void ListRecords(TRecordList& list)
+{
+    const TListingVariant& variant = Variants[size_t(list.Kind() - 1)];
     const int16_t remembered = list.CurrentIndex;
 
     QString caption = QStringLiteral("Listing");
     if (variant.NamedCaption)
-        caption += QLatin1Char(' ') + CategoryName(window.Category());
+        caption += QLatin1Char(' ') + CategoryName(list.CategoryIndex);
     Listing->setWindowTitle(caption);
 
     if (variant.SetsColumnCount)
         Listing->SetColCount(int(variant.Columns.size()));
-    if (window.Kind() == WideKind) {
+    if (list.Kind() == WideKind) {
         Listing->SetColWidth(2, 90);
         Listing->SetColWidth(3, 600);
     }
@@ -133,7 +134,7 @@ void ListRecords(TRecordWindow& window)
     cells.reserve(qsizetype(count + 1) * qsizetype(variant.Columns.size()));
     for (const TColumn& column : variant.Columns)
         cells.append(QString::fromLatin1(column.Header));
-    const TCellSource source{list, window.Notation()};
+    const TCellSource source{list, CategoryNotation(list.CategoryIndex)};
     for (int i = 0; i < count; ++i) {
         list.CurrentIndex = int16_t(i);
         list.LoadCurrentRecord();
@@ -147,7 +148,7 @@ void ListRecords(TRecordWindow& window)
     Listing->FillGrid();
     Listing->exec();
 
-    if (window.Kind() == WideKind) {
+    if (list.Kind() == WideKind) {
         // Every other kind expects the grid's designed three columns.
         Listing->SetColWidth(0, 140);
         Listing->SetColWidth(2, 600);

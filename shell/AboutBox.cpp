@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "shell/ProductPicture.h"
-#include "shell/WindowPlacement.h"
+#include "widgets/WindowPlacement.h"
 
 TAboutBox* AboutBox = nullptr;
 

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "shell/StatusLine.h"
+#include "widgets/StatusLine.h"
 
 THintTracker::THintTracker(QObject* parent) : QObject(parent)
 {

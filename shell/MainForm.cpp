@@ -19,19 +19,19 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "help/ContextHelp.h"
+#include "help/Help.h"
 #include "shell/AboutBox.h"
-#include "shell/Accessible.h"
-#include "shell/ContextHelp.h"
-#include "shell/Help.h"
 #include "shell/HintTracker.h"
-#include "shell/Icons.h"
 #include "shell/MenuTable.h"
-#include "shell/MessageDialog.h"
 #include "shell/OpenCategory.h"
-#include "shell/PrintFont.h"
 #include "shell/Settings.h"
-#include "shell/StatusLine.h"
 #include "store/Categories.h"
+#include "widgets/Accessible.h"
+#include "widgets/Icons.h"
+#include "widgets/MessageDialog.h"
+#include "widgets/PrintFont.h"
+#include "widgets/StatusLine.h"
 
 namespace {
 TMainForm* Instance = nullptr;

@@ -3,9 +3,9 @@
 #include <QMdiArea>
 #include <QPointer>
 
-#include "shell/CategoryText.h"
 #include "shell/MainForm.h"
 #include "store/Categories.h"
+#include "widgets/CategoryText.h"
 #include "windows/RecordWindow.h"
 
 void OpenCategoryWindow(uint8_t category)

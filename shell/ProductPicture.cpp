@@ -1,6 +1,6 @@
 #include "shell/ProductPicture.h"
 
-#include "shell/Icons.h"
+#include "widgets/Icons.h"
 
 QLabel* NewProductPicture(QWidget* parent)
 {

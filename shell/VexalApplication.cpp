@@ -3,8 +3,10 @@
 #include <QProxyStyle>
 #include <exception>
 
-#include "shell/MessageDialog.h"
+#include "help/Help.h"
 #include "store/Messages.h"
+#include "widgets/HelpRequest.h"
+#include "widgets/MessageDialog.h"
 
 namespace {
 // The desktop's own style, with one change: a disabled menu entry can be
@@ -31,10 +33,12 @@ TVexalApplication::TVexalApplication(int& argc, char** argv) : QApplication(argc
     setApplicationVersion(QStringLiteral("1.0"));
     setDesktopFileName(QStringLiteral("vexal"));
     InstallMessagePresenter(ShowMessageDialog);
+    InstallHelpContextHandler(ShowHelpContext);
 }
 
 TVexalApplication::~TVexalApplication()
 {
+    InstallHelpContextHandler(nullptr);
     InstallMessagePresenter(nullptr);
 }
 

@@ -13,11 +13,11 @@
 #include <QVBoxLayout>
 #include <array>
 
-#include "dialogs/DialogButtons.h"
-#include "shell/Help.h"
-#include "shell/Icons.h"
-#include "shell/WindowPlacement.h"
+#include "help/Help.h"
 #include "store/ValueCodec.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/Icons.h"
+#include "widgets/WindowPlacement.h"
 
 TColorWizard* ColorWizard = nullptr;
 

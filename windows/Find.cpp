@@ -9,8 +9,8 @@
 #include "store/Messages.h"
 #include "store/RecordList.h"
 #include "store/ValueCodec.h"
+#include "widgets/StoredText.h"
 #include "windows/RecordWindow.h"
-#include "windows/StoredText.h"
 
 namespace {
 constexpr int MaxKeyLength = 255;

@@ -6,9 +6,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
-#include <QKeySequence>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -21,20 +21,20 @@
 
 #include "dialogs/AddItemDlg.h"
 #include "dialogs/Listing.h"
-#include "shell/Accessible.h"
-#include "shell/CategoryText.h"
-#include "shell/Icons.h"
-#include "shell/StatusLine.h"
 #include "store/Categories.h"
 #include "store/Messages.h"
 #include "store/Records.h"
 #include "store/ValueCodec.h"
+#include "widgets/Accessible.h"
+#include "widgets/CategoryText.h"
+#include "widgets/Icons.h"
+#include "widgets/SpinField.h"
+#include "widgets/StatusLine.h"
+#include "widgets/StoredText.h"
+#include "widgets/TextLimits.h"
 #include "windows/DocumentComboBox.h"
 #include "windows/DocumentLink.h"
 #include "windows/Find.h"
-#include "windows/SpinField.h"
-#include "windows/StoredText.h"
-#include "windows/TextLimits.h"
 
 // What differs between the seven window kinds.
 enum class TKeyField { Type, Value, Name };
@@ -373,8 +373,11 @@ void TRecordWindow::BuildControls()
             FindRecord(*this);
     });
     connect(SpeedButton[7], &QToolButton::clicked, this, [this] {
-        if (list)
-            ListRecords(*this);
+        if (!list)
+            return;
+        if (ListingStoresCurrentRecord(list->Kind()))
+            StoreRecord();
+        ListRecords(*list);
     });
     if (ComboBox1) {
         connect(SpeedButton11, &QToolButton::clicked, this,

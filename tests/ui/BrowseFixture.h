@@ -17,10 +17,10 @@
 
 #include "ModalHelper.h"
 #include "TempWorkDir.h"
-#include "shell/StatusLine.h"
 #include "store/Categories.h"
 #include "store/Messages.h"
 #include "store/RecordList.h"
+#include "widgets/StatusLine.h"
 #include "windows/RecordWindow.h"
 
 QT_BEGIN_NAMESPACE

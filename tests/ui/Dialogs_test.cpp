@@ -13,8 +13,8 @@
 #include "ModalHelper.h"
 #include "dialogs/AddItemDlg.h"
 #include "shell/AboutBox.h"
-#include "shell/Accessible.h"
 #include "tools/ColorWizard.h"
+#include "widgets/Accessible.h"
 
 namespace {
 TEST(Dialogs, OpenCentredOnTheScreen)

@@ -33,12 +33,12 @@
 
 #include "ModalHelper.h"
 #include "TempWorkDir.h"
-#include "shell/Help.h"
-#include "shell/HelpWindow.h"
-#include "shell/Icons.h"
+#include "help/Help.h"
+#include "help/HelpWindow.h"
 #include "shell/MainForm.h"
 #include "store/Categories.h"
 #include "store/Messages.h"
+#include "widgets/Icons.h"
 
 namespace {
 // Clicks `widget` through the window system, as a user does: a window that a

@@ -20,11 +20,11 @@
 #include "TempWorkDir.h"
 #include "shell/HintTracker.h"
 #include "shell/MainForm.h"
-#include "shell/PrintFont.h"
 #include "shell/Settings.h"
-#include "shell/StatusLine.h"
 #include "store/Categories.h"
 #include "store/RecordList.h"
+#include "widgets/PrintFont.h"
+#include "widgets/StatusLine.h"
 #include "windows/RecordWindow.h"
 
 // QtTest's QTRY_ macros would only return on failure; this one fails the test.

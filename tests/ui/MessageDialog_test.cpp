@@ -12,8 +12,8 @@
 
 #include "ModalHelper.h"
 #include "TempWorkDir.h"
-#include "shell/MessageDialog.h"
 #include "store/Messages.h"
+#include "widgets/MessageDialog.h"
 
 // QtTest's QTRY_ macros would only return on failure; this one fails the test.
 #define EXPECT_SOON(condition)                                                                     \

@@ -14,8 +14,8 @@
 #include "TempWorkDir.h"
 #include "shell/MainForm.h"
 #include "shell/OpenCategory.h"
-#include "shell/StatusLine.h"
 #include "store/Categories.h"
+#include "widgets/StatusLine.h"
 #include "windows/RecordWindow.h"
 
 namespace {

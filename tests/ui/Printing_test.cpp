@@ -16,7 +16,7 @@
 #include "TempWorkDir.h"
 #include "dialogs/Listing.h"
 #include "dialogs/PlainTextPrinter.h"
-#include "shell/PrintFont.h"
+#include "widgets/PrintFont.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "BrowseFixture.h"
 #include "dialogs/AddItemDlg.h"
 #include "store/PosixFile.h"
-#include "windows/SpinField.h"
+#include "widgets/SpinField.h"
 
 namespace {
 constexpr uint8_t Digital = 0;     // kind 1

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "windows/StoredText.h"
+#include "widgets/StoredText.h"
 
 TEST(StoredText, DecodesUtf8OrElseWindows1252)
 {

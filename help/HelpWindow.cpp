@@ -1,7 +1,7 @@
-#include "shell/HelpWindow.h"
+#include "help/HelpWindow.h"
 
-#include "shell/Accessible.h"
-#include "shell/Icons.h"
+#include "widgets/Accessible.h"
+#include "widgets/Icons.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "shell/PrintFont.h"
+#include "widgets/PrintFont.h"
 
 #include <QApplication>
 #include <optional>

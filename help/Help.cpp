@@ -1,6 +1,6 @@
-#include "shell/Help.h"
+#include "help/Help.h"
 
-#include "shell/HelpWindow.h"
+#include "help/HelpWindow.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "windows/StoredText.h"
+#include "widgets/StoredText.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "windows/SpinField.h"
+#include "widgets/SpinField.h"
 
 #include <QRegularExpression>
 #include <algorithm>

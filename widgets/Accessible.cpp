@@ -1,4 +1,4 @@
-#include "shell/Accessible.h"
+#include "widgets/Accessible.h"
 
 QString AccessibleCaption(const QString& caption)
 {

@@ -1,4 +1,4 @@
-#include "windows/TextLimits.h"
+#include "widgets/TextLimits.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "windows/StoredText.h"
+#include "widgets/StoredText.h"
 
 TStoredTextValidator::TStoredTextValidator(std::size_t max, bool upper, QObject* parent)
     : QValidator(parent), maxBytes(max), upperCase(upper)

@@ -1,10 +1,10 @@
-#include "shell/ContextHelp.h"
+#include "help/ContextHelp.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "shell/Help.h"
+#include "help/Help.h"
 
 namespace {
 const char* const HelpContextProperty = "helpContext";

@@ -1,4 +1,4 @@
-#include "shell/MessageDialog.h"
+#include "widgets/MessageDialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -9,8 +9,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "shell/Help.h"
 #include "store/Messages.h"
+#include "widgets/HelpRequest.h"
 
 QString MessageText(uint8_t code)
 {
@@ -73,7 +73,7 @@ TMessageDialog::TMessageDialog(uint8_t c, QWidget* parent) : QDialog(parent), co
 
 void TMessageDialog::HelpBtnClick()
 {
-    ShowHelpContext(MessageHelpContext(code));
+    RequestHelpContext(MessageHelpContext(code));
 }
 
 void TMessageDialog::keyPressEvent(QKeyEvent* event)

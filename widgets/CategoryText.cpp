@@ -1,7 +1,7 @@
-#include "shell/CategoryText.h"
+#include "widgets/CategoryText.h"
 
-#include "shell/Icons.h"
 #include "store/Categories.h"
+#include "widgets/Icons.h"
 
 QString CategoryName(uint8_t category)
 {

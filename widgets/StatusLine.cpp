@@ -1,4 +1,4 @@
-#include "shell/StatusLine.h"
+#include "widgets/StatusLine.h"
 
 #include <QCoreApplication>
 #include <QLabel>

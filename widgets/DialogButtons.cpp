@@ -1,10 +1,10 @@
-#include "dialogs/DialogButtons.h"
+#include "widgets/DialogButtons.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "shell/Accessible.h"
+#include "widgets/Accessible.h"
 
 TDialogButtons MakeDialogButtons(QDialog* dialog)
 {
