@@ -42,7 +42,7 @@ std::vector<std::string> ChildEnvironment(const std::string& home)
     return env;
 }
 
-void StartProgram(benchmark::State& state, const char* program)
+void StartProgram(benchmark::State& state, const char* program, const char* argument)
 {
     const std::string folder = BenchFolder() + "/startup";
     ::mkdir(folder.c_str(), 0700);
@@ -53,7 +53,8 @@ void StartProgram(benchmark::State& state, const char* program)
         envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string path = program;
-    char* argv[] = {path.data(), nullptr};
+    std::string extra = argument ? argument : "";
+    char* argv[] = {path.data(), argument ? extra.data() : nullptr, nullptr};
     const std::string log = folder + "/output.log";
 
     double wholeSeconds = 0;
@@ -109,11 +110,16 @@ void StartProgram(benchmark::State& state, const char* program)
 
 void RegisterStartupBenchmarks()
 {
-    benchmark::RegisterBenchmark("startup/bare", StartProgram, VEXAL_BARE_WINDOW_EXE)
+    benchmark::RegisterBenchmark("startup/bare", StartProgram, VEXAL_BARE_WINDOW_EXE, nullptr)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(20);
-    benchmark::RegisterBenchmark("startup/vexal", StartProgram, VEXAL_EXE)
+    benchmark::RegisterBenchmark("startup/bare_menu", StartProgram, VEXAL_BARE_WINDOW_EXE,
+                                 "--menu-bar")
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(20);
+    benchmark::RegisterBenchmark("startup/vexal", StartProgram, VEXAL_EXE, nullptr)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(20);

@@ -63,12 +63,16 @@ constexpr int AmountInitial = 1;
 
 } // namespace
 
-TAddItemDlg::TAddItemDlg(uint8_t k, QWidget* parent) : QDialog(parent), kind(k)
+TAddItemDlg::TAddItemDlg(uint8_t k, QWidget* parent) : TLazyDialog(parent), kind(k)
 {
     setWindowTitle(QStringLiteral("Add Item"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+}
+
+void TAddItemDlg::BuildContents()
+{
     BuildControls();
 }
 

@@ -3,9 +3,10 @@
 // table of per-kind fields, one named class per kind. Each has a single instance,
 // created hidden at start-up; it keeps what was entered last between uses.
 
-#include <QDialog>
 #include <cstdint>
 #include <string>
+
+#include "widgets/LazyDialog.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -16,7 +17,7 @@ class TRecordList;
 class TSpinField;
 struct TAddKind;
 
-class TAddItemDlg : public QDialog
+class TAddItemDlg : public TLazyDialog
 {
     Q_OBJECT
 public:
@@ -32,6 +33,7 @@ protected:
     void ClearGathered();
 
     void showEvent(QShowEvent* event) override;
+    void BuildContents() override;
 
     // What OKBtnClick gathered.
     std::string GatheredType;

@@ -10,13 +10,16 @@
 
 TAboutBox* AboutBox = nullptr;
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
+TAboutBox::TAboutBox(QWidget* parent) : TLazyDialog(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About Vexal"));
     setAccessibleName(windowTitle());
     setModal(true);
+}
 
+void TAboutBox::BuildContents()
+{
     QLabel* picture = NewProductPicture(this);
 
     auto* version = new QLabel(QStringLiteral("Vexal 1.0"), this);

@@ -1,9 +1,10 @@
 #pragma once
-// The About box: the product picture, the version and the notice lines.
+// The About box: the product picture, the version and the notice lines, built
+// the first time it is shown.
 
-#include <QDialog>
+#include "widgets/LazyDialog.h"
 
-class TAboutBox : public QDialog
+class TAboutBox : public TLazyDialog
 {
     Q_OBJECT
 public:
@@ -11,6 +12,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void BuildContents() override;
 };
 
 // The single instance, created hidden at start-up.

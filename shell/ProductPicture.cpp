@@ -1,6 +1,6 @@
 #include "shell/ProductPicture.h"
 
-#include "widgets/Icons.h"
+#include <QPixmap>
 
 QLabel* NewProductPicture(QWidget* parent)
 {
@@ -10,8 +10,15 @@ QLabel* NewProductPicture(QWidget* parent)
     picture->setFixedSize(size);
     picture->setAlignment(Qt::AlignCenter);
     picture->setAccessibleName(QStringLiteral("Vexal"));
-    const QIcon art = IconByName(QStringLiteral("product"));
-    if (!art.isNull())
-        picture->setPixmap(art.pixmap(size, parent ? parent->devicePixelRatioF() : 1.0));
+    // Rendered from its SVG at build time, at one and two times its size; read
+    // once, for the splash, and kept for the About box.
+    const qreal ratio = parent ? parent->devicePixelRatioF() : 1.0;
+    static const QPixmap single(QStringLiteral(":/pictures/product.png"));
+    static const QPixmap twice = [] {
+        QPixmap pixmap(QStringLiteral(":/pictures/product@2x.png"));
+        pixmap.setDevicePixelRatio(2.0);
+        return pixmap;
+    }();
+    picture->setPixmap(ratio > 1.0 ? twice : single);
     return picture;
 }

@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -429,10 +430,10 @@ TEST_F(HelpTest, HelpFromADialogLeavesTheDialogFree)
 
 TEST(Artwork, EveryNamedIconAndPictureIsAValidDrawing)
 {
-    QStringList names{"mainicon",       "product",        "resistorbands", "glyph-first",
-                      "glyph-previous", "glyph-add",      "glyph-delete",  "glyph-next",
-                      "glyph-last",     "glyph-find",     "glyph-list",    "glyph-open",
-                      "glyph-wizard",   "glyph-capwizard"};
+    QStringList names{"mainicon",       "resistorbands", "glyph-first", "glyph-previous",
+                      "glyph-add",      "glyph-delete",  "glyph-next",  "glyph-last",
+                      "glyph-find",     "glyph-list",    "glyph-open",  "glyph-wizard",
+                      "glyph-capwizard"};
     for (const TCategory& category : Categories)
         names << QString::fromUtf8(category.Icon.data(), qsizetype(category.Icon.size()));
     for (const QString& name : names) {
@@ -443,7 +444,9 @@ TEST(Artwork, EveryNamedIconAndPictureIsAValidDrawing)
         EXPECT_TRUE(svg.isValid());
         EXPECT_FALSE(IconByName(name).pixmap(16, 16).isNull());
     }
-    EXPECT_EQ(QSvgRenderer(ArtworkPath("product")).defaultSize(), QSize(205, 113));
+    // The product picture is rendered at build time, at one and two times its size.
+    EXPECT_EQ(QPixmap(ArtworkPath("product")).size(), QSize(205, 113));
+    EXPECT_EQ(QPixmap(ArtworkPath("product@2x")).size(), QSize(410, 226));
     EXPECT_EQ(QSvgRenderer(ArtworkPath("resistorbands")).defaultSize(), QSize(393, 89));
 }
 

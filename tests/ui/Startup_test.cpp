@@ -112,7 +112,11 @@ TEST(Startup, NineDialogsAreCreatedHiddenInOrderAndDestroyed)
         EXPECT_TRUE(Tipo1AddDlg && Tipo2AddDlg && Tipo3AddDlg && Tipo4AddDlg && Tipo5AddDlg &&
                     Tipo6AddDlg);
         EXPECT_TRUE(Listing && ColorWizard && AboutBox);
+        // Their controls are built on first use, not at start-up.
+        EXPECT_EQ(Tipo1AddDlg->findChild<QWidget*>("Edit1"), nullptr);
+        EXPECT_EQ(AboutBox->findChild<QLabel*>("Version"), nullptr);
         EXPECT_EQ(AboutBox->windowTitle(), "About Vexal");
+        AboutBox->EnsureBuilt();
         EXPECT_EQ(AboutBox->findChild<QLabel*>("Version")->text(), "Vexal 1.0");
         auto* ok = AboutBox->findChild<QPushButton*>("OKButton");
         EXPECT_TRUE(ok->isDefault() && ok->font().bold());
