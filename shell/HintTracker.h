@@ -4,6 +4,9 @@
 // its nearest enclosing control with one) the application's hint. While a menu
 // is open its highlighted entry owns the hint instead. Tool-tip windows never
 // open: hints are shown in the status line only.
+// Menus use Qt's own status-tip events (see TMainForm); controls need this
+// tracker, since Qt's event blanks the line when the pointer leaves a control for
+// an enclosing one that has a hint of its own.
 
 #include <QObject>
 #include <QPointer>

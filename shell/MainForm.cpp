@@ -373,6 +373,8 @@ void TMainForm::Exit1Click()
     close();
 }
 
+// Not QMdiArea::cascadeSubWindows: that resizes every window and stacks them in
+// creation order, where Cascade keeps each size and puts the active one on top.
 void TMainForm::WindowCascadeItemClick()
 {
     // Each window one title bar down and right of the one before; the active one
@@ -403,6 +405,8 @@ void TMainForm::WindowCascadeItemClick()
     mdiArea->setActiveSubWindow(cascaded.last());
 }
 
+// Not QMdiArea::tileSubWindows: that tiles in a grid, where Tile stacks the
+// windows one above the other.
 void TMainForm::WindowTileItemClick()
 {
     // Horizontal tiling: the windows one above the other, each the area's full width.
@@ -422,6 +426,7 @@ void TMainForm::WindowTileItemClick()
     }
 }
 
+// QMdiArea has no command that lines up only the minimized windows.
 void TMainForm::WindowArrangeItemClick()
 {
     // Minimized windows in rows along the bottom of the area, left to right.
