@@ -33,9 +33,6 @@ public:
     // The number the field's text stands for now.
     int Number() const;
 
-    int TypingMinimum() const { return lowest; }
-    int TypingMaximum() const { return highest; }
-
     void stepBy(int steps) override;
 
 protected:

@@ -53,11 +53,6 @@ void SetApplicationHint(const QString& hint)
         panel->setText(hint);
 }
 
-QString ApplicationHint()
-{
-    return CurrentHint();
-}
-
 QString LongHint(const QString& hint)
 {
     const qsizetype bar = hint.indexOf(QLatin1Char('|'));

@@ -23,7 +23,6 @@ QString StatusText();
 // or of the control under the pointer. The status line shows it whenever it
 // changes; SetStatusText overwrites it until the next change.
 void SetApplicationHint(const QString& hint);
-QString ApplicationHint();
 
 // The long part of a hint: what follows a "|", or the whole hint without one.
 QString LongHint(const QString& hint);

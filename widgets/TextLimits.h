@@ -19,7 +19,6 @@ public:
     TStoredTextValidator(std::size_t maxBytes, bool upperCase, QObject* parent);
 
     State validate(QString& input, int& pos) const override;
-    std::size_t MaxBytes() const { return maxBytes; }
 
 private:
     std::size_t maxBytes;
