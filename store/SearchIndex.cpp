@@ -116,10 +116,6 @@ bool IsWordBreak(char c)
     return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
 }
 
-bool Contains(std::string_view haystack, std::string_view needle)
-{
-    return ::memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
-}
 } // namespace
 
 std::string FoldForSearch(std::string_view bytes)
@@ -155,6 +151,16 @@ TSearchQuery::TSearchQuery(std::string_view text)
         m_words.push_back(std::move(parsed));
     }
     ValueError = valueError;
+    m_searchers.reserve(m_words.size());
+    for (const TWord& word : m_words)
+        m_searchers.emplace_back(word.Folded.data(), word.Folded.data() + word.Folded.size());
+}
+
+size_t TSearchQuery::Find(size_t word, std::string_view folded) const
+{
+    const char* const end = folded.data() + folded.size();
+    const char* const at = m_searchers[word](folded.data(), end).first;
+    return at == end ? std::string_view::npos : static_cast<size_t>(at - folded.data());
 }
 
 // --- the index -------------------------------------------------------------------
@@ -230,14 +236,14 @@ std::string_view TSearchIndex::FoldedOf(int record) const
     return std::string_view(m_folded).substr(at, end - at);
 }
 
-bool TSearchIndex::WordMatches(int record, const TSearchQuery::TWord& word) const
+bool TSearchIndex::WordMatches(int record, const TSearchQuery& query, size_t word) const
 {
     if (m_notation >= 0) {
-        const auto& code = word.Codes[static_cast<size_t>(m_notation)];
+        const auto& code = query.Words()[word].Codes[static_cast<size_t>(m_notation)];
         if (code && m_rows[static_cast<size_t>(record)].Value == *code)
             return true;
     }
-    return Contains(FoldedOf(record), word.Folded);
+    return query.Occurs(word, FoldedOf(record));
 }
 
 bool TSearchIndex::Match(const TSearchQuery& query, std::vector<int>& records,
@@ -257,32 +263,32 @@ bool TSearchIndex::Match(const TSearchQuery& query, std::vector<int>& records,
         for (size_t r = 0; r < m_rows.size(); ++r)
             hit[r] = m_rows[r].Value == code;
     }
-    const char* const begin = m_folded.data();
-    const char* const end = begin + m_folded.size();
-    const char* from = begin;
-    for (size_t hits = 1; from < end; ++hits) {
-        const void* found = ::memmem(from, static_cast<size_t>(end - from), first.Folded.data(),
-                                     first.Folded.size());
+    const std::string_view folded(m_folded);
+    size_t r = 0;
+    for (size_t from = 0, hits = 1; from < folded.size(); ++hits) {
+        // glibc's memmem is the faster for one long scan, the searcher for the
+        // many short ones below.
+        const void* found = ::memmem(folded.data() + from, folded.size() - from,
+                                     first.Folded.data(), first.Folded.size());
         if (!found)
             break;
-        const auto at = static_cast<uint32_t>(static_cast<const char*>(found) - begin);
-        const auto row =
-            std::upper_bound(m_rows.begin(), m_rows.end(), at,
-                             [](uint32_t offset, const TRow& r) { return offset < r.FoldedAt; }) -
-            1;
-        const auto r = static_cast<size_t>(row - m_rows.begin());
+        const size_t at =
+            static_cast<size_t>(static_cast<const char*>(found) - folded.data()) - from;
+        // Hits come in ascending order: the walk to each one's row costs O(n) in all.
+        while (r + 1 < m_rows.size() && m_rows[r + 1].FoldedAt <= from + at)
+            ++r;
         hit[r] = 1;
-        from = r + 1 < m_rows.size() ? begin + m_rows[r + 1].FoldedAt : end;
+        from = r + 1 < m_rows.size() ? m_rows[r + 1].FoldedAt : folded.size();
         if (hits % 1024 == 0 && cancelled())
             return false;
     }
 
-    for (size_t r = 0; r < m_rows.size(); ++r) {
+    for (r = 0; r < m_rows.size(); ++r) {
         if (!hit[r])
             continue;
         bool all = true;
         for (size_t w = 1; w < query.Words().size() && all; ++w)
-            all = WordMatches(static_cast<int>(r), query.Words()[w]);
+            all = WordMatches(static_cast<int>(r), query, w);
         if (all)
             records.push_back(static_cast<int>(r));
         if ((r & 1023) == 0 && cancelled())
@@ -326,10 +332,12 @@ TSearchIndex::ShownText(int record, const TSearchQuery& query) const
                          field) != info.FileFields.begin() + info.FieldCount;
     };
     for (size_t slot = 0; slot < ShownFields.size(); ++slot) {
+        if (!has(ShownFields[slot]))
+            continue;
         const std::string_view folded =
             std::string_view(m_folded).substr(row.Folded[slot].At, row.Folded[slot].Length);
-        for (const TSearchQuery::TWord& word : query.Words())
-            if (has(ShownFields[slot]) && Contains(folded, word.Folded))
+        for (size_t word = 0; word < query.Words().size(); ++word)
+            if (query.Occurs(word, folded))
                 return {ShownFields[slot], line(slot)};
     }
     for (size_t slot = 0; slot < ShownFields.size(); ++slot)

@@ -29,6 +29,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,12 +54,25 @@ public:
     };
 
     explicit TSearchQuery(std::string_view text);
+    // The word searchers point into the words: a query is not copied.
+    TSearchQuery(const TSearchQuery&) = delete;
+    TSearchQuery& operator=(const TSearchQuery&) = delete;
 
     bool Empty() const { return m_words.empty(); }
     const std::vector<TWord>& Words() const { return m_words; }
 
+    // Where word `word` first occurs in `folded`, or std::string_view::npos.
+    size_t Find(size_t word, std::string_view folded) const;
+    bool Occurs(size_t word, std::string_view folded) const
+    {
+        return Find(word, folded) != std::string_view::npos;
+    }
+
 private:
+    using TSearcher = std::boyer_moore_horspool_searcher<const char*>;
     std::vector<TWord> m_words;
+    // One per word, built once: a query scans megabytes and every call counts.
+    std::vector<TSearcher> m_searchers;
 };
 
 // The folded and the displayable texts of one category's records, in the
@@ -118,7 +132,7 @@ private:
     };
 
     std::string_view FoldedOf(int record) const;
-    bool WordMatches(int record, const TSearchQuery::TWord& word) const;
+    bool WordMatches(int record, const TSearchQuery& query, size_t word) const;
     void Append(const TSearchRecord& record);
 
     uint8_t m_category;
