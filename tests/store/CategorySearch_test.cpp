@@ -85,14 +85,6 @@ HitSet Keys(const TSearchResult& result)
     return keys;
 }
 
-const TSearchHit* HitOf(const TSearchResult& result, uint8_t category)
-{
-    for (const TSearchHit& hit : result.Hits)
-        if (hit.Category == category)
-            return &hit;
-    return nullptr;
-}
-
 class CategorySearchTest : public StoreTest
 {
 protected:
