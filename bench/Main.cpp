@@ -203,6 +203,20 @@ public:
                         to ? *to : 0.0, from ? *from : 0.0, notation == 0 ? "; " : "\n");
         }
 
+        std::printf("\nFind in all categories, 18 categories of 10 000 records (ms)\n");
+        std::printf("  first search, every file read cold: %s\n",
+                    Ms(Ns("search_cold/18x10000")).c_str());
+        const std::vector<std::string> keystrokes = {"value", "one", "and", "unicode", "every"};
+        std::printf("  a keystroke:");
+        for (const std::string& q : keystrokes)
+            std::printf(" %s %s%s", q.c_str(), Ms(Ns("search_keystroke/18x10000/" + q)).c_str(),
+                        q == keystrokes.back() ? "\n" : ",");
+        std::printf("  one category, 1 000 / 16 368 records (us): index %s / %s, match %s / %s\n",
+                    X(Ns("search_build/k1/n1000").value_or(0) / 1e3).c_str(),
+                    X(Ns("search_build/k1/n16368").value_or(0) / 1e3).c_str(),
+                    X(Ns("search_match/k1/n1000").value_or(0) / 1e3).c_str(),
+                    X(Ns("search_match/k1/n16368").value_or(0) / 1e3).c_str());
+
         const auto bare = Ns("startup/bare");
         const auto bareMenu = Ns("startup/bare_menu");
         const auto vexal = Ns("startup/vexal");
@@ -262,6 +276,19 @@ public:
             Target("listing of 10 000 records, kind " + std::to_string(kind),
                    listing ? std::optional<double>(*listing / 1e6) : std::nullopt, 100, true, "ms");
         }
+        const auto cold = Ns("search_cold/18x10000");
+        Target("find in all categories, first search (cold)",
+               cold ? std::optional<double>(*cold / 1e6) : std::nullopt, 300, true, "ms");
+        for (const std::string& q : keystrokes) {
+            const auto key = Ns("search_keystroke/18x10000/" + q);
+            Target("find in all categories, a keystroke (" + q + ")",
+                   key ? std::optional<double>(*key / 1e6) : std::nullopt, 50, true, "ms");
+        }
+        const double searchNlogn = (16368.0 * std::log2(16368.0)) / (1000.0 * std::log2(1000.0));
+        for (const char* what : {"search_build", "search_match"})
+            Target(std::string(what) + " growth 1 000 -> 16 368",
+                   Ratio(Ns(std::string(what) + "/k1/n16368"), Ns(std::string(what) + "/k1/n1000")),
+                   searchNlogn, false, "x");
         std::printf("\nTargets\n%s", targets.c_str());
         if (!r.errors.empty()) {
             std::printf("\nFailed benchmarks\n");

@@ -1,10 +1,12 @@
 // The store against its floor and against SQLite: load and save of data files,
-// find and add on a large list, and the value codec per call.
+// find and add on a large list, the value codec per call, and the search across
+// all eighteen categories.
 
 #include "Bench.h"
 #include "BenchData.h"
 
 #include "store/Categories.h"
+#include "store/CategorySearch.h"
 #include "store/Messages.h"
 #include "store/RecordList.h"
 #include "store/ValueCodec.h"
@@ -18,7 +20,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -552,6 +557,142 @@ void StrToCode(benchmark::State& state, int notation)
         state.SkipWithError("the codec refused a text");
 }
 
+// --- find in all categories ------------------------------------------------------
+
+// `count` distinct value codes of `notation` in ascending order, each one the
+// codec gives back from its own display text.
+std::vector<int16_t> ValueCodes(int notation, int count)
+{
+    std::vector<int16_t> codes;
+    for (int code = -32768; code <= 32767 && static_cast<int>(codes.size()) < count; ++code) {
+        const auto c = static_cast<int16_t>(code);
+        if (StrToValueCode(ValueCodeToStr(c, notation), notation) == c && ValueError == 0)
+            codes.push_back(c);
+    }
+    return codes;
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The data file of `category` with `count` records of workshop-like texts (one
+// in fifty with non-ASCII letters), made by the store's own list and save.
+const std::string& SearchFileBytes(uint8_t category, int count)
+{
+    static std::map<std::pair<int, int>, std::string> cache;
+    std::string& bytes = cache[{category, count}];
+    if (!bytes.empty())
+        return bytes;
+    auto list = CreateRecordList(Categories[category].Kind);
+    list->CategoryIndex = category;
+    const int8_t notation = Categories[category].Notation;
+    const std::vector<int16_t> codes =
+        notation >= 0 ? ValueCodes(notation, count) : std::vector<int16_t>{};
+    if (notation >= 0 && static_cast<int>(codes.size()) < count)
+        throw std::runtime_error("too few value codes for the search data");
+    char text[128];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(text, sizeof text, "TYPE-%05d", i);
+        list->EditType = text;
+        list->EditName = text;
+        std::snprintf(text, sizeof text,
+                      "part %d: general purpose, %s pull-up, see datasheet rev %d", i,
+                      i % 3 ? "10k" : "4k7", i % 7);
+        list->EditNotes = text;
+        if (i % 50 == 0)
+            list->EditNotes += " Gr\xc3\xb6\xc3\x9f"
+                               "e M\xc3\xbcnchen";
+        std::snprintf(text, sizeof text, "Power supply board %d with linear regulator", i);
+        list->EditDescription = text;
+        std::snprintf(text, sizeof text, "/home/workshop/schematics/board%05d.sch", i);
+        list->EditFilename = text;
+        list->EditValue = notation >= 0 ? codes[static_cast<size_t>(i)] : 0;
+        list->EditAmount = static_cast<int16_t>(i % 100);
+        list->EditVoltage = static_cast<int16_t>(i % 50);
+        list->EditWattage = static_cast<uint8_t>(1u << (i % 8));
+        list->AddFromEditBuffer();
+    }
+    list->SaveDataFile();
+    bytes = ReadWholeFile(list->DataFilePath());
+    return bytes;
+}
+
+constexpr int SearchRecords = 10000;
+
+// Every category's data file with SearchRecords records.
+void PlaceSearchFiles()
+{
+    for (uint8_t category = 0; category < CategoryCount; ++category)
+        WriteWholeFile(std::string(Categories[category].DataFile),
+                       SearchFileBytes(category, SearchRecords));
+}
+
+// The first search: every file read, folded and matched.
+void SearchCold(benchmark::State& state)
+{
+    PlaceSearchFiles();
+    size_t hits = 0;
+    for (auto _ : state) {
+        TCategorySearch search;
+        hits = search.Find("4k7").Hits.size();
+    }
+    if (hits == 0)
+        state.SkipWithError("the search found nothing");
+}
+
+// A keystroke: the files are read already and have not changed.
+void SearchKeystroke(benchmark::State& state, std::string query)
+{
+    PlaceSearchFiles();
+    TCategorySearch search;
+    search.Find("");
+    size_t hits = 0;
+    for (auto _ : state)
+        hits = search.Find(query).Hits.size();
+    state.counters["hits"] = static_cast<double>(hits);
+    if (hits == 0)
+        state.SkipWithError("the search found nothing");
+}
+
+std::unique_ptr<TRecordList> SearchList(int count)
+{
+    WriteWholeFile(std::string(Categories[0].DataFile), SearchFileBytes(0, count));
+    auto list = CreateRecordList(Categories[0].Kind);
+    list->CategoryIndex = 0;
+    list->LoadDataFile();
+    return list;
+}
+
+// The folded index of one category of `count` records.
+void SearchIndexBuild(benchmark::State& state, int count)
+{
+    auto list = SearchList(count);
+    for (auto _ : state) {
+        TSearchIndex index(0, *list, false);
+        benchmark::DoNotOptimize(index.Count());
+    }
+}
+
+// One word matched against one category of `count` records.
+void SearchIndexMatch(benchmark::State& state, int count)
+{
+    auto list = SearchList(count);
+    const TSearchIndex index(0, *list, false);
+    const TSearchQuery query("4k7");
+    std::vector<int> records;
+    for (auto _ : state) {
+        records.clear();
+        index.Match(query, records);
+    }
+    if (records.size() != static_cast<size_t>((count + 2) / 3))
+        state.SkipWithError("the match found other records");
+}
+
 } // namespace
 
 void RegisterStoreBenchmarks()
@@ -607,6 +748,33 @@ void RegisterStoreBenchmarks()
         benchmark::RegisterBenchmark(("codec_to_str" + tail).c_str(), CodeToStr, notation)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("codec_from_str" + tail).c_str(), StrToCode, notation)
+            ->UseRealTime();
+    }
+
+    benchmark::RegisterBenchmark("search_cold/18x10000", SearchCold)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(0.5);
+    // A word in a third of the notes that is also a value, a key, three words,
+    // a word with non-ASCII letters (one note in fifty), a word in every note.
+    const std::vector<std::pair<std::string, std::string>> queries = {
+        {"value", "4k7"},        {"one", "TYPE-01234"},
+        {"and", "pull 4K7 rev"}, {"unicode", "GR\xc3\x96SSE"},
+        {"every", "datasheet"},
+    };
+    for (const auto& [name, query] : queries)
+        benchmark::RegisterBenchmark(("search_keystroke/18x10000/" + name).c_str(), SearchKeystroke,
+                                     query)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(0.5);
+    for (int n : {1000, 16368}) {
+        const std::string tail = "/k1/n" + std::to_string(n);
+        benchmark::RegisterBenchmark(("search_build" + tail).c_str(), SearchIndexBuild, n)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("search_match" + tail).c_str(), SearchIndexMatch, n)
+            ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
     }
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-int16_t FileStatus = 0;
+thread_local constinit int16_t FileStatus = 0;
 
 namespace {
 int16_t DecodeWord(const unsigned char* bytes)

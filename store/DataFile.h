@@ -33,8 +33,8 @@ enum FileStatusCode : int16_t {
     fsBadFormat = 5,    // signature and category match, format tag differs
 };
 
-// Status of the last field primitive.
-extern int16_t FileStatus;
+// Status of the last field primitive called on this thread.
+extern thread_local constinit int16_t FileStatus;
 
 struct TFileHeader
 {

@@ -23,10 +23,12 @@ const std::array<std::string_view, MessageCount + 1> ErrorMessages = {
     "The file specified seems not to be associated with any program",
 };
 
-int16_t StoreError = 0;
-int16_t ValueError = 0;
+thread_local constinit int16_t StoreError = 0;
+thread_local constinit int16_t ValueError = 0;
 
 namespace {
+thread_local TQuietMessages* t_quiet = nullptr;
+
 MessagePresenter& CurrentPresenter()
 {
     static MessagePresenter presenter;
@@ -39,8 +41,21 @@ MessagePresenter InstallMessagePresenter(MessagePresenter presenter)
     return std::exchange(CurrentPresenter(), std::move(presenter));
 }
 
+TQuietMessages::TQuietMessages() : m_outer(std::exchange(t_quiet, this))
+{
+}
+
+TQuietMessages::~TQuietMessages()
+{
+    t_quiet = m_outer;
+}
+
 void ShowErrorMessage(uint8_t code)
 {
+    if (t_quiet) {
+        t_quiet->m_codes.push_back(code);
+        return;
+    }
     if (const MessagePresenter& presenter = CurrentPresenter()) {
         presenter(code);
         return;

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr int MessageCount = 15;
 
@@ -22,10 +23,12 @@ constexpr int MessageHelpContext(uint8_t code)
     return 1000 + code;
 }
 
+// The error codes belong to the thread that set them: a search reading data files
+// on a worker thread must not change what the user interface's thread reads.
 // Last error of the record lists and data files: 0, 9, 10, 11 or 13.
-extern int16_t StoreError;
+extern thread_local constinit int16_t StoreError;
 // 5 while the last value parse was rejected, 0 after a successful one.
-extern int16_t ValueError;
+extern thread_local constinit int16_t ValueError;
 
 // Raised by a save that could not write the whole data file: "Error writing".
 class EErro : public std::runtime_error
@@ -48,5 +51,27 @@ using MessagePresenter = std::function<void(uint8_t code)>;
 // Installs `presenter` and returns the one it replaces.
 MessagePresenter InstallMessagePresenter(MessagePresenter presenter);
 
-// Shows message `code` (1..15) modally and returns when it is closed.
+// Shows message `code` (1..15) modally and returns when it is closed; while a
+// TQuietMessages lives on the calling thread, only records it there.
 void ShowErrorMessage(uint8_t code);
+
+// For reads that must not speak to the user (a search reading every data file):
+// while one lives, ShowErrorMessage on its thread records the code here instead
+// of presenting it. Other threads are not affected; scopes nest (the innermost
+// records).
+class TQuietMessages
+{
+public:
+    TQuietMessages();
+    ~TQuietMessages();
+    TQuietMessages(const TQuietMessages&) = delete;
+    TQuietMessages& operator=(const TQuietMessages&) = delete;
+
+    // The codes ShowErrorMessage was asked for on this thread, in order.
+    const std::vector<uint8_t>& Codes() const { return m_codes; }
+
+private:
+    friend void ShowErrorMessage(uint8_t code);
+    std::vector<uint8_t> m_codes;
+    TQuietMessages* m_outer;
+};

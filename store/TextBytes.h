@@ -3,8 +3,18 @@
 // (Vexal writes UTF-8; older files may hold Windows-1252). Limits count bytes.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // `text` up to its first zero byte, cut to at most `limit` bytes. When the cut
 // would split a UTF-8 character, the whole character goes.
 std::string_view CutText(std::string_view text, size_t limit);
+
+// True when `text` is well-formed UTF-8 (no overlong form, surrogate or code
+// point beyond U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
+// Stored bytes as UTF-8 text: valid UTF-8 as it is, anything else read as
+// Windows-1252 (the five bytes that code page leaves undefined keep their value,
+// as Windows decodes them).
+std::string StoredTextToUtf8(std::string_view bytes);

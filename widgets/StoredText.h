@@ -10,13 +10,12 @@
 // Multi-line texts (notes, descriptions) keep their line breaks as CR LF in the
 // record, as the older program wrote them; on screen a line break is "\n".
 
+#include "store/TextBytes.h" // IsValidUtf8
+
 #include <QString>
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-// True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsValidUtf8(std::string_view bytes);
 
 // The screen text of stored bytes: UTF-8 when valid, else Windows-1252.
 QString StoredToText(std::string_view bytes);

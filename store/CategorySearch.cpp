@@ -1,0 +1,203 @@
+#include "store/CategorySearch.h"
+
+#include "store/DataFile.h"
+#include "store/Messages.h"
+#include "store/RecordList.h"
+
+#include <cerrno>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+
+#include <sys/stat.h>
+
+namespace {
+// Keeps the calling thread's store error codes as they were: a search is
+// nothing the thread's own work should see.
+class TKeepErrorCodes
+{
+public:
+    TKeepErrorCodes() : m_store(StoreError), m_file(FileStatus), m_value(ValueError) {}
+    ~TKeepErrorCodes()
+    {
+        StoreError = m_store;
+        FileStatus = m_file;
+        ValueError = m_value;
+    }
+    TKeepErrorCodes(const TKeepErrorCodes&) = delete;
+    TKeepErrorCodes& operator=(const TKeepErrorCodes&) = delete;
+
+private:
+    int16_t m_store;
+    int16_t m_file;
+    int16_t m_value;
+};
+
+void CheckCategory(uint8_t category)
+{
+    if (category >= CategoryCount)
+        throw std::out_of_range("no category " + std::to_string(category));
+}
+} // namespace
+
+std::string IncompleteNote(uint8_t category)
+{
+    return "some records of " + std::string(Categories.at(category).Name) + " could not be read";
+}
+
+TCategorySearch::TCategorySearch() : m_owner(std::this_thread::get_id())
+{
+}
+
+void TCategorySearch::SetOpenList(uint8_t category, const TRecordList* list)
+{
+    CheckCategory(category);
+    const std::lock_guard lock(m_openMutex);
+    TOpenSlot& slot = m_open[category];
+    slot.List = list;
+    slot.Changed = list != nullptr;
+    slot.Index.reset();
+}
+
+void TCategorySearch::OpenListChanged(uint8_t category)
+{
+    CheckCategory(category);
+    const std::lock_guard lock(m_openMutex);
+    m_open[category].Changed = m_open[category].List != nullptr;
+}
+
+void TCategorySearch::CaptureOpenLists()
+{
+    for (uint8_t category = 0; category < CategoryCount; ++category) {
+        const TRecordList* list = nullptr;
+        {
+            const std::lock_guard lock(m_openMutex);
+            if (m_open[category].Changed)
+                list = m_open[category].List;
+        }
+        if (!list)
+            continue;
+        // Read without the lock: only this thread changes the list and the slot's
+        // list, and a Find meanwhile searches the capture before.
+        auto index = std::make_shared<const TSearchIndex>(category, *list, false);
+        const std::lock_guard lock(m_openMutex);
+        m_open[category].Index = std::move(index);
+        m_open[category].Changed = false;
+    }
+}
+
+TCategorySearch::TFileStamp TCategorySearch::StampOf(uint8_t category)
+{
+    TFileStamp stamp;
+    struct stat info
+    {
+    };
+    const std::string path(Categories[category].DataFile);
+    if (::stat(path.c_str(), &info) != 0) {
+        stamp.Known = errno == ENOENT;
+        return stamp;
+    }
+    stamp.Known = true;
+    stamp.Exists = true;
+    stamp.Device = static_cast<uint64_t>(info.st_dev);
+    stamp.Inode = static_cast<uint64_t>(info.st_ino);
+    stamp.Size = static_cast<int64_t>(info.st_size);
+    stamp.ModifiedNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                       static_cast<int64_t>(info.st_mtim.tv_nsec);
+    return stamp;
+}
+
+// The list's own load does the reading, so that the search sees exactly the
+// records a window would show; the list is never saved, so the file is never
+// written and never backed up.
+std::shared_ptr<const TSearchIndex> TCategorySearch::ReadFile(uint8_t category)
+{
+    ++m_fileReads;
+    const TKeepErrorCodes keep;
+    const TQuietMessages quiet;
+    auto list = CreateRecordList(Categories[category].Kind);
+    list->CategoryIndex = category;
+    bool incomplete = false;
+    try {
+        list->LoadDataFile();
+    } catch (const std::exception&) {
+        incomplete = true; // what was read before the failure stays loaded
+    }
+    incomplete = incomplete || list->LoadWasIncomplete() || !quiet.Codes().empty();
+    return std::make_shared<const TSearchIndex>(category, *list, incomplete);
+}
+
+std::shared_ptr<const TSearchIndex> TCategorySearch::Source(uint8_t category)
+{
+    {
+        const std::lock_guard lock(m_openMutex);
+        const TOpenSlot& open = m_open[category];
+        if (open.List && open.Index)
+            return open.Index;
+    }
+    TFileSlot& file = m_files[category];
+    const TFileStamp stamp = StampOf(category);
+    if (!file.Index || !stamp.Known || !(stamp == file.Stamp)) {
+        // Stamped before the read: a change while reading is seen next time.
+        file.Index = ReadFile(category);
+        file.Stamp = stamp;
+    }
+    return file.Index;
+}
+
+void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearchResult& result,
+                             const std::atomic<bool>* cancel)
+{
+    CheckCategory(category);
+    if (std::this_thread::get_id() == m_owner)
+        CaptureOpenLists();
+    std::shared_ptr<const TSearchIndex> index;
+    {
+        const std::lock_guard lock(m_findMutex);
+        index = Source(category);
+    }
+    if (index->Incomplete()) {
+        result.IncompleteCategories.push_back(category);
+        result.Notes.push_back(IncompleteNote(category));
+    }
+    std::vector<int> records;
+    if (!index->Match(query, records, cancel)) {
+        result.Cancelled = true;
+        return;
+    }
+    if (records.empty())
+        return;
+    result.Hits.reserve(result.Hits.size() + records.size());
+    for (const int r : records) {
+        TSearchHit hit;
+        hit.Category = category;
+        hit.Record = r;
+        hit.Key = index->Key(r);
+        hit.KeyBytes = index->KeyBytes(r);
+        hit.Value = index->Value(r);
+        hit.Amount = index->Amount(r);
+        std::tie(hit.TextField, hit.Text) = index->ShownText(r, query);
+        result.Hits.push_back(hit);
+    }
+    result.Sources.push_back(std::move(index));
+}
+
+TSearchResult TCategorySearch::Find(std::string_view query, const std::atomic<bool>* cancel)
+{
+    const TSearchQuery parsed(query);
+    TSearchResult result;
+    for (uint8_t category = 0; category < CategoryCount && !result.Cancelled; ++category) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            result.Cancelled = true;
+            break;
+        }
+        FindIn(category, parsed, result, cancel);
+    }
+    return result;
+}
+
+int TCategorySearch::FileReads() const
+{
+    return m_fileReads.load();
+}

@@ -1,0 +1,147 @@
+#pragma once
+// The matching half of the search across categories: a query of words
+// (TSearchQuery) and the prepared text of one category's records
+// (TSearchIndex) that a query is matched against. CategorySearch.h keeps one
+// index per category up to date and is what a window uses.
+//
+// Matching rules
+// - A query is split into words at blanks and control characters; a record
+//   matches when every word matches it (AND). A query without words matches
+//   nothing.
+// - A word matches a record when its case-folded text is a substring of the
+//   case-folded text of one of the record's text fields: type, name, notes,
+//   description, file name, or the caption of a wattage flag it has set
+//   ("1/8 W" .. ">20 W"). Folding is full Unicode case folding after
+//   composition (NFC), so "ß" matches "SS" and "straße" matches "STRASSE".
+//   Stored bytes that are not valid UTF-8 are read as Windows-1252 first.
+// - A word that the value codec accepts in a category's notation also matches
+//   every record of that category with that value code: "4k7", "4K7" and
+//   "4700R" find the same resistors, "2n2" the capacitors of 2n20. The value's
+//   display text is not searched as text, so "4K7" does not find 14K7.
+//
+// Thread safety: a TSearchQuery and a built TSearchIndex are immutable; any
+// number of threads may use them at once. Building a query or an index changes
+// no shared state (the value codec's error code is per thread and is restored).
+
+#include "store/Records.h"
+#include "store/ValueCodec.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TRecordList;
+struct TSearchRecord;
+
+// Text folded for matching: `bytes` composed (NFC) and fully case-folded.
+// Bytes that are no valid UTF-8 are first read as Windows-1252.
+std::string FoldForSearch(std::string_view bytes);
+
+class TSearchQuery
+{
+public:
+    struct TWord
+    {
+        std::string Folded;
+        // The value code the word stands for in each notation, where the codec accepts it.
+        std::array<std::optional<int16_t>, NotationCount> Codes;
+    };
+
+    explicit TSearchQuery(std::string_view text);
+    // The word searchers point into the words: a query is not copied.
+    TSearchQuery(const TSearchQuery&) = delete;
+    TSearchQuery& operator=(const TSearchQuery&) = delete;
+
+    bool Empty() const { return m_words.empty(); }
+    const std::vector<TWord>& Words() const { return m_words; }
+
+    // Where word `word` first occurs in `folded`, or std::string_view::npos.
+    size_t Find(size_t word, std::string_view folded) const;
+    bool Occurs(size_t word, std::string_view folded) const
+    {
+        return Find(word, folded) != std::string_view::npos;
+    }
+
+private:
+    using TSearcher = std::boyer_moore_horspool_searcher<const char*>;
+    std::vector<TWord> m_words;
+    // One per word, built once: a query scans megabytes and every call counts.
+    std::vector<TSearcher> m_searchers;
+};
+
+// The folded and the displayable texts of one category's records, in the
+// list's order, taken once so that each query only scans them.
+class TSearchIndex
+{
+public:
+    // Reads every record of `list` (through one adapter, SearchRecordAt in the
+    // .cpp). `incomplete`: the records come from a file that could not be read
+    // in full.
+    TSearchIndex(uint8_t category, const TRecordList& list, bool incomplete);
+
+    uint8_t Category() const { return m_category; }
+    int Count() const { return static_cast<int>(m_rows.size()); }
+    bool Incomplete() const { return m_incomplete; }
+
+    // Appends the positions of the records that `query` matches, ascending.
+    // Returns false, with `records` partly filled, once `cancel` is set.
+    bool Match(const TSearchQuery& query, std::vector<int>& records,
+               const std::atomic<bool>* cancel = nullptr) const;
+
+    // The record's key as the category shows it (UTF-8; value kinds in the
+    // category's notation).
+    std::string_view Key(int record) const;
+    // The key as stored: the key text's bytes (kinds 1, 3, 6, 7; empty for the
+    // value kinds), for TRecordList::FindKey.
+    std::string_view KeyBytes(int record) const;
+    // The value code (kinds 2, 4, 5; 0 for the others), for TRecordList::FindKey.
+    int16_t Value(int record) const;
+    int16_t Amount(int record) const;
+
+    // The text a result shows: the first of notes, description and file name
+    // in which a word of `query` occurs, else the first of them that is not
+    // empty; UTF-8 on one line (control characters are blanks). No field when
+    // the record's kind has none of them or all are empty.
+    std::pair<std::optional<Field>, std::string_view> ShownText(int record,
+                                                                const TSearchQuery& query) const;
+
+private:
+    // The notes, description and file name, in that order.
+    static constexpr std::array<Field, 3> ShownFields = {Field::Notes, Field::Description,
+                                                         Field::Filename};
+    struct TSpan
+    {
+        uint32_t At = 0;
+        uint32_t Length = 0;
+    };
+    struct TRow
+    {
+        uint32_t FoldedAt = 0;       // the record's folded texts in m_folded, to the next row's
+        TSpan Key;                   // in m_shown
+        TSpan KeyBytes;              // in m_shown
+        std::array<TSpan, 3> Lines;  // in m_shown, by ShownFields
+        std::array<TSpan, 3> Folded; // in m_folded, by ShownFields
+        int16_t Value = 0;
+        int16_t Amount = 0;
+    };
+
+    std::string_view FoldedOf(int record) const;
+    bool WordMatches(int record, const TSearchQuery& query, size_t word) const;
+    void Append(const TSearchRecord& record);
+
+    uint8_t m_category;
+    uint8_t m_kind;
+    int8_t m_notation;
+    bool m_incomplete;
+    // Every record's folded texts back to back, each followed by a line feed,
+    // which no word holds: a match never spans two texts.
+    std::string m_folded;
+    std::string m_shown;
+    std::vector<TRow> m_rows;
+};

@@ -1,0 +1,300 @@
+// Find in all categories: the matching rules on a table of cases, where the
+// records come from (open list or file), when files are read again, and that a
+// search neither writes nor shows anything.
+
+#include "StoreTestSupport.h"
+
+#include "store/Categories.h"
+#include "store/CategorySearch.h"
+#include "store/RecordList.h"
+#include "store/ValueCodec.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <thread>
+#include <utility>
+
+namespace {
+
+constexpr uint8_t Digital = 0, Optic = 4, RDiodes = 8, ResFix = 10, ResVar = 11, Zener = 14,
+                  FixCap = 15, Schema = 17;
+
+struct Rec
+{
+    std::string Key{}; // the type or name, or the value in the category's notation
+    std::string Notes{};
+    int16_t Amount = 1;
+    uint8_t Wattage = 0;
+    std::string Description{};
+    std::string Filename{};
+};
+
+void Fill(TRecordList& list, const Rec& r)
+{
+    const int8_t notation = CategoryNotation(list.CategoryIndex);
+    if (notation >= 0) {
+        list.EditValue = StrToValueCode(r.Key, notation);
+        ASSERT_EQ(ValueError, 0) << r.Key;
+    } else if (list.Kind() == 7) {
+        list.EditName = r.Key;
+    } else {
+        list.EditType = r.Key;
+    }
+    list.EditNotes = r.Notes;
+    list.EditAmount = r.Amount;
+    list.EditWattage = r.Wattage;
+    list.EditDescription = r.Description;
+    list.EditFilename = r.Filename;
+}
+
+std::unique_ptr<TRecordList> MakeList(uint8_t category, const std::vector<Rec>& records)
+{
+    auto list = CreateRecordList(Categories[category].Kind);
+    list->CategoryIndex = category;
+    for (const Rec& r : records) {
+        Fill(*list, r);
+        list->AddFromEditBuffer();
+    }
+    return list;
+}
+
+void SaveCategory(uint8_t category, const std::vector<Rec>& records)
+{
+    MakeList(category, records)->SaveDataFile();
+}
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> FolderBytes(const std::filesystem::path& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files[entry.path().filename().string()] = ReadBytes(entry.path());
+    return files;
+}
+
+using HitSet = std::set<std::pair<int, std::string>>; // category, key as shown
+
+HitSet Keys(const TSearchResult& result)
+{
+    HitSet keys;
+    for (const TSearchHit& hit : result.Hits)
+        keys.insert({hit.Category, std::string(hit.Key)});
+    return keys;
+}
+
+class CategorySearchTest : public StoreTest
+{
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        SaveCategory(Digital, {{"74HC00", "Quad NAND \xc3\x84\xc3\x96\xc3\x9c"}, // ÄÖÜ
+                               {"4K7NET", "resistor network"}});
+        SaveCategory(RDiodes, {{"1N4007", "", 5, 1u << 3}});
+        SaveCategory(ResFix,
+                     {{"4K7", "", 10, 1u << 1}, {"14K7", "", 3, 1u << 3}, {"4K", "", 2, 1u}});
+        SaveCategory(ResVar, {{"4K7", "Trimmer Stra\xc3\x9f"
+                                      "e"},                 // Straße
+                              {"10K", "Caf\xe9 blau", 4}}); // Windows-1252 é
+        SaveCategory(Zener, {{"BZX55C5V1", "", 7, 1u << 2}});
+        SaveCategory(FixCap, {{"2N2", "", 20}, {"22N", "", 1}});
+        SaveCategory(Schema, {{"PSU", "line1\r\nline2", 0, 0, "Bench supply 4k7 pull", "psu.SCH"}});
+    }
+};
+
+TEST_F(CategorySearchTest, MatchesTextsAndValuesInEveryCategory)
+{
+    struct Case
+    {
+        const char* Query;
+        HitSet Expected;
+    };
+    const std::vector<Case> cases = {
+        // A value word: by value in every category of a notation that takes it,
+        // by text everywhere; never by the display text of another value (14K7).
+        {"4k7", {{ResFix, "4K70"}, {ResVar, "4K70"}, {Digital, "4K7NET"}, {Schema, "PSU"}}},
+        {"4700R", {{ResFix, "4K70"}, {ResVar, "4K70"}}},
+        {"4K70", {{ResFix, "4K70"}, {ResVar, "4K70"}}},
+        {"2n2", {{FixCap, "2n20"}}},
+        {"2n20", {{FixCap, "2n20"}}},
+        {"4k", {{ResFix, "4K"}, {Digital, "4K7NET"}, {Schema, "PSU"}}},
+        // Full case folding, non-ASCII both ways, Windows-1252 bytes decoded.
+        {"STRASSE", {{ResVar, "4K70"}}},
+        {"stra\xc3\x9f"
+         "e",
+         {{ResVar, "4K70"}}},
+        {"\xc3\xa4\xc3\xb6\xc3\xbc", {{Digital, "74HC00"}}}, // äöü
+        {"CAF\xc3\x89", {{ResVar, "10K"}}},                  // CAFÉ
+        {"caf\xe9", {{ResVar, "10K"}}},                      // a Windows-1252 query
+        // Every text field: type, notes, description, file name, wattage texts.
+        {"74hc", {{Digital, "74HC00"}}},
+        {"NETWORK", {{Digital, "4K7NET"}}},
+        {"SUPPLY", {{Schema, "PSU"}}},
+        {"psu.sch", {{Schema, "PSU"}}},
+        {"1/4", {{ResFix, "4K70"}}},
+        {"1/2", {{Zener, "BZX55C5V1"}}},
+        {"1n4007", {{RDiodes, "1N4007"}}},
+        // AND of words, blanks and control characters between them.
+        {"bench  4K7", {{Schema, "PSU"}}},
+        {"nand\tquad", {{Digital, "74HC00"}}},
+        {"nand 4k7", {}},
+        {"line1 line2", {{Schema, "PSU"}}},
+        // A word never spans two texts or two records.
+        {"supply4k7", {}},
+        {"pullpsu", {}},
+        {"", {}},
+        {"   ", {}},
+    };
+    TCategorySearch search;
+    for (const Case& c : cases)
+        EXPECT_EQ(Keys(search.Find(c.Query)), c.Expected) << "query \"" << c.Query << "\"";
+    EXPECT_THAT(Shown, ::testing::IsEmpty());
+}
+
+TEST_F(CategorySearchTest, HitCarriesKeyAmountAndTheMatchingTextOnOneLine)
+{
+    TCategorySearch search;
+    const TSearchResult cafe = search.Find("blau");
+    ASSERT_EQ(cafe.Hits.size(), 1u);
+    const TSearchHit& hit = cafe.Hits[0];
+    EXPECT_EQ(hit.Category, ResVar);
+    EXPECT_EQ(hit.Key, "10K");
+    EXPECT_EQ(hit.Value, StrToValueCode("10K", 0));
+    EXPECT_EQ(hit.Amount, 4);
+    EXPECT_EQ(hit.TextField, Field::Notes);
+    EXPECT_EQ(hit.Text, "Caf\xc3\xa9 blau");
+
+    const TSearchResult psu = search.Find("psu.sch");
+    ASSERT_EQ(psu.Hits.size(), 1u);
+    EXPECT_EQ(psu.Hits[0].KeyBytes, "PSU");
+    EXPECT_EQ(psu.Hits[0].TextField, Field::Filename);
+    EXPECT_EQ(psu.Hits[0].Text, "psu.SCH");
+
+    const TSearchResult bench = search.Find("bench");
+    ASSERT_EQ(bench.Hits.size(), 1u);
+    EXPECT_EQ(bench.Hits[0].TextField, Field::Description);
+
+    // Control characters are blanks.
+    const TSearchResult lines = search.Find("line2");
+    ASSERT_EQ(lines.Hits.size(), 1u);
+    EXPECT_EQ(lines.Hits[0].TextField, Field::Notes);
+    EXPECT_EQ(lines.Hits[0].Text, "line1  line2");
+
+    // A match in the key shows the first text there is.
+    const TSearchResult byType = search.Find("74hc");
+    ASSERT_EQ(byType.Hits.size(), 1u);
+    EXPECT_EQ(byType.Hits[0].TextField, Field::Notes);
+    EXPECT_EQ(byType.Hits[0].Text, "Quad NAND \xc3\x84\xc3\x96\xc3\x9c");
+
+    const TSearchResult noText = search.Find("1/4");
+    ASSERT_EQ(noText.Hits.size(), 1u);
+    EXPECT_EQ(noText.Hits[0].TextField, std::nullopt);
+    EXPECT_EQ(noText.Hits[0].Text, "");
+}
+
+TEST_F(CategorySearchTest, OpenListIsSearchedAsItIsNowAndTheFileOnceItCloses)
+{
+    TCategorySearch search;
+    auto list = MakeList(ResFix, {});
+    list->LoadDataFile(); // what the window shows: the file's records
+    Fill(*list, {"470R"});
+    list->AddFromEditBuffer(); // an edit not saved
+    search.SetOpenList(ResFix, list.get());
+    EXPECT_EQ(Keys(search.Find("470R")), (HitSet{{ResFix, "470R"}}));
+
+    // Changed, but not said: the capture before holds.
+    Fill(*list, {"1K"});
+    list->AddFromEditBuffer();
+    EXPECT_THAT(search.Find("1K").Hits, ::testing::IsEmpty());
+    search.OpenListChanged(ResFix);
+    EXPECT_EQ(Keys(search.Find("1K")), (HitSet{{ResFix, "1K"}}));
+
+    search.SetOpenList(ResFix, nullptr);
+    EXPECT_THAT(search.Find("1K").Hits, ::testing::IsEmpty());
+    EXPECT_EQ(Keys(search.Find("4k7")).count({ResFix, "4K70"}), 1u);
+}
+
+TEST_F(CategorySearchTest, FilesAreReadAgainOnlyWhenTheyChanged)
+{
+    TCategorySearch search;
+    search.Find("4k7");
+    const int cold = search.FileReads();
+    EXPECT_EQ(cold, CategoryCount); // missing files are stamped too
+    search.Find("2n2");
+    search.Find("bench");
+    EXPECT_EQ(search.FileReads(), cold);
+
+    SaveCategory(FixCap, {{"2N2"}, {"3N3"}});
+    EXPECT_EQ(Keys(search.Find("3n3")), (HitSet{{FixCap, "3n30"}}));
+    EXPECT_EQ(search.FileReads(), cold + 1);
+
+    // A file that appears where there was none.
+    SaveCategory(Optic, {{"BC547", "npn"}});
+    EXPECT_EQ(Keys(search.Find("npn")).size(), 1u);
+    EXPECT_EQ(search.FileReads(), cold + 2);
+}
+
+TEST_F(CategorySearchTest, DamagedFileIsSearchedQuietlyWithANoteAndNothingWritten)
+{
+    struct Case
+    {
+        const char* What;
+        std::function<void(std::string&)> Damage;
+        HitSet Expected;
+    };
+    const std::vector<Case> cases = {
+        {"last record cut short",
+         [](std::string& b) { b.resize(b.size() - 2); },
+         {{ResFix, "4K70"}, {ResFix, "14K7"}}},
+        {"bytes behind the records",
+         [](std::string& b) { b += "xyz"; },
+         {{ResFix, "4K"}, {ResFix, "4K70"}, {ResFix, "14K7"}}},
+        {"foreign header", [](std::string& b) { b[4] = 0x7F; }, {}},
+    };
+    const std::string original = ReadBytes("ResFix.dat");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::string bytes = original;
+        c.Damage(bytes);
+        WriteBytes("ResFix.dat", bytes);
+        const auto before = FolderBytes(Dir());
+        StoreError = 0;
+
+        TCategorySearch search;
+        const TSearchResult result = search.Find("w"); // every wattage text
+        HitSet resistors;
+        for (const auto& hit : Keys(result))
+            if (hit.first == ResFix)
+                resistors.insert(hit);
+        EXPECT_EQ(resistors, c.Expected);
+        EXPECT_EQ(result.IncompleteCategories, std::vector<uint8_t>{ResFix});
+        EXPECT_EQ(result.Notes,
+                  std::vector<std::string>{"some records of Fixed Resistors could not be read"});
+        EXPECT_THAT(Shown, ::testing::IsEmpty());
+        EXPECT_EQ(StoreError, 0);
+        EXPECT_EQ(FolderBytes(Dir()), before); // no write, no backup, no temporary file
+    }
+}
+
+TEST_F(CategorySearchTest, FindOnAWorkerThreadSeesTheCaptureAndLeavesThisThreadAlone)
+{
+    TCategorySearch search;
+    auto list = MakeList(ResVar, {{"220R", "worker"}});
+    search.SetOpenList(ResVar, list.get());
+    search.CaptureOpenLists();
+    StoreError = 13;
+
+    TSearchResult result;
+    std::thread worker([&] { result = search.Find("worker"); });
+    worker.join();
+    EXPECT_EQ(Keys(result), (HitSet{{ResVar, "220R"}}));
+    EXPECT_EQ(StoreError, 13);
+
+    std::atomic<bool> cancel{true};
+    EXPECT_TRUE(search.Find("4k7", &cancel).Cancelled);
+}
+
+} // namespace
