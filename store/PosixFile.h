@@ -32,6 +32,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -153,28 +154,47 @@ private:
 // Without Commit (a failure, an exception) the temporary file is removed and the
 // target stays untouched. Creating one removes leftovers of that exact pattern
 // for the same target, which only a crash can leave behind.
+//
+// Two targets are written in place instead (InPlace() is true): a file with more
+// than one hard link, so that every name keeps sharing it, and a file the user
+// may write in a folder where no temporary file can be created, so that a window
+// can still be saved and closed. The old bytes are read into memory first; the
+// new ones go over them from the start, Commit cuts the file to the new length
+// and fsyncs it, and a failure or a missing Commit writes the old bytes back.
+// A file the user may not write is never replaced: construction throws EACCES.
 class TAtomicFile
 {
 public:
     // `target` must not be a symbolic link (see ResolveSymlinks). Throws
-    // std::system_error when the temporary file cannot be created.
+    // std::system_error when the target may not be written or no file to write
+    // the new contents into can be had.
     explicit TAtomicFile(const std::string& target);
     ~TAtomicFile();
     TAtomicFile(const TAtomicFile&) = delete;
     TAtomicFile& operator=(const TAtomicFile&) = delete;
 
     TFileWriter& Writer() { return *m_writer; }
+    // The temporary file's path; the target's own in place.
     const std::string& TemporaryPath() const { return m_tempPath; }
+    bool InPlace() const { return m_inPlace; }
     // False when the disk was found full; throws std::system_error on other errors.
+    // In place, the old bytes are back in the file after either.
     bool Commit();
 
     static constexpr const char* TemporaryMarker = ".vexal-tmp-";
 
 private:
+    void OpenInPlace();
+    void RestoreOldBytes() noexcept;
+
     std::string m_target;
     std::string m_tempPath;
     std::unique_ptr<TFileWriter> m_writer;
     bool m_done = false;
+    bool m_inPlace = false;
+    int m_inPlaceFd = -1;     // a second descriptor of the target, for cutting and restoring
+    std::string m_oldBytes;   // the target as it was, in place
+    timespec m_oldTimes[2]{}; // its access and modification times
 };
 
 // The file that `path` finally names once every symbolic link is followed (the
