@@ -539,6 +539,21 @@ std::string ResolveSymlinks(const std::string& path)
     Throw(ELOOP, "too many links", path);
 }
 
+TFileIdentity FileIdentityOf(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    return {true,
+            static_cast<uint64_t>(info.st_dev),
+            static_cast<uint64_t>(info.st_ino),
+            static_cast<int64_t>(info.st_size),
+            static_cast<int64_t>(info.st_mtim.tv_sec),
+            static_cast<int64_t>(info.st_mtim.tv_nsec)};
+}
+
 bool FileExists(const std::string& path)
 {
     struct stat info

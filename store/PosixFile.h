@@ -197,9 +197,58 @@ private:
     timespec m_oldTimes[2]{}; // its access and modification times
 };
 
+// What tells one version of a file from another: the file it is (device and
+// inode), its size and its modification time to the nanosecond. A file written
+// again, or replaced by another, differs in at least one of them.
+struct TFileIdentity
+{
+    bool Exists = false;
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    int64_t Size = 0;
+    int64_t ModifiedSeconds = 0;
+    int64_t ModifiedNanoseconds = 0;
+
+    bool operator==(const TFileIdentity&) const = default;
+};
+
+// The identity of the file `path` names (links followed); Exists is false when
+// there is none.
+TFileIdentity FileIdentityOf(const std::string& path);
+
 // The file that `path` finally names once every symbolic link is followed (the
 // path itself when it is no link). Throws std::system_error on a link loop.
 std::string ResolveSymlinks(const std::string& path);
+
+// Which version of a file the program last read or wrote, so that a version put
+// there by another program meanwhile (a sync tool, a restore) can be told apart.
+// It follows a file from the time it is read.
+class TFileVersion
+{
+public:
+    // Takes the version now on disk (no file is a version too) and follows it.
+    void Remember(const std::string& path)
+    {
+        m_seen = FileIdentityOf(path);
+        m_known = true;
+    }
+    // Takes the version now on disk if the file is followed: after a write of
+    // the program's own.
+    void Update(const std::string& path)
+    {
+        if (m_known)
+            m_seen = FileIdentityOf(path);
+    }
+    // True when a version was remembered and the file on disk is another one.
+    bool ChangedOnDisk(const std::string& path) const
+    {
+        return m_known && FileIdentityOf(path) != m_seen;
+    }
+
+private:
+    TFileIdentity m_seen;
+    bool m_known = false;
+};
 
 // True when `path` names an existing file (links followed).
 bool FileExists(const std::string& path);

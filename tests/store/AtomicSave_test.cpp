@@ -243,6 +243,98 @@ TEST_F(AtomicSave, ABackupThatCannotBeMadeStopsTheSave)
     EXPECT_EQ(ReadBytes("Digital.dat.bak"), damaged);
 }
 
+// The version on disk is told by its inode, size and modification time: a change
+// of any one of them is another program's version, which the save keeps first.
+TEST_F(AtomicSave, AFileChangedOnDiskSinceTheLoadIsKeptAsABackup)
+{
+    const std::string other = Hex("19 05 10 27 E8 03 01 00 37 34 30 31 00 0C 00 00");
+    ASSERT_EQ(other.size(), OldFile.size());
+    auto keepTimes = [](const char* from, const char* to) {
+        const struct stat info = Stat(from);
+        const timespec times[2] = {info.st_atim, info.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, to, times, 0), 0);
+    };
+    struct Row
+    {
+        const char* name;
+        bool presentAtLoad;
+        std::function<void()> change;
+        bool backup;
+    };
+    const Row rows[] = {
+        {"nothing changed", true, [] {}, false},
+        {"rewritten with as many bytes", true, [&] { WriteBytes("Digital.dat", other); }, true},
+        {"replaced by a file of the same size and time", true,
+         [&] {
+             WriteBytes("replacement", other);
+             keepTimes("Digital.dat", "replacement");
+             fs::rename("replacement", "Digital.dat");
+         },
+         true},
+        {"grown, its time set back", true,
+         [&] {
+             WriteBytes("times", "");
+             keepTimes("Digital.dat", "times");
+             WriteBytes("Digital.dat", OldFile + other);
+             keepTimes("times", "Digital.dat");
+             fs::remove("times");
+         },
+         true},
+        {"created after the load found none", false, [&] { WriteBytes("Digital.dat", other); },
+         true},
+        {"removed", true, [] { fs::remove("Digital.dat"); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.presentAtLoad)
+            WriteBytes("Digital.dat", OldFile);
+        TTipo1List list;
+        list.LoadDataFile();
+        row.change();
+        const std::string onDisk = ReadBytes("Digital.dat");
+        AddTypes(list, {"NEW"});
+        list.SaveDataFile();
+        if (row.backup) {
+            EXPECT_EQ(list.LastBackupPath(), (Dir() / "Digital.dat.bak").string());
+            EXPECT_EQ(list.LastBackupReason(), BackupReason::ChangedOnDisk);
+            EXPECT_EQ(ReadBytes("Digital.dat.bak"), onDisk);
+        } else {
+            EXPECT_EQ(list.LastBackupPath(), "");
+            EXPECT_EQ(list.LastBackupReason(), BackupReason::None);
+        }
+        // Its own save is the version the list knows now.
+        AddTypes(list, {"NEWER"});
+        list.SaveDataFile();
+        EXPECT_EQ(list.LastBackupPath(), "");
+        fs::remove("Digital.dat.bak");
+        fs::remove("Digital.dat");
+    }
+    EXPECT_EQ(Shown, std::vector<int>{});
+}
+
+TEST_F(AtomicSave, ABackupOfAChangedFileIsMadeOnceAndStillNamedAfterAFailedSave)
+{
+    WriteBytes("Digital.dat", OldFile);
+    TTipo1List list;
+    list.LoadDataFile();
+    const std::string other = Hex("19 05 10 27 E8 03 00 00");
+    WriteBytes("Digital.dat", other);
+    {
+        // The first rename names the backup, the second would put the new file in place.
+        ScopedFileFault fault(FailNth(FileOp::Rename, 2));
+        EXPECT_THROW(list.SaveDataFile(), EErro);
+    }
+    EXPECT_EQ(ReadBytes("Digital.dat"), other);
+    list.SaveDataFile();
+    EXPECT_EQ(list.LastBackupPath(), (Dir() / "Digital.dat.bak").string());
+    EXPECT_EQ(list.LastBackupReason(), BackupReason::ChangedOnDisk);
+    EXPECT_EQ(ReadBytes("Digital.dat.bak"), other);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"Digital.dat", "Digital.dat.bak"}));
+    TTipo1List back;
+    back.LoadDataFile();
+    EXPECT_EQ(back.Count(), 1);
+}
+
 TEST_F(AtomicSave, PermissionsDecideBetweenReplacingWritingInPlaceAndRefusing)
 {
     struct Row
