@@ -1,6 +1,9 @@
 #include "shell/Startup.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QLockFile>
+#include <QMessageBox>
 #include <QWidget>
 #include <cstdio>
 #include <memory>
@@ -55,6 +58,20 @@ template <typename Dialog> void Destroy(Dialog*& instance)
 }
 } // namespace
 
+std::unique_ptr<QLockFile> LockDataFolder()
+{
+    auto lock =
+        std::make_unique<QLockFile>(QDir::current().filePath(QLatin1String(DataFolderLockName)));
+    // Only a lock whose process has ended is stale, however long the program runs.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock() || lock->error() != QLockFile::LockFailedError)
+        return lock;
+    const QString text = QStringLiteral("Vexal is already running in this folder.");
+    std::fprintf(stderr, "Vexal: %s\n", qPrintable(text));
+    QMessageBox::warning(nullptr, QStringLiteral("Vexal"), text);
+    return nullptr;
+}
+
 TStartupDialogs::TStartupDialogs(QWidget* frame)
 {
     Create(Tipo1AddDlg, frame);
@@ -84,6 +101,11 @@ TStartupDialogs::~TStartupDialogs()
 int RunVexal(int& argc, char** argv)
 {
     TVexalApplication app(argc, argv);
+    // Before anything reads or writes a file of the folder. A termination
+    // request meanwhile ends the process as usual.
+    const std::unique_ptr<QLockFile> folderLock = LockDataFolder();
+    if (!folderLock)
+        return 1;
     TTerminationSignal termination;
 
     auto splash = std::make_unique<TSplashForm>();

@@ -379,17 +379,40 @@ bool TFileWriter::Finish()
 
 TAtomicFile::TAtomicFile(const std::string& target) : m_target(target)
 {
-    const std::string folder = DirectoryOf(target);
-    const std::string prefix = "." + BaseNameOf(target) + TemporaryMarker;
-    RemoveLeftovers(folder, prefix);
-
     struct stat old
     {
     };
     const bool exists = ::stat(target.c_str(), &old) == 0;
+    const bool regular = exists && S_ISREG(old.st_mode);
+    if (regular) {
+        // A rename needs only the folder's permission; a file the user has made
+        // read-only must not be replaced behind that.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            Throw(errno, "cannot write", target);
+        // A new file under one of the names would split the names apart.
+        if (old.st_nlink > 1) {
+            OpenInPlace();
+            return;
+        }
+    }
+
+    const std::string folder = DirectoryOf(target);
+    const std::string prefix = "." + BaseNameOf(target) + TemporaryMarker;
+    RemoveLeftovers(folder, prefix);
     const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
 
-    const int fd = CreateTemporaryFile(target, m_tempPath);
+    int fd = -1;
+    try {
+        fd = CreateTemporaryFile(target, m_tempPath);
+    } catch (const std::system_error& error) {
+        const int code = error.code().value();
+        if (!regular || (code != EACCES && code != EPERM))
+            throw;
+        // A folder the user may not write to: the window must still be able to
+        // save its records and close.
+        OpenInPlace();
+        return;
+    }
     m_writer = std::make_unique<TFileWriter>(fd, m_tempPath);
     // The new file takes the old one's permission bits (and owner where we may).
     ::fchmod(fd, mode);
@@ -397,16 +420,81 @@ TAtomicFile::TAtomicFile(const std::string& target) : m_target(target)
         const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
 }
 
+void TAtomicFile::OpenInPlace()
+{
+    m_inPlace = true;
+    m_tempPath = m_target;
+    {
+        TFileReader reader(m_target);
+        const size_t chunk = std::max<size_t>(FileBufferSize, 1);
+        for (size_t got; (got = reader.Fill(chunk)) > 0;) {
+            m_oldBytes.append(reader.Peek(), got);
+            reader.Skip(got);
+        }
+    }
+    // Only a whole copy of the old bytes can be written back.
+    struct stat info
+    {
+    };
+    if (::stat(m_target.c_str(), &info) != 0 ||
+        static_cast<uint64_t>(info.st_size) != m_oldBytes.size())
+        Throw(EIO, "cannot read", m_target);
+    m_oldTimes[0] = info.st_atim;
+    m_oldTimes[1] = info.st_mtim;
+
+    // Opened without truncating: the new bytes go over blocks the file already
+    // has, so that writing the old ones back never needs room on a full disk.
+    const int fd = SysOpen(m_target, O_WRONLY);
+    m_writer = std::make_unique<TFileWriter>(fd, m_target);
+    m_inPlaceFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (m_inPlaceFd < 0)
+        Throw(errno, "cannot open", m_target);
+}
+
+void TAtomicFile::RestoreOldBytes() noexcept
+{
+    try {
+        if (::lseek(m_inPlaceFd, 0, SEEK_SET) != 0)
+            return;
+        SysWrite(m_inPlaceFd, m_oldBytes.data(), m_oldBytes.size(), 0, m_target);
+        [[maybe_unused]] const int cut =
+            ::ftruncate(m_inPlaceFd, static_cast<off_t>(m_oldBytes.size()));
+        // The file is as it was, its modification time included, so that it
+        // still counts as the version the program read.
+        ::futimens(m_inPlaceFd, m_oldTimes);
+        SysSync(m_inPlaceFd, m_target);
+    } catch (const std::system_error&) {
+        // Nothing further can be tried; the save is reported as failed.
+    }
+}
+
 TAtomicFile::~TAtomicFile()
 {
-    if (!m_done) {
-        m_writer.reset();
+    if (m_done)
+        return;
+    m_writer.reset();
+    if (m_inPlace) {
+        RestoreOldBytes();
+        ::close(m_inPlaceFd);
+    } else {
         ::unlink(m_tempPath.c_str());
     }
 }
 
 bool TAtomicFile::Commit()
 {
+    if (m_inPlace) {
+        if (!m_writer->Flush())
+            return false;
+        const off_t length = ::lseek(m_inPlaceFd, 0, SEEK_CUR);
+        if (length < 0 || ::ftruncate(m_inPlaceFd, length) != 0)
+            Throw(errno, "cannot write", m_target);
+        if (!m_writer->Finish())
+            return false;
+        m_done = true;
+        ::close(m_inPlaceFd);
+        return true;
+    }
     if (!m_writer->Finish())
         return false;
     SysRename(m_tempPath, m_target);
@@ -449,6 +537,21 @@ std::string ResolveSymlinks(const std::string& path)
         current = link.starts_with('/') ? link : DirectoryOf(current) + "/" + link;
     }
     Throw(ELOOP, "too many links", path);
+}
+
+TFileIdentity FileIdentityOf(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    return {true,
+            static_cast<uint64_t>(info.st_dev),
+            static_cast<uint64_t>(info.st_ino),
+            static_cast<int64_t>(info.st_size),
+            static_cast<int64_t>(info.st_mtim.tv_sec),
+            static_cast<int64_t>(info.st_mtim.tv_nsec)};
 }
 
 bool FileExists(const std::string& path)

@@ -32,6 +32,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -153,33 +154,101 @@ private:
 // Without Commit (a failure, an exception) the temporary file is removed and the
 // target stays untouched. Creating one removes leftovers of that exact pattern
 // for the same target, which only a crash can leave behind.
+//
+// Two targets are written in place instead (InPlace() is true): a file with more
+// than one hard link, so that every name keeps sharing it, and a file the user
+// may write in a folder where no temporary file can be created, so that a window
+// can still be saved and closed. The old bytes are read into memory first; the
+// new ones go over them from the start, Commit cuts the file to the new length
+// and fsyncs it, and a failure or a missing Commit writes the old bytes back.
+// A file the user may not write is never replaced: construction throws EACCES.
 class TAtomicFile
 {
 public:
     // `target` must not be a symbolic link (see ResolveSymlinks). Throws
-    // std::system_error when the temporary file cannot be created.
+    // std::system_error when the target may not be written or no file to write
+    // the new contents into can be had.
     explicit TAtomicFile(const std::string& target);
     ~TAtomicFile();
     TAtomicFile(const TAtomicFile&) = delete;
     TAtomicFile& operator=(const TAtomicFile&) = delete;
 
     TFileWriter& Writer() { return *m_writer; }
+    // The temporary file's path; the target's own in place.
     const std::string& TemporaryPath() const { return m_tempPath; }
+    bool InPlace() const { return m_inPlace; }
     // False when the disk was found full; throws std::system_error on other errors.
+    // In place, the old bytes are back in the file after either.
     bool Commit();
 
     static constexpr const char* TemporaryMarker = ".vexal-tmp-";
 
 private:
+    void OpenInPlace();
+    void RestoreOldBytes() noexcept;
+
     std::string m_target;
     std::string m_tempPath;
     std::unique_ptr<TFileWriter> m_writer;
     bool m_done = false;
+    bool m_inPlace = false;
+    int m_inPlaceFd = -1;     // a second descriptor of the target, for cutting and restoring
+    std::string m_oldBytes;   // the target as it was, in place
+    timespec m_oldTimes[2]{}; // its access and modification times
 };
+
+// What tells one version of a file from another: the file it is (device and
+// inode), its size and its modification time to the nanosecond. A file written
+// again, or replaced by another, differs in at least one of them.
+struct TFileIdentity
+{
+    bool Exists = false;
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    int64_t Size = 0;
+    int64_t ModifiedSeconds = 0;
+    int64_t ModifiedNanoseconds = 0;
+
+    bool operator==(const TFileIdentity&) const = default;
+};
+
+// The identity of the file `path` names (links followed); Exists is false when
+// there is none.
+TFileIdentity FileIdentityOf(const std::string& path);
 
 // The file that `path` finally names once every symbolic link is followed (the
 // path itself when it is no link). Throws std::system_error on a link loop.
 std::string ResolveSymlinks(const std::string& path);
+
+// Which version of a file the program last read or wrote, so that a version put
+// there by another program meanwhile (a sync tool, a restore) can be told apart.
+// It follows a file from the time it is read.
+class TFileVersion
+{
+public:
+    // Takes the version now on disk (no file is a version too) and follows it.
+    void Remember(const std::string& path)
+    {
+        m_seen = FileIdentityOf(path);
+        m_known = true;
+    }
+    // Takes the version now on disk if the file is followed: after a write of
+    // the program's own.
+    void Update(const std::string& path)
+    {
+        if (m_known)
+            m_seen = FileIdentityOf(path);
+    }
+    // True when a version was remembered and the file on disk is another one.
+    bool ChangedOnDisk(const std::string& path) const
+    {
+        return m_known && FileIdentityOf(path) != m_seen;
+    }
+
+private:
+    TFileIdentity m_seen;
+    bool m_known = false;
+};
 
 // True when `path` names an existing file (links followed).
 bool FileExists(const std::string& path);

@@ -487,6 +487,9 @@ void TRecordList::LoadDataFile()
     };
 
     const std::string path = DataFilePath();
+    // Taken before the file is opened: a version that comes between is then
+    // kept by the next save rather than lost.
+    m_diskVersion.Remember(path);
     std::unique_ptr<TFileReader> file;
     try {
         file = std::make_unique<TFileReader>(path);
@@ -589,7 +592,10 @@ void TRecordList::LoadDataFile()
 
 void TRecordList::SaveDataFile()
 {
-    m_lastBackup.clear();
+    if (!std::exchange(m_lastSaveFailed, false)) {
+        m_lastBackup.clear();
+        m_lastBackupReason = BackupReason::None;
+    }
     StoreError = 0;
     // A load that threw left nothing to save; writing now would replace a file
     // that may still hold every record by an empty one.
@@ -598,8 +604,14 @@ void TRecordList::SaveDataFile()
 
     const std::string path = DataFilePath();
     try {
-        if (m_backupPending && FileExists(path))
+        const bool changed = m_diskVersion.ChangedOnDisk(path);
+        if ((m_backupPending || changed) && FileExists(path)) {
             m_lastBackup = AbsolutePath(MakeBackupCopy(path));
+            m_lastBackupReason =
+                changed ? BackupReason::ChangedOnDisk : BackupReason::IncompleteLoad;
+            // That version is safe now; a retry after a failure needs no second copy.
+            m_diskVersion.Update(path);
+        }
         m_backupPending = false;
 
         TAtomicFile file(ResolveSymlinks(path));
@@ -615,8 +627,11 @@ void TRecordList::SaveDataFile()
     } catch (const std::exception&) {
         StoreError = 9;
     }
-    if (StoreError != 0)
+    if (StoreError != 0) {
+        m_lastSaveFailed = true;
         throw EErro("Error writing");
+    }
+    m_diskVersion.Update(path);
 }
 
 bool TRecordList::LoadWasIncomplete() const

@@ -22,6 +22,13 @@
 
 inline constexpr int16_t RecordLimit = 10000;
 
+// Why a save kept the data file as it was under a backup name first.
+enum class BackupReason : uint8_t {
+    None,
+    IncompleteLoad, // the last load could not read the whole file
+    ChangedOnDisk,  // another program wrote the file after it was loaded
+};
+
 enum CursorCommand : uint8_t {
     cmFirst = 200,
     cmPrevious = 201,
@@ -87,10 +94,13 @@ public:
     // True when the last load did not read the whole file (a damaged record, a
     // foreign header, an I/O error, the capacity limit, bytes after the last
     // record, or a record dropped for a key already loaded); the next save then
-    // first copies the file as it was to a backup beside it.
+    // first copies the file as it was to a backup beside it. So does a save that
+    // finds the file changed on disk since it was loaded or last saved.
     bool LoadWasIncomplete() const;
     // The backup that the last save made, as an absolute path ("" when it made none).
+    // A backup made by a save that failed is still named after the next save.
     const std::string& LastBackupPath() const;
+    BackupReason LastBackupReason() const { return m_lastBackupReason; }
     // The data file of CategoryIndex, a bare name in the working directory.
     std::string DataFilePath() const;
 
@@ -117,6 +127,10 @@ private:
     bool m_loadThrew = false;
     bool m_backupPending = false;
     std::string m_lastBackup;
+    BackupReason m_lastBackupReason = BackupReason::None;
+    bool m_lastSaveFailed = false;
+    // The data file as last loaded or saved; a save over another version keeps it.
+    TFileVersion m_diskVersion;
 };
 
 class TTipo1List : public TRecordList

@@ -632,12 +632,15 @@ bool TRecordWindow::FormClose()
         list->SaveDataFile();
         const std::string& backup = list->LastBackupPath();
         if (!backup.empty() && !std::exchange(backupReported, true)) {
-            QMessageBox::information(
-                this, windowTitle(),
-                tr("This data file could not be read in full when it was opened, so the "
-                   "records that could not be read are not in the saved file.\n\nA copy of "
-                   "the file as it was is kept in:\n%1")
-                    .arg(QString::fromStdString(backup)));
+            const QString text =
+                list->LastBackupReason() == BackupReason::ChangedOnDisk
+                    ? tr("Another program changed this data file on disk while its window was "
+                         "open. The window's records are saved in its place.\n\nThe other "
+                         "version of the file is kept in:\n%1")
+                    : tr("This data file could not be read in full when it was opened, so the "
+                         "records that could not be read are not in the saved file.\n\nA copy "
+                         "of the file as it was is kept in:\n%1");
+            QMessageBox::information(this, windowTitle(), text.arg(QString::fromStdString(backup)));
         }
     }
     list->FreeItems();

@@ -499,6 +499,33 @@ TEST_F(BrowseTest, PartlyReadFileTellsWhereTheBackupIsWhenSaving)
     EXPECT_EQ(copy.readAll(), whole.left(whole.size() - 3));
 }
 
+TEST_F(BrowseTest, FileChangedByAnotherProgramIsKeptAndNamedWhenSaving)
+{
+    WriteRecords(Digital, 2, Types);
+    TRecordWindow* w = Open(Digital);
+    // Another program puts its own version there while the window is open.
+    WriteRecords(Digital, 1, Types);
+    const QByteArray theirs = FileBytes(Digital);
+    QString seen;
+    ModalAnswer answer([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        seen = box->text();
+        box->accept();
+    });
+    EXPECT_TRUE(w->close());
+    ASSERT_TRUE(answer.Answered());
+    EXPECT_TRUE(seen.contains(QStringLiteral("Another program changed this data file")))
+        << seen.toStdString();
+    const QString backup = work.FilePath(QStringLiteral("Digital.dat.bak"));
+    EXPECT_TRUE(seen.contains(backup)) << seen.toStdString();
+    QFile copy(backup);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), theirs);
+    EXPECT_EQ(ReadRecords(Digital)->Count(), 2);
+    EXPECT_EQ(Shown, std::vector<int>{});
+}
+
 // ---------------------------------------------------------------------------
 // Adding through the dialog.
 

@@ -1,15 +1,20 @@
 // Start-up: the splash reads the settings, the nine dialogs come in their
 // order and go again; and the real program run and closed from outside.
 
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "ModalHelper.h"
 #include "TempWorkDir.h"
 #include "dialogs/AddItemDlg.h"
 #include "dialogs/Listing.h"
@@ -45,28 +50,38 @@ bool CatchesTerm(qint64 pid)
     return false;
 }
 
-// Runs the vexal executable in `work` until it has started, then asks it to
-// end as a session logout would. Returns its exit code, or -1.
-int RunAndTerminate(const TempWorkDir& work)
+QProcessEnvironment VexalEnvironment(const TempWorkDir& work)
 {
-    QProcess vexal;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), work.Path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.ConfigPath());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    vexal.setProcessEnvironment(env);
+    return env;
+}
+
+// Starts the vexal executable in `work` and waits until it runs its event loop.
+bool StartVexal(QProcess& vexal, const TempWorkDir& work)
+{
+    vexal.setProcessEnvironment(VexalEnvironment(work));
     vexal.setWorkingDirectory(work.Path());
     vexal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     vexal.start(QStringLiteral(VEXAL_BINARY_DIR "/vexal"), {});
     if (!vexal.waitForStarted(10000)) {
         ADD_FAILURE() << "vexal did not start: " << vexal.errorString().toStdString();
-        return -1;
+        return false;
     }
     QElapsedTimer waited;
     waited.start();
     while (!CatchesTerm(vexal.processId()) && waited.elapsed() < 20000)
         QTest::qWait(20);
     QTest::qWait(200);
+    return true;
+}
+
+// Asks a running vexal to end as a session logout would. Returns its exit code,
+// or -1.
+int Terminate(QProcess& vexal)
+{
     ::kill(static_cast<pid_t>(vexal.processId()), SIGTERM);
     if (!vexal.waitForFinished(20000)) {
         ADD_FAILURE() << "vexal did not end on SIGTERM";
@@ -75,6 +90,33 @@ int RunAndTerminate(const TempWorkDir& work)
         return -1;
     }
     return vexal.exitStatus() == QProcess::NormalExit ? vexal.exitCode() : -1;
+}
+
+// Runs the vexal executable in `work` until it has started, then asks it to
+// end as a session logout would. Returns its exit code, or -1.
+int RunAndTerminate(const TempWorkDir& work)
+{
+    QProcess vexal;
+    if (!StartVexal(vexal, work))
+        return -1;
+    return Terminate(vexal);
+}
+
+// Every file and folder under `path` with its size and modification time.
+QStringList FolderState(const QString& path)
+{
+    QStringList state;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        state << QStringLiteral("%1 %2 %3")
+                     .arg(info.filePath())
+                     .arg(info.size())
+                     .arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    state.sort();
+    return state;
 }
 } // namespace
 
@@ -142,4 +184,74 @@ TEST(Startup, ProgramEndsOnTerminationRequestAndWritesItsPosition)
     EXPECT_TRUE(text.contains("[Bench]\nLamp=on")) << text.constData();
     EXPECT_TRUE(text.contains("LEFT=64")) << text.constData();
     EXPECT_TRUE(text.contains("TOP=20")) << text.constData();
+}
+
+TEST(Startup, ASecondProgramInTheSameFolderEndsWithoutTouchingAFile)
+{
+    TempWorkDir work;
+    WriteIni(work, "[OPTIONS]\nLEFT=30\nTOP=40\n");
+    {
+        QFile data(work.FilePath(QStringLiteral("Digital.dat")));
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+        data.write(QByteArray::fromHex("19051027E8030000"));
+    }
+    QProcess first;
+    ASSERT_TRUE(StartVexal(first, work));
+    const QStringList before = FolderState(work.Path());
+    EXPECT_TRUE(before.join(QLatin1Char('\n')).contains(QLatin1String(DataFolderLockName)));
+
+    QProcess second;
+    second.setProcessEnvironment(VexalEnvironment(work));
+    second.setWorkingDirectory(work.Path());
+    second.start(QStringLiteral(VEXAL_BINARY_DIR "/vexal"), {});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    const QByteArray expected = "Vexal: Vexal is already running in this folder.\n";
+    QByteArray said;
+    QElapsedTimer waited;
+    waited.start();
+    while (!said.contains(expected) && second.state() == QProcess::Running &&
+           waited.elapsed() < 20000) {
+        second.waitForReadyRead(100);
+        said += second.readAllStandardError();
+    }
+    EXPECT_TRUE(said.contains(expected)) << said.constData();
+    // Its message is on screen; closing it ends the program. Here it is ended
+    // from outside, which must leave the folder as it was as well.
+    ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(FolderState(work.Path()), before);
+
+    // The first one runs on and ends as usual, and takes its lock with it.
+    EXPECT_EQ(Terminate(first), 0);
+    EXPECT_TRUE(ReadIni(work).contains("LEFT=30"));
+    EXPECT_FALSE(QFile::exists(work.FilePath(QLatin1String(DataFolderLockName))));
+}
+
+TEST(Startup, TheFolderLockTakesOverAStaleLockAndRefusesALiveOne)
+{
+    TempWorkDir work;
+    const QString path = work.FilePath(QLatin1String(DataFolderLockName));
+    // A process that ends without releasing its lock, as a crash would.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile crashed(path);
+        ::_exit(crashed.tryLock() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFile::exists(path));
+
+    const std::unique_ptr<QLockFile> lock = LockDataFolder();
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(lock->isLocked());
+
+    ClickOnModal ok(QStringLiteral("OK"));
+    EXPECT_EQ(LockDataFolder(), nullptr);
+    const MessageSeen seen = ok.Seen();
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, "Vexal");
+    EXPECT_EQ(seen.text, "Vexal is already running in this folder.");
+    EXPECT_TRUE(lock->isLocked());
 }
