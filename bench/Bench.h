@@ -5,7 +5,7 @@
 #include <vector>
 
 // Every size the file benchmarks use, and the kinds they use.
-inline const std::vector<int> FileSizes = {100, 1000, 10000, 16380};
+inline const std::vector<int> FileSizes = {100, 1000, 10000, 16368};
 inline const std::vector<int> FileKinds = {1, 2, 7};
 
 // The private working folder the benchmarks run in (the process's current directory).

@@ -165,8 +165,8 @@ public:
                             X(Ratio(key, plain)).c_str(), X(Ratio(key, peer)).c_str());
             }
 
-        const double nlogn = (16380.0 * std::log2(16380.0)) / (1000.0 * std::log2(1000.0));
-        std::printf("\nGrowth from 1 000 to 16 380 records: time(16 380) / time(1 000); n log n "
+        const double nlogn = (16368.0 * std::log2(16368.0)) / (1000.0 * std::log2(1000.0));
+        std::printf("\nGrowth from 1 000 to 16 368 records: time(16 368) / time(1 000); n log n "
                     "allows x%.1f,\n"
                     "linear x16.4.\n",
                     nlogn);
@@ -174,7 +174,7 @@ public:
         for (int kind : FileKinds) {
             auto growth = [&](const std::string& what, const std::string& order) {
                 const std::string k = "/k" + std::to_string(kind);
-                return Ratio(Ns(what + k + "/n16380/" + order), Ns(what + k + "/n1000/" + order));
+                return Ratio(Ns(what + k + "/n16368/" + order), Ns(what + k + "/n1000/" + order));
             };
             std::printf("%-4d %9s %9s %9s %9s\n", kind, X(growth("load", "key")).c_str(),
                         X(growth("load", "reverse")).c_str(), X(growth("load", "random")).c_str(),
@@ -236,16 +236,16 @@ public:
             Target("save 10 000, kind " + std::to_string(kind) + ", / SQLite",
                    Ratio(Ns("save" + t + "/key"), Ns("sqlite_write" + t)), 0.2, false, "x");
             for (const char* order : {"reverse", "random"})
-                Target("load 16 380, kind " + std::to_string(kind) + ", " + order + " / key order",
-                       Ratio(Ns("load" + k + "/n16380/" + order), Ns("load" + k + "/n16380/key")),
+                Target("load 16 368, kind " + std::to_string(kind) + ", " + order + " / key order",
+                       Ratio(Ns("load" + k + "/n16368/" + order), Ns("load" + k + "/n16368/key")),
                        3, false, "x");
             for (const char* order : {"key", "reverse", "random"})
                 Target(
-                    "load growth 1 000 -> 16 380, kind " + std::to_string(kind) + ", " + order,
-                    Ratio(Ns("load" + k + "/n16380/" + order), Ns("load" + k + "/n1000/" + order)),
+                    "load growth 1 000 -> 16 368, kind " + std::to_string(kind) + ", " + order,
+                    Ratio(Ns("load" + k + "/n16368/" + order), Ns("load" + k + "/n1000/" + order)),
                     nlogn, false, "x");
-            Target("save growth 1 000 -> 16 380, kind " + std::to_string(kind),
-                   Ratio(Ns("save" + k + "/n16380/key"), Ns("save" + k + "/n1000/key")), nlogn,
+            Target("save growth 1 000 -> 16 368, kind " + std::to_string(kind),
+                   Ratio(Ns("save" + k + "/n16368/key"), Ns("save" + k + "/n1000/key")), nlogn,
                    false, "x");
         }
         Target("start-up / bare Qt window", Ratio(vexal, bare), 1.5, false, "x");

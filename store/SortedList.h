@@ -4,7 +4,9 @@
 // to get an item's key (ItemKey) and how two keys compare (CompareKeys).
 //
 // The list holds at most MaxListSize items: an insert past that throws EListError
-// and leaves the item with the caller. Asking for a position outside 0..Count()-1
+// and leaves the item with the caller. MaxListSize is the last capacity that the
+// reference array reaches by its growth steps (4, 8, then 16 references) without
+// passing 16380 references. Asking for a position outside 0..Count()-1
 // throws EListIndexError.
 
 #include <algorithm>
@@ -31,10 +33,25 @@ public:
     }
 };
 
+// The last capacity reached when an array grows from empty by 4 references while
+// its capacity is at most 4, by 8 while at most 8, and by 16 above that, with no
+// capacity above `ceiling` allowed.
+constexpr int LastListCapacity(int ceiling)
+{
+    int capacity = 0;
+    for (;;) {
+        const int step = capacity > 8 ? 16 : capacity > 4 ? 8 : 4;
+        if (capacity + step > ceiling)
+            return capacity;
+        capacity += step;
+    }
+}
+
 template <typename Item, typename Key> class TSortedList
 {
 public:
-    static constexpr int MaxListSize = 16380;
+    static constexpr int MaxListSize = LastListCapacity(16380);
+    static_assert(MaxListSize == 16368);
 
     TSortedList() = default;
     TSortedList(const TSortedList&) = delete;
