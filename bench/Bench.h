@@ -12,5 +12,7 @@ inline const std::vector<int> FileKinds = {1, 2, 7};
 const std::string& BenchFolder();
 
 void RegisterStoreBenchmarks();
+// The child process of the cold store benchmarks (argument --store-child=...).
+int StoreChildMain(const std::string& spec);
 void RegisterUiBenchmarks();
 void RegisterStartupBenchmarks();
