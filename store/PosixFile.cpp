@@ -296,8 +296,10 @@ size_t TFileReader::Read(void* data, size_t size)
 {
     char* out = static_cast<char*>(data);
     size_t got = std::min(size, Available());
-    std::memcpy(out, Peek(), got);
-    Skip(got);
+    if (got > 0) {
+        std::memcpy(out, Peek(), got);
+        Skip(got);
+    }
     // Whole chunks go straight to the caller's memory, in the very calls that
     // filling the buffer would make, without the copy through it.
     const size_t chunk = std::max<size_t>(FileBufferSize, 1);
@@ -311,9 +313,11 @@ size_t TFileReader::Read(void* data, size_t size)
     }
     if (got < size) {
         const size_t rest = Fill(size - got);
-        std::memcpy(out + got, Peek(), rest);
-        Skip(rest);
-        got += rest;
+        if (rest > 0) {
+            std::memcpy(out + got, Peek(), rest);
+            Skip(rest);
+            got += rest;
+        }
     }
     return got;
 }
