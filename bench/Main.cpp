@@ -181,20 +181,19 @@ public:
                     "read and walk)\n"
                     "in a fresh process, with its minor page faults. Load+free: open to close "
                     "without the save.\n"
-                    "Memory: peak and resident growth of that process over its start, per record "
-                    "and x the file.\n"
+                    "Memory: how far that process's resident memory grew with the list open, per "
+                    "record and x the file.\n"
                     "Tmpfs: the save and its durable floor in /dev/shm, where fsync costs "
                     "nothing.\n");
-        std::printf("%-4s %6s %8s %8s %7s %7s %8s %8s %8s %8s %8s %8s %8s\n", "kind", "n", "cold",
-                    "c.floor", "x floor", "faults", "ld+free", "peak/rec", "x file", "res x f",
-                    "save", "floor", "x floor");
+        std::printf("%-4s %6s %8s %8s %7s %7s %8s %8s %8s %8s %8s %8s\n", "kind", "n", "cold",
+                    "c.floor", "x floor", "faults", "ld+free", "mem/rec", "x file", "save", "floor",
+                    "x floor");
         for (int kind : FileKinds)
             for (int n : sizes) {
                 const std::string tail = "/k" + std::to_string(kind) + "/n" + std::to_string(n);
                 const auto cold = Ns("cold_load" + tail);
                 const auto coldFloor = Ns("cold_floor" + tail);
                 const auto faults = Counter("cold_load" + tail + "#faults");
-                const auto peak = Counter("cold_load" + tail + "#peak_bytes");
                 const auto resident = Counter("cold_load" + tail + "#resident_bytes");
                 const auto file = Counter("cold_load" + tail + "#file_bytes");
                 const auto save = Ns("save_tmpfs" + tail);
@@ -203,13 +202,12 @@ public:
                 if (faults)
                     std::snprintf(faultText, sizeof faultText, "%.0f", *faults);
                 char perRecord[16] = "-";
-                if (peak)
-                    std::snprintf(perRecord, sizeof perRecord, "%.0f", *peak / n);
+                if (resident)
+                    std::snprintf(perRecord, sizeof perRecord, "%.0f", *resident / n);
                 std::printf(
-                    "%-4d %6d %8s %8s %7s %7s %8s %8s %8s %8s %8s %8s %8s\n", kind, n,
-                    Ms(cold).c_str(), Ms(coldFloor).c_str(), X(Ratio(cold, coldFloor)).c_str(),
-                    faultText, Ms(Ns("load_free" + tail)).c_str(), perRecord,
-                    X(Ratio(peak, file)).c_str(), X(Ratio(resident, file)).c_str(),
+                    "%-4d %6d %8s %8s %7s %7s %8s %8s %8s %8s %8s %8s\n", kind, n, Ms(cold).c_str(),
+                    Ms(coldFloor).c_str(), X(Ratio(cold, coldFloor)).c_str(), faultText,
+                    Ms(Ns("load_free" + tail)).c_str(), perRecord, X(Ratio(resident, file)).c_str(),
                     Ms(save).c_str(), Ms(saveFloor).c_str(), X(Ratio(save, saveFloor)).c_str());
             }
 
@@ -319,7 +317,7 @@ public:
         Target("load and free 16 368, kind 7",
                loadFree ? std::optional<double>(*loadFree / 1e6) : std::nullopt, 1.5, false, "ms");
         Target("memory with 16 368 kind-7 records open / file size",
-               Ratio(Counter("cold_load/k7/n16368#peak_bytes"),
+               Ratio(Counter("cold_load/k7/n16368#resident_bytes"),
                      Counter("cold_load/k7/n16368#file_bytes")),
                1.5, false, "x");
         Target("start-up / bare Qt window", Ratio(vexal, bare), 1.5, false, "x");

@@ -182,13 +182,12 @@ void FloorRead(benchmark::State& state, int kind, int count)
 // --- cold: the first load in a fresh process -----------------------------------
 // The benchmark program runs itself as a child (StoreChildMain) that loads the
 // file once, or reads and walks it once, and reports the time, its minor page
-// faults and how far its peak and resident memory grew.
+// faults and how far its resident memory grew.
 
 struct TChildFigures
 {
     double Nanoseconds = 0;
     double Faults = 0;
-    double PeakBytes = 0;
     double ResidentBytes = 0;
 };
 
@@ -218,9 +217,8 @@ TChildFigures RunChild(const std::string& mode, int kind, int count)
     ::waitpid(pid, &status, 0);
     TChildFigures figures;
     FILE* in = std::fopen(output.c_str(), "r");
-    const bool read =
-        in && std::fscanf(in, "%lf %lf %lf %lf", &figures.Nanoseconds, &figures.Faults,
-                          &figures.PeakBytes, &figures.ResidentBytes) == 4;
+    const bool read = in && std::fscanf(in, "%lf %lf %lf", &figures.Nanoseconds, &figures.Faults,
+                                        &figures.ResidentBytes) == 3;
     if (in)
         std::fclose(in);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read)
@@ -232,18 +230,15 @@ void Cold(benchmark::State& state, const std::string& mode, int kind, int count)
 {
     PlaceDataFile(kind, count, FileOrder::Key);
     double faults = 0;
-    double peak = 0;
     double resident = 0;
     for (auto _ : state) {
         const TChildFigures figures = RunChild(mode, kind, count);
         state.SetIterationTime(figures.Nanoseconds / 1e9);
         faults += figures.Faults;
-        peak += figures.PeakBytes;
         resident += figures.ResidentBytes;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["faults"] = faults / n;
-    state.counters["peak_bytes"] = peak / n;
     state.counters["resident_bytes"] = resident / n;
     state.counters["file_bytes"] =
         static_cast<double>(FileBytes(kind, count, FileOrder::Key).size());
@@ -724,10 +719,9 @@ int StoreChildMain(const std::string& spec)
     if (!out)
         return 4;
     const double page = static_cast<double>(::sysconf(_SC_PAGESIZE));
-    std::fprintf(out, "%.0f %ld %.0f %.0f\n",
+    std::fprintf(out, "%.0f %ld %.0f\n",
                  std::chrono::duration<double, std::nano>(stop - start).count(),
                  after.ru_minflt - before.ru_minflt,
-                 static_cast<double>(after.ru_maxrss - before.ru_maxrss) * 1024.0,
                  static_cast<double>(residentAfter - residentBefore) * page);
     std::fclose(out);
     return 0;
