@@ -5,12 +5,14 @@
 #include <vector>
 
 // Every size the file benchmarks use, and the kinds they use.
-inline const std::vector<int> FileSizes = {100, 1000, 10000, 16380};
+inline const std::vector<int> FileSizes = {100, 1000, 10000, 16368};
 inline const std::vector<int> FileKinds = {1, 2, 7};
 
 // The private working folder the benchmarks run in (the process's current directory).
 const std::string& BenchFolder();
 
 void RegisterStoreBenchmarks();
+// The child process of the cold store benchmarks (argument --store-child=...).
+int StoreChildMain(const std::string& spec);
 void RegisterUiBenchmarks();
 void RegisterStartupBenchmarks();

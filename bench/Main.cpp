@@ -50,13 +50,17 @@ public:
                 medians[name] = true;
             nanoseconds[name] =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
-            for (const auto& [counter, value] : run.counters)
+            for (const auto& [counter, value] : run.counters) {
                 if (counter.size() > 3 && counter.compare(counter.size() - 3, 3, "_ms") == 0)
                     nanoseconds[name + "#" + counter] = value.value * 1e6;
+                else
+                    counters[name + "#" + counter] = value.value;
+            }
         }
     }
 
     std::map<std::string, double> nanoseconds;
+    std::map<std::string, double> counters; // other than the *_ms ones
     std::map<std::string, bool> medians;
     std::map<std::string, std::string> errors;
 };
@@ -70,6 +74,14 @@ public:
     {
         const auto it = r.nanoseconds.find(name);
         if (it == r.nanoseconds.end())
+            return std::nullopt;
+        return it->second;
+    }
+
+    std::optional<double> Counter(const std::string& name) const
+    {
+        const auto it = r.counters.find(name);
+        if (it == r.counters.end())
             return std::nullopt;
         return it->second;
     }
@@ -165,8 +177,42 @@ public:
                             X(Ratio(key, plain)).c_str(), X(Ratio(key, peer)).c_str());
             }
 
-        const double nlogn = (16380.0 * std::log2(16380.0)) / (1000.0 * std::log2(1000.0));
-        std::printf("\nGrowth from 1 000 to 16 380 records: time(16 380) / time(1 000); n log n "
+        std::printf("\nCold, load and free, memory, save on tmpfs (ms). Cold: the first load (or "
+                    "read and walk)\n"
+                    "in a fresh process, with its minor page faults. Load+free: open to close "
+                    "without the save.\n"
+                    "Memory: how far that process's resident memory grew with the list open, per "
+                    "record and x the file.\n"
+                    "Tmpfs: the save and its durable floor in /dev/shm, where fsync costs "
+                    "nothing.\n");
+        std::printf("%-4s %6s %8s %8s %7s %7s %8s %8s %8s %8s %8s %8s\n", "kind", "n", "cold",
+                    "c.floor", "x floor", "faults", "ld+free", "mem/rec", "x file", "save", "floor",
+                    "x floor");
+        for (int kind : FileKinds)
+            for (int n : sizes) {
+                const std::string tail = "/k" + std::to_string(kind) + "/n" + std::to_string(n);
+                const auto cold = Ns("cold_load" + tail);
+                const auto coldFloor = Ns("cold_floor" + tail);
+                const auto faults = Counter("cold_load" + tail + "#faults");
+                const auto resident = Counter("cold_load" + tail + "#resident_bytes");
+                const auto file = Counter("cold_load" + tail + "#file_bytes");
+                const auto save = Ns("save_tmpfs" + tail);
+                const auto saveFloor = Ns("floor_write_tmpfs" + tail);
+                char faultText[16] = "-";
+                if (faults)
+                    std::snprintf(faultText, sizeof faultText, "%.0f", *faults);
+                char perRecord[16] = "-";
+                if (resident)
+                    std::snprintf(perRecord, sizeof perRecord, "%.0f", *resident / n);
+                std::printf(
+                    "%-4d %6d %8s %8s %7s %7s %8s %8s %8s %8s %8s %8s\n", kind, n, Ms(cold).c_str(),
+                    Ms(coldFloor).c_str(), X(Ratio(cold, coldFloor)).c_str(), faultText,
+                    Ms(Ns("load_free" + tail)).c_str(), perRecord, X(Ratio(resident, file)).c_str(),
+                    Ms(save).c_str(), Ms(saveFloor).c_str(), X(Ratio(save, saveFloor)).c_str());
+            }
+
+        const double nlogn = (16368.0 * std::log2(16368.0)) / (1000.0 * std::log2(1000.0));
+        std::printf("\nGrowth from 1 000 to 16 368 records: time(16 368) / time(1 000); n log n "
                     "allows x%.1f,\n"
                     "linear x16.4.\n",
                     nlogn);
@@ -174,12 +220,23 @@ public:
         for (int kind : FileKinds) {
             auto growth = [&](const std::string& what, const std::string& order) {
                 const std::string k = "/k" + std::to_string(kind);
-                return Ratio(Ns(what + k + "/n16380/" + order), Ns(what + k + "/n1000/" + order));
+                return Ratio(Ns(what + k + "/n16368/" + order), Ns(what + k + "/n1000/" + order));
             };
             std::printf("%-4d %9s %9s %9s %9s\n", kind, X(growth("load", "key")).c_str(),
                         X(growth("load", "reverse")).c_str(), X(growth("load", "random")).c_str(),
                         X(growth("save", "key")).c_str());
         }
+
+        const double logGrowth = std::log2(16368.0) / std::log2(1000.0);
+        std::printf("FindKey per call, 1 000 -> 16 368 records (n finds in n log n allow x%.2f "
+                    "per call):",
+                    logGrowth);
+        for (int kind : FileKinds)
+            std::printf(" kind %d x%s", kind,
+                        X(Ratio(Ns("findkey/k" + std::to_string(kind) + "/n16368"),
+                                Ns("findkey/k" + std::to_string(kind) + "/n1000")))
+                            .c_str());
+        std::printf("\n");
 
         std::printf("\nPer call on a list of 10 000 records (ns)\n");
         std::printf("%-4s %10s %10s %10s\n", "kind", "FindKey", "add merge", "add insert");
@@ -245,7 +302,15 @@ public:
             const std::string k = "/k" + std::to_string(kind);
             const std::string t = k + "/n10000";
             Target("load 10 000, kind " + std::to_string(kind) + ", / floor",
-                   Ratio(Ns("load" + t + "/key"), Ns("floor_read" + t)), 5, false, "x");
+                   Ratio(Ns("load" + t + "/key"), Ns("floor_read" + t)), kind == 2 ? 10 : 2, false,
+                   "x");
+            Target("cold load 10 000, kind " + std::to_string(kind) + ", / cold floor",
+                   Ratio(Ns("cold_load" + t), Ns("cold_floor" + t)), 4, false, "x");
+            Target("save on tmpfs 10 000, kind " + std::to_string(kind) + ", / floor",
+                   Ratio(Ns("save_tmpfs" + t), Ns("floor_write_tmpfs" + t)), 2, false, "x");
+            Target("find growth 1 000 -> 16 368 per call, kind " + std::to_string(kind),
+                   Ratio(Ns("findkey" + k + "/n16368"), Ns("findkey" + k + "/n1000")), logGrowth,
+                   false, "x");
             Target("load 10 000, kind " + std::to_string(kind) + ", / SQLite",
                    Ratio(Ns("load" + t + "/key"), Ns("sqlite_read" + t)), 0.2, false, "x");
             Target("save 10 000, kind " + std::to_string(kind) + ", / floor (same durability)",
@@ -253,20 +318,27 @@ public:
             Target("save 10 000, kind " + std::to_string(kind) + ", / SQLite",
                    Ratio(Ns("save" + t + "/key"), Ns("sqlite_write" + t)), 0.2, false, "x");
             for (const char* order : {"reverse", "random"})
-                Target("load 16 380, kind " + std::to_string(kind) + ", " + order + " / key order",
-                       Ratio(Ns("load" + k + "/n16380/" + order), Ns("load" + k + "/n16380/key")),
+                Target("load 16 368, kind " + std::to_string(kind) + ", " + order + " / key order",
+                       Ratio(Ns("load" + k + "/n16368/" + order), Ns("load" + k + "/n16368/key")),
                        3, false, "x");
             for (const char* order : {"key", "reverse", "random"})
                 Target(
-                    "load growth 1 000 -> 16 380, kind " + std::to_string(kind) + ", " + order,
-                    Ratio(Ns("load" + k + "/n16380/" + order), Ns("load" + k + "/n1000/" + order)),
+                    "load growth 1 000 -> 16 368, kind " + std::to_string(kind) + ", " + order,
+                    Ratio(Ns("load" + k + "/n16368/" + order), Ns("load" + k + "/n1000/" + order)),
                     nlogn, false, "x");
-            Target("save growth 1 000 -> 16 380, kind " + std::to_string(kind),
-                   Ratio(Ns("save" + k + "/n16380/key"), Ns("save" + k + "/n1000/key")), nlogn,
+            Target("save growth 1 000 -> 16 368, kind " + std::to_string(kind),
+                   Ratio(Ns("save" + k + "/n16368/key"), Ns("save" + k + "/n1000/key")), nlogn,
                    false, "x");
         }
-        Target("start-up / bare window with menu bar and status label", Ratio(vexal, bareMenu), 1.5,
-               false, "x");
+        const auto loadFree = Ns("load_free/k7/n16368");
+        Target("load and free 16 368, kind 7",
+               loadFree ? std::optional<double>(*loadFree / 1e6) : std::nullopt, 1.5, false, "ms");
+        Target("memory with 16 368 kind-7 records open / file size",
+               Ratio(Counter("cold_load/k7/n16368#resident_bytes"),
+                     Counter("cold_load/k7/n16368#file_bytes")),
+               1.5, false, "x");
+        Target("start-up / bare window with menu bar and status label", Ratio(vexal, bareMenu),
+               1.5, false, "x");
         for (int kind : {1, 2, 7}) {
             const std::string k = "/k" + std::to_string(kind) + "/n10000";
             const auto window = Ns("window" + k);
@@ -313,6 +385,11 @@ const std::string& BenchFolder()
 
 int main(int argc, char** argv)
 {
+    // A child of the cold benchmarks: nothing else of the program may run first.
+    const std::string childFlag = "--store-child=";
+    if (argc == 2 && std::string(argv[1]).rfind(childFlag, 0) == 0)
+        return StoreChildMain(std::string(argv[1]).substr(childFlag.size()));
+
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 

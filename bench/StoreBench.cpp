@@ -15,13 +15,19 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -30,6 +36,8 @@
 #include <set>
 #include <stdexcept>
 #include <tuple>
+
+extern char** environ;
 
 namespace {
 
@@ -100,6 +108,23 @@ void LoadFile(benchmark::State& state, int kind, int count, FileOrder order)
                             static_cast<int64_t>(FileBytes(kind, count, order).size()));
 }
 
+// What the user pays from opening a window to closing it, beside the save: the
+// load, and the records and their bytes freed again.
+void LoadAndFree(benchmark::State& state, int kind, int count)
+{
+    PlaceDataFile(kind, count, FileOrder::Key);
+    for (auto _ : state) {
+        auto list = NewList(kind);
+        list->LoadDataFile();
+        if (list->Count() != count) {
+            state.SkipWithError("the load did not give every record");
+            break;
+        }
+        list->FreeItems();
+        list.reset();
+    }
+}
+
 void SaveFile(benchmark::State& state, int kind, int count, FileOrder order)
 {
     PlaceDataFile(kind, count, order);
@@ -121,35 +146,106 @@ void SaveFile(benchmark::State& state, int kind, int count, FileOrder order)
     throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
+// Reads the kind's data file whole and walks its fields: the records found.
+int ReadAndWalk(int kind)
+{
+    const std::string path = CategoryFile(kind);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        Fail("open " + path);
+    struct stat info
+    {
+    };
+    ::fstat(fd, &info);
+    const auto size = static_cast<size_t>(info.st_size);
+    auto bytes = std::make_unique_for_overwrite<char[]>(size);
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, bytes.get() + got, size - got);
+        if (n <= 0)
+            Fail("read " + path);
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return WalkFields(kind, bytes.get(), size);
+}
+
 void FloorRead(benchmark::State& state, int kind, int count)
 {
     PlaceDataFile(kind, count, FileOrder::Key);
-    const std::string path = CategoryFile(kind);
     for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            Fail("open " + path);
-        struct stat info
-        {
-        };
-        ::fstat(fd, &info);
-        const auto size = static_cast<size_t>(info.st_size);
-        std::unique_ptr<char[]> bytes(new char[size]);
-        size_t got = 0;
-        while (got < size) {
-            const ssize_t n = ::read(fd, bytes.get() + got, size - got);
-            if (n <= 0)
-                Fail("read " + path);
-            got += static_cast<size_t>(n);
-        }
-        ::close(fd);
-        const int walked = WalkFields(kind, bytes.get(), size);
+        const int walked = ReadAndWalk(kind);
         benchmark::DoNotOptimize(walked);
         if (walked != count) {
             state.SkipWithError("the walk did not find every record");
             break;
         }
     }
+}
+
+// --- cold: the first load in a fresh process -----------------------------------
+// The benchmark program runs itself as a child (StoreChildMain) that loads the
+// file once, or reads and walks it once, and reports the time, its minor page
+// faults and how far its resident memory grew.
+
+struct TChildFigures
+{
+    double Nanoseconds = 0;
+    double Faults = 0;
+    double ResidentBytes = 0;
+};
+
+long ResidentPages()
+{
+    long size = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident;
+}
+
+TChildFigures RunChild(const std::string& mode, int kind, int count)
+{
+    const std::string output = "child.out";
+    std::string self = "/proc/self/exe";
+    std::string argument = "--store-child=" + mode + "," + std::to_string(kind) + "," +
+                           std::to_string(count) + "," + output;
+    char* argv[] = {self.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0)
+        Fail("spawn");
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    TChildFigures figures;
+    FILE* in = std::fopen(output.c_str(), "r");
+    const bool read = in && std::fscanf(in, "%lf %lf %lf", &figures.Nanoseconds, &figures.Faults,
+                                        &figures.ResidentBytes) == 3;
+    if (in)
+        std::fclose(in);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read)
+        throw std::runtime_error("the child measuring " + mode + " failed");
+    return figures;
+}
+
+void Cold(benchmark::State& state, const std::string& mode, int kind, int count)
+{
+    PlaceDataFile(kind, count, FileOrder::Key);
+    double faults = 0;
+    double resident = 0;
+    for (auto _ : state) {
+        const TChildFigures figures = RunChild(mode, kind, count);
+        state.SetIterationTime(figures.Nanoseconds / 1e9);
+        faults += figures.Faults;
+        resident += figures.ResidentBytes;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["faults"] = faults / n;
+    state.counters["resident_bytes"] = resident / n;
+    state.counters["file_bytes"] =
+        static_cast<double>(FileBytes(kind, count, FileOrder::Key).size());
 }
 
 void WriteAll(int fd, const std::string& bytes, const std::string& path)
@@ -187,7 +283,12 @@ void FloorWrite(benchmark::State& state, int kind, int count, bool durable)
             ::fsync(dir);
             ::close(dir);
         } else {
-            const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            // A fresh file: truncating an old one would make the file system
+            // flush it first.
+            state.PauseTiming();
+            ::unlink(target.c_str());
+            state.ResumeTiming();
+            const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (fd < 0)
                 Fail("open " + target);
             WriteAll(fd, bytes, target);
@@ -196,6 +297,38 @@ void FloorWrite(benchmark::State& state, int kind, int count, bool durable)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(bytes.size()));
+}
+
+// Runs `body` with a private folder on tmpfs as the working directory, where
+// fsync costs nothing: what is left of a save there is its own work.
+template <typename Body> void OnTmpfs(benchmark::State& state, Body body)
+{
+    const std::filesystem::path back = std::filesystem::current_path();
+    std::string folder = "/dev/shm/vexal-bench-XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+        state.SkipWithError("no folder on /dev/shm");
+        return;
+    }
+    std::filesystem::current_path(folder);
+    try {
+        body();
+    } catch (...) {
+        std::filesystem::current_path(back);
+        std::filesystem::remove_all(folder);
+        throw;
+    }
+    std::filesystem::current_path(back);
+    std::filesystem::remove_all(folder);
+}
+
+void SaveOnTmpfs(benchmark::State& state, int kind, int count)
+{
+    OnTmpfs(state, [&] { SaveFile(state, kind, count, FileOrder::Key); });
+}
+
+void FloorWriteOnTmpfs(benchmark::State& state, int kind, int count)
+{
+    OnTmpfs(state, [&] { FloorWrite(state, kind, count, true); });
 }
 
 // --- the peer: SQLite ---------------------------------------------------------
@@ -383,22 +516,22 @@ void PeerWrite(benchmark::State& state, int kind, int count)
 
 constexpr int ListSize = 10000;
 
-std::unique_ptr<TRecordList> LoadedList(benchmark::State& state, int kind)
+std::unique_ptr<TRecordList> LoadedList(benchmark::State& state, int kind, int size = ListSize)
 {
-    PlaceDataFile(kind, ListSize, FileOrder::Key);
+    PlaceDataFile(kind, size, FileOrder::Key);
     auto list = NewList(kind);
     list->LoadDataFile();
-    if (!Loaded(state, *list, ListSize))
+    if (!Loaded(state, *list, size))
         return nullptr;
     return list;
 }
 
-void FindKey(benchmark::State& state, int kind)
+void FindKey(benchmark::State& state, int kind, int size)
 {
-    auto list = LoadedList(state, kind);
+    auto list = LoadedList(state, kind, size);
     if (!list)
         return;
-    std::vector<BenchRecord> probes = Arrange(Sorted(kind, ListSize), FileOrder::Random);
+    std::vector<BenchRecord> probes = Arrange(Sorted(kind, size), FileOrder::Random);
     // Text keys are looked up as typed: in lower case, which the find folds.
     for (BenchRecord& r : probes)
         for (char& c : r.Text1)
@@ -695,6 +828,45 @@ void SearchIndexMatch(benchmark::State& state, int count)
 
 } // namespace
 
+int StoreChildMain(const std::string& spec)
+{
+    char mode[16] = {};
+    int kind = 0;
+    int count = 0;
+    char output[256] = {};
+    if (std::sscanf(spec.c_str(), "%15[a-z],%d,%d,%255s", mode, &kind, &count, output) != 4)
+        return 2;
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const long residentBefore = ResidentPages();
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<TRecordList> list;
+    int found = 0;
+    if (std::string(mode) == "load") {
+        list = NewList(kind);
+        list->LoadDataFile();
+        found = list->Count();
+    } else {
+        found = ReadAndWalk(kind);
+    }
+    const auto stop = std::chrono::steady_clock::now();
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    const long residentAfter = ResidentPages();
+    if (found != count)
+        return 3;
+    FILE* out = std::fopen(output, "w");
+    if (!out)
+        return 4;
+    const double page = static_cast<double>(::sysconf(_SC_PAGESIZE));
+    std::fprintf(out, "%.0f %ld %.0f\n",
+                 std::chrono::duration<double, std::nano>(stop - start).count(),
+                 after.ru_minflt - before.ru_minflt,
+                 static_cast<double>(residentAfter - residentBefore) * page);
+    std::fclose(out);
+    return 0;
+}
+
 void RegisterStoreBenchmarks()
 {
     const std::vector<FileOrder> orders = {FileOrder::Key, FileOrder::Reverse, FileOrder::Random};
@@ -708,6 +880,25 @@ void RegisterStoreBenchmarks()
                     ->UseRealTime()
                     ->MinTime(0.2);
             benchmark::RegisterBenchmark(("floor_read" + tail).c_str(), FloorRead, kind, n)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime()
+                ->MinTime(0.2);
+            benchmark::RegisterBenchmark(("load_free" + tail).c_str(), LoadAndFree, kind, n)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime()
+                ->MinTime(0.2);
+            for (const char* mode : {"load", "floor"})
+                benchmark::RegisterBenchmark(("cold_" + std::string(mode) + tail).c_str(), Cold,
+                                             std::string(mode), kind, n)
+                    ->Unit(benchmark::kMicrosecond)
+                    ->UseManualTime()
+                    ->Iterations(15);
+            benchmark::RegisterBenchmark(("save_tmpfs" + tail).c_str(), SaveOnTmpfs, kind, n)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime()
+                ->MinTime(0.2);
+            benchmark::RegisterBenchmark(("floor_write_tmpfs" + tail).c_str(), FloorWriteOnTmpfs,
+                                         kind, n)
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime()
                 ->MinTime(0.2);
@@ -739,7 +930,11 @@ void RegisterStoreBenchmarks()
     }
     for (int kind : {1, 2, 7}) {
         const std::string tail = "/k" + std::to_string(kind) + "/n10000";
-        benchmark::RegisterBenchmark(("findkey" + tail).c_str(), FindKey, kind)->UseRealTime();
+        for (int n : {1000, ListSize, FileSizes.back()})
+            benchmark::RegisterBenchmark(
+                ("findkey/k" + std::to_string(kind) + "/n" + std::to_string(n)).c_str(), FindKey,
+                kind, n)
+                ->UseRealTime();
         benchmark::RegisterBenchmark(("add_merge" + tail).c_str(), AddMerge, kind)->UseRealTime();
         benchmark::RegisterBenchmark(("add_insert" + tail).c_str(), AddInsert, kind)->UseRealTime();
     }

@@ -57,7 +57,8 @@ inline std::string Dump(const TRecordList& list)
         const TRecord& record = list.Items(r);
         for (int i = 0; i < info.FieldCount; ++i) {
             const Field field = info.FileFields[static_cast<size_t>(i)];
-            dump += IsTextField(field) ? record.Text(field) : std::to_string(record.Number(field));
+            dump += IsTextField(field) ? std::string(record.Text(field))
+                                       : std::to_string(record.Number(field));
             dump += '\x01';
         }
         dump += '\x02';

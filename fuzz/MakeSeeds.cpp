@@ -40,14 +40,14 @@ std::string SavedList(uint8_t kind, int records)
     list->CategoryIndex = category;
     const TKindInfo& info = list->Info();
     for (int r = 0; r < records; ++r) {
-        auto record = std::make_unique<TRecord>(kind);
+        TRecord record(kind);
         for (int i = 0; i < info.FieldCount; ++i) {
             const Field field = info.FileFields[static_cast<size_t>(i)];
             if (IsTextField(field)) {
                 const size_t length = r == 0 ? 0 : r == 1 ? TextLimit(field) : 5;
-                record->SetText(field, std::to_string(r) + std::string(length, 'A' + i));
+                record.SetText(field, std::to_string(r) + std::string(length, 'A' + i));
             } else {
-                record->SetNumber(field, field == Field::Wattage ? 1 << r : (r - 1) * 2047);
+                record.SetNumber(field, field == Field::Wattage ? 1 << r : (r - 1) * 2047);
             }
         }
         list->InsertItem(std::move(record));

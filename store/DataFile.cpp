@@ -118,14 +118,28 @@ void WriteByteField(TFileWriter& file, uint8_t byte)
         FileStatus = fsShortWrite;
 }
 
-bool WriteHeader(TFileWriter& file, const TFileHeader& header)
+namespace {
+void EncodeHeader(unsigned char* bytes, const TFileHeader& header)
 {
-    FileStatus = fsOk;
-    unsigned char bytes[FileHeaderSize];
     EncodeWord(bytes, header.Signature);
     EncodeWord(bytes + 2, header.FormatTag);
     EncodeWord(bytes + 4, header.CategoryTag);
     EncodeWord(bytes + 6, header.RecordCount);
+}
+} // namespace
+
+void AppendHeader(std::string& bytes, const TFileHeader& header)
+{
+    unsigned char encoded[FileHeaderSize];
+    EncodeHeader(encoded, header);
+    bytes.append(reinterpret_cast<const char*>(encoded), FileHeaderSize);
+}
+
+bool WriteHeader(TFileWriter& file, const TFileHeader& header)
+{
+    FileStatus = fsOk;
+    unsigned char bytes[FileHeaderSize];
+    EncodeHeader(bytes, header);
     if (file.Write(bytes, FileHeaderSize) < FileHeaderSize) {
         FileStatus = fsShortWrite;
         return false;

@@ -53,60 +53,9 @@ void ReadByteField(TFileReader& file, uint8_t& byte);
 // record count read.
 bool ReadHeader(TFileReader& file, int16_t categoryTag, int16_t& count);
 
-// The fields of a record taken straight from the bytes a reader already holds,
-// for the load's common case: every field whole in the buffer and sound. Each
-// call returns false when its field is not (the buffer ends first, or a text has
-// no zero within `capacity` bytes). Nothing is consumed until Commit, and
-// FileStatus is left alone: a record that does not parse here is read again from
-// its start with the primitives above, which then give the same outcome and make
-// the same reads of the file as they would have.
-class TBufferedFields
-{
-public:
-    explicit TBufferedFields(const TFileReader& file)
-        : m_begin(file.Peek()), m_next(m_begin), m_end(m_begin + file.Available())
-    {
-    }
-
-    bool Text(std::string& text, size_t capacity)
-    {
-        const size_t room = std::min(static_cast<size_t>(m_end - m_next), capacity);
-        if (room == 0)
-            return false;
-        const void* zero = std::memchr(m_next, 0, room);
-        if (!zero)
-            return false;
-        const size_t length = static_cast<size_t>(static_cast<const char*>(zero) - m_next);
-        text.assign(m_next, length);
-        m_next += length + 1;
-        return true;
-    }
-    bool Word(int16_t& word)
-    {
-        if (m_end - m_next < 2)
-            return false;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(m_next);
-        word = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
-        m_next += 2;
-        return true;
-    }
-    bool Byte(uint8_t& byte)
-    {
-        if (m_end == m_next)
-            return false;
-        byte = static_cast<uint8_t>(*m_next++);
-        return true;
-    }
-    // Consumes the fields taken so far.
-    void Commit(TFileReader& file) { file.Skip(static_cast<size_t>(m_next - m_begin)); }
-
-private:
-    const char* m_begin;
-    const char* m_next;
-    const char* m_end;
-};
-
 void WriteStringField(TFileWriter& file, std::string_view text);
 void WriteWordField(TFileWriter& file, int16_t word);
 void WriteByteField(TFileWriter& file, uint8_t byte);
 bool WriteHeader(TFileWriter& file, const TFileHeader& header);
+// Appends the 8 bytes of `header` to the bytes of a file.
+void AppendHeader(std::string& bytes, const TFileHeader& header);

@@ -294,9 +294,31 @@ size_t TFileReader::Fill(size_t size)
 
 size_t TFileReader::Read(void* data, size_t size)
 {
-    const size_t got = Fill(size);
-    std::memcpy(data, Peek(), got);
-    Skip(got);
+    char* out = static_cast<char*>(data);
+    size_t got = std::min(size, Available());
+    if (got > 0) {
+        std::memcpy(out, Peek(), got);
+        Skip(got);
+    }
+    // Whole chunks go straight to the caller's memory, in the very calls that
+    // filling the buffer would make, without the copy through it.
+    const size_t chunk = std::max<size_t>(FileBufferSize, 1);
+    while (size - got >= chunk && !m_ended) {
+        const size_t part = SysRead(m_fd, out + got, chunk, m_filePosition, m_path);
+        if (part < chunk)
+            m_ended = true;
+        m_filePosition += static_cast<int64_t>(part);
+        m_position += static_cast<int64_t>(part);
+        got += part;
+    }
+    if (got < size) {
+        const size_t rest = Fill(size - got);
+        if (rest > 0) {
+            std::memcpy(out + got, Peek(), rest);
+            Skip(rest);
+            got += rest;
+        }
+    }
     return got;
 }
 
@@ -343,11 +365,23 @@ size_t TFileWriter::Write(const void* data, size_t size)
     if (m_full)
         return 0;
     const size_t chunk = std::max<size_t>(FileBufferSize, 1);
-    if (m_buffer.size() < chunk)
-        m_buffer.resize(chunk);
     const char* bytes = static_cast<const char*>(data);
     size_t taken = 0;
     while (taken < size) {
+        if (m_used == 0 && size - taken >= chunk) {
+            // A whole chunk goes out straight from the caller's bytes, in the very
+            // call that draining the buffer would make, without the copy into it.
+            const size_t put = SysWrite(m_fd, bytes + taken, chunk, m_filePosition, m_path);
+            m_filePosition += static_cast<int64_t>(put);
+            if (put < chunk) {
+                m_full = true;
+                return 0;
+            }
+            taken += chunk;
+            continue;
+        }
+        if (m_buffer.size() < chunk)
+            m_buffer.resize(chunk);
         const size_t part = std::min(size - taken, chunk - m_used);
         std::memcpy(m_buffer.data() + m_used, bytes + taken, part);
         m_used += part;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -39,108 +40,51 @@ size_t FieldSize(Field field)
     return TextLimit(field) + 1;
 }
 
-// Where the fields of a kind's data file go in a record, in file order: the
-// load's way of building a record straight from the file's bytes.
-struct TFileSlot
+// The bytes of a data file behind its header, as far as its records can reach.
+struct TRecordBytes
 {
-    std::string TRecord::*Text = nullptr; // a text, read with its reader limit
-    int16_t TRecord::*Word = nullptr;     // a 16-bit field
-    uint8_t TRecord::*Byte = nullptr;     // the wattage
-    size_t Capacity = 0;                  // of a text: its byte limit and the zero
+    std::unique_ptr<char[]> Data;
+    size_t Size = 0;
+    bool Ended = false;  // the file ends within them
+    bool Failed = false; // a read failed; what came before it is there
 };
 
-struct TFileLayout
+// Reads up to `limit` bytes of `file` into one block, as few calls as the
+// reader's buffer size allows, the whole chunks straight into the block.
+// `expected` (the file's size as last seen) sizes the block; a file that grew
+// since is read on until `limit`.
+TRecordBytes ReadRecordBytes(TFileReader& file, size_t limit, size_t expected)
 {
-    std::array<TFileSlot, 4> Slots;
-    size_t Count = 0;
-    // False when the kind's file holds a field that a loaded record does not
-    // take: its records are then all read through the edit buffer.
-    bool Direct = false;
-};
-
-TFileSlot SlotOf(Field field)
-{
-    TFileSlot slot;
-    switch (field) {
-    case Field::Type:
-        slot.Text = &TRecord::Type;
-        break;
-    case Field::Name:
-        slot.Text = &TRecord::Name;
-        break;
-    case Field::Notes:
-        slot.Text = &TRecord::Notes;
-        break;
-    case Field::Description:
-        slot.Text = &TRecord::Description;
-        break;
-    case Field::Filename:
-        slot.Text = &TRecord::Filename;
-        break;
-    case Field::Value:
-        slot.Word = &TRecord::Value;
-        break;
-    case Field::Amount:
-        slot.Word = &TRecord::Amount;
-        break;
-    case Field::Voltage:
-        slot.Word = &TRecord::Voltage;
-        break;
-    case Field::Wattage:
-        slot.Byte = &TRecord::Wattage;
-        break;
-    }
-    if (slot.Text)
-        slot.Capacity = FieldSize(field);
-    return slot;
-}
-
-const TFileLayout& FileLayout(const TKindInfo& info)
-{
-    static const std::array<TFileLayout, 7> layouts = [] {
-        std::array<TFileLayout, 7> all{};
-        for (uint8_t kind = 1; kind <= all.size(); ++kind) {
-            const TKindInfo& kindInfo = KindInfo(kind);
-            TFileLayout& layout = all[kind - 1u];
-            layout.Count = kindInfo.FieldCount;
-            layout.Direct = true;
-            for (size_t i = 0; i < layout.Count; ++i) {
-                layout.Slots[i] = SlotOf(kindInfo.FileFields[i]);
-                layout.Direct = layout.Direct && kindInfo.Load.Has(kindInfo.FileFields[i]);
+    TRecordBytes bytes;
+    if (limit == 0)
+        return bytes;
+    size_t capacity = std::min(limit, std::max<size_t>(expected, 1) + 1);
+    bytes.Data = std::make_unique_for_overwrite<char[]>(capacity);
+    const size_t chunk = std::max<size_t>(FileBufferSize, 1);
+    try {
+        for (;;) {
+            if (bytes.Size == capacity) {
+                if (capacity == limit)
+                    break;
+                const size_t grown = std::min(limit, 2 * capacity);
+                auto larger = std::make_unique_for_overwrite<char[]>(grown);
+                std::memcpy(larger.get(), bytes.Data.get(), bytes.Size);
+                bytes.Data = std::move(larger);
+                capacity = grown;
+            }
+            const size_t buffered = file.Available();
+            const size_t want = std::min(capacity - bytes.Size, buffered ? buffered : chunk);
+            const size_t got = file.Read(bytes.Data.get() + bytes.Size, want);
+            bytes.Size += got;
+            if (got < want) {
+                bytes.Ended = true;
+                break;
             }
         }
-        return all;
-    }();
-    return layouts[info.Kind - 1u];
-}
-
-// The next record of the file built straight from the bytes its reader holds,
-// when they hold all of it and it is sound; otherwise nullptr, with nothing
-// consumed, and the record is read field by field through the edit buffer.
-// The record is the one BuildRecord would give after ReadFileRecord: a text read
-// within its reader limit holds no zero and fits its byte limit, so there is
-// nothing to cut.
-std::unique_ptr<TRecord> ParseBufferedRecord(TFileReader& file, const TFileLayout& layout,
-                                             uint8_t kind)
-{
-    if (!layout.Direct)
-        return nullptr;
-    try {
-        TBufferedFields fields(file);
-        auto record = std::make_unique<TRecord>(kind);
-        for (size_t i = 0; i < layout.Count; ++i) {
-            const TFileSlot& slot = layout.Slots[i];
-            const bool whole = slot.Text   ? fields.Text((*record).*slot.Text, slot.Capacity)
-                               : slot.Word ? fields.Word((*record).*slot.Word)
-                                           : fields.Byte((*record).*slot.Byte);
-            if (!whole)
-                return nullptr;
-        }
-        fields.Commit(file);
-        return record;
-    } catch (const std::bad_alloc&) {
-        return nullptr; // the field-by-field read meets it as ever
+    } catch (const std::exception&) {
+        bytes.Failed = true;
     }
+    return bytes;
 }
 
 // Stable radix sort of `values` by their bytes `low` to `high` (0 = least
@@ -171,6 +115,12 @@ TRecordList::TRecordList(uint8_t kind) : m_info(&KindInfo(kind))
 
 TRecordList::~TRecordList() = default;
 
+void TRecordList::FreeItems()
+{
+    TRecordSortedList::FreeItems();
+    m_block.reset();
+}
+
 uint8_t TRecordList::Kind() const
 {
     return m_info->Kind;
@@ -185,8 +135,8 @@ int TRecordList::CompareKeys(const TRecordKey& key1, const TRecordKey& key2) con
 TRecordKey TRecordList::ItemKey(const TRecord& item) const
 {
     if (m_info->KeyIsText())
-        return {item.Text(m_info->Key), 0};
-    return {{}, item.Value};
+        return {item.KeyText(), 0};
+    return {{}, item.KeyValue()};
 }
 
 // Every key becomes one number, its order in the upper 48 bits and its index in
@@ -202,7 +152,7 @@ void TRecordList::SortBatch(const std::vector<TRecordKey>& keys, std::vector<uin
     if (text) {
         for (const TRecordKey& key : keys) {
             if (key.Text.find('\0') != std::string_view::npos) {
-                TSortedList::SortBatch(keys, order);
+                TRecordSortedList::SortBatch(keys, order);
                 return;
             }
         }
@@ -293,11 +243,22 @@ void TRecordList::CopyToRecord(TRecord& record, const FieldSet& fields)
     }
 }
 
-std::unique_ptr<TRecord> TRecordList::BuildRecord()
+TRecord TRecordList::BuildRecord()
 {
-    auto record = std::make_unique<TRecord>(m_info->Kind);
-    CopyToRecord(*record, m_info->Load);
-    return record;
+    std::string bytes;
+    for (int i = 0; i < m_info->FieldCount; ++i) {
+        const Field field = m_info->FileFields[static_cast<size_t>(i)];
+        if (IsTextField(field)) {
+            bytes += CutText(EditText(field), TextLimit(field));
+            bytes += '\0';
+        } else {
+            const auto number = static_cast<uint16_t>(EditNumber(field));
+            bytes += static_cast<char>(number & 0xFF);
+            if (field != Field::Wattage)
+                bytes += static_cast<char>(number >> 8);
+        }
+    }
+    return TRecord(m_info->Kind, bytes);
 }
 
 void TRecordList::LoadCurrentRecord()
@@ -319,7 +280,7 @@ void TRecordList::CopyFromRecord(const TRecord& record)
         if (!m_info->Load.Has(field))
             continue;
         if (IsTextField(field))
-            EditText(field) = CutText(record.Text(field), TextLimit(field));
+            EditText(field).assign(CutText(record.Text(field), TextLimit(field)));
         else
             SetEditNumber(field, record.Number(field));
     }
@@ -366,7 +327,9 @@ void TRecordList::AddFromEditBuffer()
     if (found) {
         TRecord& record = Items(CurrentIndex);
         if (m_info->MergeAddsAmount)
-            record.Amount = SaturatingAdd(record.Amount, EditAmount);
+            record.SetNumber(
+                Field::Amount,
+                SaturatingAdd(static_cast<int16_t>(record.Number(Field::Amount)), EditAmount));
         CopyToRecord(record, m_info->MergeReplace);
     } else {
         // FindKey left the cursor at the insertion point, where the record lands.
@@ -423,25 +386,42 @@ std::string TRecordList::DataFilePath() const
     return std::string(Categories.at(CategoryIndex).DataFile);
 }
 
-void TRecordList::ReadFileRecord(TFileReader& file)
+// The field primitives' rules on bytes in memory: a text without its zero within
+// its reader limit (or before the bytes end) is left empty, a word or byte that
+// the bytes do not hold keeps its old value.
+void TRecordList::ReadFileRecord(const char*& at, const char* end)
 {
     bool damaged = false;
-    try {
-        for (int i = 0; i < m_info->FieldCount && !damaged; ++i) {
-            const Field field = m_info->FileFields[static_cast<size_t>(i)];
-            if (IsTextField(field)) {
-                ReadStringField(file, EditText(field), FieldSize(field));
-            } else if (field == Field::Wattage) {
-                ReadByteField(file, EditWattage);
+    for (int i = 0; i < m_info->FieldCount && !damaged; ++i) {
+        const Field field = m_info->FileFields[static_cast<size_t>(i)];
+        const auto room = static_cast<size_t>(end - at);
+        FileStatus = fsOk;
+        if (IsTextField(field)) {
+            const size_t span = std::min(room, FieldSize(field));
+            const void* zero = std::memchr(at, 0, span);
+            if (!zero) {
+                FileStatus = fsNoTerminator;
+                EditText(field).clear();
+                at += span;
             } else {
-                int16_t word = 0;
-                ReadWordField(file, word);
-                SetEditNumber(field, word);
+                const auto length = static_cast<size_t>(static_cast<const char*>(zero) - at);
+                EditText(field).assign(at, length);
+                at += length + 1;
             }
-            damaged = FileStatus != fsOk;
+        } else {
+            const size_t size = field == Field::Wattage ? 1 : 2;
+            if (room < size) {
+                FileStatus = fsShortRead;
+                at = end;
+            } else {
+                const auto* bytes = reinterpret_cast<const unsigned char*>(at);
+                SetEditNumber(field, size == 1 ? bytes[0]
+                                               : static_cast<int16_t>(static_cast<uint16_t>(
+                                                     bytes[0] | bytes[1] << 8)));
+                at += size;
+            }
         }
-    } catch (const std::exception&) {
-        damaged = true;
+        damaged = FileStatus != fsOk;
     }
     if (damaged) {
         StoreError = 10;
@@ -449,25 +429,9 @@ void TRecordList::ReadFileRecord(TFileReader& file)
     }
 }
 
-void TRecordList::WriteFileRecord(const TRecord& record, TFileWriter& file) const
+void TRecordList::WriteFileRecord(const TRecord& record, std::string& file) const
 {
-    try {
-        for (int i = 0; i < m_info->FieldCount; ++i) {
-            const Field field = m_info->FileFields[static_cast<size_t>(i)];
-            if (IsTextField(field))
-                WriteStringField(file, record.Text(field));
-            else if (field == Field::Wattage)
-                WriteByteField(file, record.Wattage);
-            else
-                WriteWordField(file, static_cast<int16_t>(record.Number(field)));
-            if (FileStatus != fsOk) {
-                StoreError = 9;
-                return;
-            }
-        }
-    } catch (const std::exception&) {
-        StoreError = 9;
-    }
+    file.append(record.Bytes());
 }
 
 void TRecordList::LoadDataFile()
@@ -513,27 +477,42 @@ void TRecordList::LoadDataFile()
         throw ECorrupted("Error reading data file.");
     }
 
+    // The whole file is read into one block first, and the records keep their
+    // fields there. A read that fails leaves the bytes read before it: the record
+    // it cuts is damaged, as a record read field by field would be.
+    const size_t limit = count > 0 ? static_cast<size_t>(count) * MaxRecordSize(m_info->Kind) : 0;
+    std::error_code sizeError;
+    const uintmax_t fileSize = std::filesystem::file_size(path, sizeError);
+    const size_t expected =
+        sizeError || fileSize < FileHeaderSize ? 0 : static_cast<size_t>(fileSize - FileHeaderSize);
+    TRecordBytes bytes = ReadRecordBytes(*file, limit, std::min<uintmax_t>(expected, limit));
+    m_block = std::move(bytes.Data);
+
     // The records are inserted in batches, which costs the same whatever order a
     // foreign tool wrote them in. A batch never holds more records than the list
     // has room for, so the list fills, and refuses a record, where inserting them
     // one by one would.
     //
-    // Records are built straight from the file's bytes where they can be. The
-    // edit buffer still ends up holding what was read last, as if every record
-    // had passed through it: `unseen` is the last record built straight, which
-    // the buffer has not seen yet; it catches up before that record can go and
-    // before a record is read through it (a damaged record changes only the
-    // fields up to the damage).
-    const TFileLayout& layout = FileLayout(*m_info);
-    std::vector<std::unique_ptr<TRecord>> batch;
-    const TRecord* unseen = nullptr;
+    // The edit buffer ends up holding what was read last, as if every record had
+    // passed through it: the last sound record, then the fields of a damaged one
+    // up to the damage.
+    const uint8_t kind = m_info->Kind;
+    char* const begin = m_block.get();
+    const char* const end = begin + bytes.Size;
+    char* at = begin;
+    char* last = nullptr;
     auto catchUp = [&] {
-        if (unseen)
-            CopyFromRecord(*unseen);
-        unseen = nullptr;
+        if (!last)
+            return;
+        size_t size = 0;
+        size_t keySize = 0;
+        MeasureRecord(kind, last, static_cast<size_t>(end - last), size, keySize);
+        CopyFromRecord(
+            TRecord(kind, last, static_cast<uint16_t>(size), static_cast<uint8_t>(keySize)));
+        last = nullptr;
     };
+    std::vector<TRecord> batch;
     auto insertBatch = [&] {
-        catchUp();
         const size_t before = static_cast<size_t>(Count()) + batch.size();
         InsertItems(batch);
         if (static_cast<size_t>(Count()) != before)
@@ -543,34 +522,34 @@ void TRecordList::LoadDataFile()
         if (count > 0)
             batch.reserve(static_cast<size_t>(std::min<int>(count, MaxListSize)));
         for (int i = 0; i < count; ++i) {
-            std::unique_ptr<TRecord> record = ParseBufferedRecord(*file, layout, m_info->Kind);
-            const bool direct = record != nullptr;
-            if (!direct) {
+            size_t size = 0;
+            size_t keySize = 0;
+            if (!MeasureRecord(kind, at, static_cast<size_t>(end - at), size, keySize)) {
                 catchUp();
-                ReadFileRecord(*file);
-                if (StoreError != 0)
-                    break;
-                record = BuildRecord();
+                const char* damaged = at;
+                ReadFileRecord(damaged, end);
+                break;
             }
+            TRecord record(kind, at, static_cast<uint16_t>(size), static_cast<uint8_t>(keySize));
+            last = at;
+            at += size;
             if (Count() + batch.size() == static_cast<size_t>(MaxListSize))
                 insertBatch();
             if (Count() < MaxListSize) {
                 batch.push_back(std::move(record));
-                if (direct)
-                    unseen = batch.back().get();
             } else {
-                if (direct)
-                    CopyFromRecord(*record);
                 const int before = Count();
                 InsertItem(std::move(record)); // a new key throws: the list is full
                 if (Count() == before)
                     markIncomplete(false);
             }
         }
+        catchUp();
         insertBatch();
     } catch (...) {
         // What was read before the failure stays loaded.
         try {
+            catchUp();
             insertBatch();
         } catch (...) {
         }
@@ -582,11 +561,16 @@ void TRecordList::LoadDataFile()
         return;
     }
 
-    try {
-        if (!file->AtEnd())
-            markIncomplete(false); // bytes after the records the header counts
-    } catch (const std::exception&) {
+    // Bytes after the records the header counts, or a file whose end was not seen.
+    if (at != end || bytes.Failed) {
         markIncomplete(false);
+    } else if (!bytes.Ended) {
+        try {
+            if (!file->AtEnd())
+                markIncomplete(false);
+        } catch (const std::exception&) {
+            markIncomplete(false);
+        }
     }
 }
 
@@ -614,14 +598,23 @@ void TRecordList::SaveDataFile()
         }
         m_backupPending = false;
 
-        TAtomicFile file(ResolveSymlinks(path));
+        // The whole file in one buffer, written in as few calls as the writer
+        // allows.
         TFileHeader header;
         header.CategoryTag = static_cast<int16_t>(CategoryTagBase + CategoryIndex);
         header.RecordCount = static_cast<int16_t>(Count());
-        if (!WriteHeader(file.Writer(), header))
+        size_t size = FileHeaderSize;
+        for (int i = 0; i < Count(); ++i)
+            size += Items(i).Bytes().size();
+        std::string bytes;
+        bytes.reserve(size);
+        AppendHeader(bytes, header);
+        for (int i = 0; i < Count(); ++i)
+            WriteFileRecord(Items(i), bytes);
+
+        TAtomicFile file(ResolveSymlinks(path));
+        if (file.Writer().Write(bytes.data(), bytes.size()) < bytes.size())
             StoreError = 9;
-        for (int i = 0; i < Count() && StoreError == 0; ++i)
-            WriteFileRecord(Items(i), file.Writer());
         if (StoreError == 0 && !file.Commit())
             StoreError = 9;
     } catch (const std::exception&) {

@@ -45,12 +45,19 @@ struct TRecordKey
     int16_t Value = 0;
 };
 
+// The records of a list are held by value (TRecord is sixteen bytes); the texts
+// of loaded records stay in the list's one copy of the file's bytes.
+using TRecordSortedList = TSortedList<TRecord, TRecordKey, TRecord>;
+
 // Count(), Items(), CurrentIndex, AllowDuplicates, SearchKey, InsertItem, IndexOfItem
 // and FreeItems come from TSortedList.
-class TRecordList : public TSortedList<TRecord, TRecordKey>
+class TRecordList : public TRecordSortedList
 {
 public:
     ~TRecordList() override;
+
+    // Destroys every record and lets go of the loaded file's bytes.
+    void FreeItems() override;
 
     uint8_t Kind() const;
     const TKindInfo& Info() const { return *m_info; }
@@ -85,11 +92,12 @@ public:
     void RunCursorCommand(uint8_t command);
     void LoadCurrentRecord();
     void StoreCurrentRecord();
-    // Reads the next record of an open data file into the edit buffer; a damaged
-    // record sets StoreError 10 and shows message 10.
-    void ReadFileRecord(TFileReader& file);
-    // Appends `record` to an open data file; a failure sets StoreError 9.
-    void WriteFileRecord(const TRecord& record, TFileWriter& file) const;
+    // Reads the record of a data file's bytes that begins at `at` (the bytes end
+    // at `end`) into the edit buffer, field by field, and moves `at` behind what
+    // it read; a damaged record sets StoreError 10 and shows message 10.
+    void ReadFileRecord(const char*& at, const char* end);
+    // Appends `record` as its data file holds it to `file`, the bytes of a save.
+    void WriteFileRecord(const TRecord& record, std::string& file) const;
 
     // True when the last load did not read the whole file (a damaged record, a
     // foreign header, an I/O error, the capacity limit, bytes after the last
@@ -117,12 +125,14 @@ private:
     void SetEditNumber(Field field, int value);
     void ClearEditBuffer();
     // A new record of the kind from every field of the edit buffer.
-    std::unique_ptr<TRecord> BuildRecord();
+    TRecord BuildRecord();
     void CopyToRecord(TRecord& record, const FieldSet& fields);
     // The edit buffer from the fields of `record` that a load of it takes.
     void CopyFromRecord(const TRecord& record);
 
     const TKindInfo* m_info;
+    // The bytes of the loaded file, where the loaded records' fields lie.
+    std::unique_ptr<char[]> m_block;
     bool m_loadIncomplete = false;
     bool m_loadThrew = false;
     bool m_backupPending = false;

@@ -2,6 +2,8 @@
 
 #include "store/TextBytes.h"
 
+#include <cstring>
+
 namespace {
 using F = Field;
 
@@ -59,77 +61,282 @@ size_t TextLimit(Field field)
 }
 
 namespace {
-constexpr TFieldMembers<TRecord> RecordFields{
-    &TRecord::Type,  &TRecord::Name,   &TRecord::Notes,   &TRecord::Description, &TRecord::Filename,
-    &TRecord::Value, &TRecord::Amount, &TRecord::Voltage, &TRecord::Wattage};
-} // namespace
-
-std::string& TRecord::Text(Field field)
+// How a field lies in a data file: a text up to its zero byte, read within
+// `Capacity` bytes, or a fixed number of bytes.
+struct TFieldShape
 {
-    return this->*RecordFields.TextOf(field);
+    bool Text;
+    size_t Size; // of a text: its reader limit, the zero included
+};
+
+TFieldShape ShapeOf(Field field)
+{
+    if (IsTextField(field))
+        return {true, TextLimit(field) + 1};
+    return {false, field == F::Wattage ? size_t{1} : size_t{2}};
 }
 
-const std::string& TRecord::Text(Field field) const
+struct TKindShape
 {
-    return this->*RecordFields.TextOf(field);
+    std::array<TFieldShape, 4> Fields;
+    size_t Count;
+};
+
+const TKindShape& KindShape(uint8_t kind)
+{
+    static const std::array<TKindShape, 7> shapes = [] {
+        std::array<TKindShape, 7> all{};
+        for (uint8_t k = 1; k <= all.size(); ++k) {
+            const TKindInfo& info = KindInfo(k);
+            all[k - 1u].Count = info.FieldCount;
+            for (size_t i = 0; i < info.FieldCount; ++i)
+                all[k - 1u].Fields[i] = ShapeOf(info.FileFields[i]);
+        }
+        return all;
+    }();
+    return shapes.at(kind - 1u);
+}
+
+int FieldIndex(const TKindInfo& info, Field field)
+{
+    for (int i = 0; i < info.FieldCount; ++i)
+        if (info.FileFields[static_cast<size_t>(i)] == field)
+            return i;
+    return -1;
+}
+} // namespace
+
+size_t MaxRecordSize(uint8_t kind)
+{
+    const TKindShape& shape = KindShape(kind);
+    size_t size = 0;
+    for (size_t i = 0; i < shape.Count; ++i)
+        size += shape.Fields[i].Size;
+    return size;
+}
+
+bool MeasureRecord(uint8_t kind, const char* bytes, size_t available, size_t& size, size_t& keySize)
+{
+    const TKindShape& shape = KindShape(kind);
+    size_t at = 0;
+    keySize = 0;
+    for (size_t i = 0; i < shape.Count; ++i) {
+        const TFieldShape& field = shape.Fields[i];
+        const size_t room = available - at;
+        if (!field.Text) {
+            if (room < field.Size)
+                return false;
+            at += field.Size;
+            continue;
+        }
+        const void* zero = std::memchr(bytes + at, 0, std::min(room, field.Size));
+        if (!zero)
+            return false;
+        const size_t length = static_cast<size_t>(static_cast<const char*>(zero) - (bytes + at));
+        if (i == 0)
+            keySize = length;
+        at += length + 1;
+    }
+    size = at;
+    return true;
+}
+
+TRecord::TRecord(uint8_t kind) : m_kind(kind)
+{
+    const TKindShape& shape = KindShape(kind);
+    std::string bytes;
+    for (size_t i = 0; i < shape.Count; ++i)
+        bytes.append(shape.Fields[i].Text ? 1 : shape.Fields[i].Size, '\0');
+    Adopt(bytes);
+}
+
+TRecord::TRecord(uint8_t kind, char* bytes, uint16_t size, uint8_t keySize)
+    : m_bytes(bytes), m_size(size), m_keySize(keySize), m_kind(kind)
+{
+}
+
+TRecord::TRecord(uint8_t kind, std::string_view bytes) : m_kind(kind)
+{
+    size_t size = 0;
+    size_t keySize = 0;
+    if (!MeasureRecord(kind, bytes.data(), bytes.size(), size, keySize) || size != bytes.size())
+        throw std::invalid_argument("not one sound record of its kind");
+    Adopt(bytes);
+    m_keySize = static_cast<uint8_t>(keySize);
+}
+
+TRecord::TRecord(const TRecord& other) : m_keySize(other.m_keySize), m_kind(other.m_kind)
+{
+    Adopt(other.Bytes());
+}
+
+TRecord& TRecord::operator=(const TRecord& other)
+{
+    if (this != &other) {
+        Adopt(other.Bytes());
+        m_keySize = other.m_keySize;
+        m_kind = other.m_kind;
+    }
+    return *this;
+}
+
+TRecord::TRecord(TRecord&& other) noexcept
+    : m_bytes(std::exchange(other.m_bytes, nullptr)), m_size(std::exchange(other.m_size, 0)),
+      m_keySize(other.m_keySize), m_kind(other.m_kind), m_owned(std::exchange(other.m_owned, false))
+{
+}
+
+TRecord& TRecord::operator=(TRecord&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_bytes = std::exchange(other.m_bytes, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_keySize = other.m_keySize;
+        m_kind = other.m_kind;
+        m_owned = std::exchange(other.m_owned, false);
+    }
+    return *this;
+}
+
+TRecord::~TRecord()
+{
+    Release();
+}
+
+// The bytes are held through a plain pointer with an ownership flag rather than
+// an owning pointer beside the shared one: that would make every loaded record,
+// which owns nothing, half as big again.
+void TRecord::Adopt(std::string_view bytes)
+{
+    char* copy = new char[bytes.size()];
+    std::memcpy(copy, bytes.data(), bytes.size());
+    Release();
+    m_bytes = copy;
+    m_size = static_cast<uint16_t>(bytes.size());
+    m_owned = true;
+}
+
+void TRecord::Release()
+{
+    if (m_owned)
+        delete[] m_bytes;
+    m_bytes = nullptr;
+    m_owned = false;
+}
+
+size_t TRecord::OffsetOf(Field field) const
+{
+    const TKindInfo& info = KindInfo(m_kind);
+    size_t at = 0;
+    for (size_t i = 0; i < info.FieldCount; ++i) {
+        const Field f = info.FileFields[i];
+        if (f == field)
+            return at;
+        if (!IsTextField(f))
+            at += f == F::Wattage ? 1 : 2;
+        else if (i == 0)
+            at += m_keySize + 1u;
+        else
+            at += std::strlen(m_bytes + at) + 1;
+    }
+    throw std::logic_error("no such field in this record kind");
+}
+
+std::string_view TRecord::Text(Field field) const
+{
+    const TKindInfo& info = KindInfo(m_kind);
+    const int index = FieldIndex(info, field);
+    if (index < 0 || !IsTextField(field))
+        return {};
+    if (index == 0)
+        return KeyText();
+    const size_t at = OffsetOf(field);
+    return {m_bytes + at, std::strlen(m_bytes + at)};
 }
 
 int TRecord::Number(Field field) const
 {
-    return RecordFields.NumberOf(*this, field);
+    if (FieldIndex(KindInfo(m_kind), field) < 0 || IsTextField(field))
+        return 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_bytes + OffsetOf(field));
+    if (field == F::Wattage)
+        return bytes[0];
+    return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | bytes[1] << 8));
 }
 
 void TRecord::SetNumber(Field field, int value)
 {
-    RecordFields.SetNumberOf(*this, field, value);
+    if (FieldIndex(KindInfo(m_kind), field) < 0 || IsTextField(field))
+        return;
+    auto* bytes = reinterpret_cast<unsigned char*>(m_bytes + OffsetOf(field));
+    const auto word = static_cast<uint16_t>(value);
+    bytes[0] = static_cast<unsigned char>(word & 0xFF);
+    if (field != F::Wattage)
+        bytes[1] = static_cast<unsigned char>(word >> 8);
 }
 
 void TRecord::SetText(Field field, std::string_view text)
 {
-    Text(field) = CutText(text, TextLimit(field));
+    const int index = FieldIndex(KindInfo(m_kind), field);
+    if (index < 0 || !IsTextField(field))
+        return;
+    const std::string_view cut = CutText(text, TextLimit(field));
+    const std::string_view old = Text(field);
+    if (cut == old)
+        return;
+    const size_t at = OffsetOf(field);
+    std::string bytes;
+    bytes.reserve(m_size - old.size() + cut.size());
+    bytes.append(m_bytes, at);
+    bytes.append(cut);
+    bytes.append(m_bytes + at + old.size(), m_size - at - old.size());
+    Adopt(bytes);
+    if (index == 0)
+        m_keySize = static_cast<uint8_t>(cut.size());
 }
 
 TTipo1::TTipo1(std::string_view type, int16_t amount, std::string_view notes) : TRecord(1)
 {
     SetText(F::Type, type);
-    Amount = amount;
+    SetNumber(F::Amount, amount);
     SetText(F::Notes, notes);
 }
 
 TTipo2::TTipo2(int16_t value, int16_t amount, uint8_t wattage) : TRecord(2)
 {
-    Value = value;
-    Amount = amount;
-    Wattage = wattage;
+    SetNumber(F::Value, value);
+    SetNumber(F::Amount, amount);
+    SetNumber(F::Wattage, wattage);
 }
 
 TTipo3::TTipo3(std::string_view type, int16_t amount, uint8_t wattage) : TRecord(3)
 {
     SetText(F::Type, type);
-    Amount = amount;
-    Wattage = wattage;
+    SetNumber(F::Amount, amount);
+    SetNumber(F::Wattage, wattage);
 }
 
 TTipo4::TTipo4(int16_t value, int16_t amount, int16_t voltage) : TRecord(4)
 {
-    Value = value;
-    Amount = amount;
-    Voltage = voltage;
+    SetNumber(F::Value, value);
+    SetNumber(F::Amount, amount);
+    SetNumber(F::Voltage, voltage);
 }
 
 TTipo5::TTipo5(int16_t value, int16_t amount, std::string_view notes) : TRecord(5)
 {
-    Value = value;
-    Amount = amount;
+    SetNumber(F::Value, value);
+    SetNumber(F::Amount, amount);
     SetText(F::Notes, notes);
 }
 
 TTipo6::TTipo6(std::string_view type, int16_t amount, int16_t voltage, uint8_t wattage) : TRecord(6)
 {
     SetText(F::Type, type);
-    Amount = amount;
-    Voltage = voltage;
-    Wattage = wattage;
+    SetNumber(F::Amount, amount);
+    SetNumber(F::Voltage, voltage);
+    SetNumber(F::Wattage, wattage);
 }
 
 Ttipo7::Ttipo7(std::string_view name, std::string_view description, std::string_view notes,

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 enum class Field : uint8_t {
     Type,
@@ -148,33 +149,65 @@ struct TKindInfo
 // The row of record kind 1..7; throws std::out_of_range for any other kind.
 const TKindInfo& KindInfo(uint8_t kind);
 
+// A record: its fields as its data file holds them (texts with their zero bytes,
+// 16-bit fields little-endian, in file order), one run of bytes. A loaded record's
+// bytes lie in its list's copy of the file and are not its own; a record that was
+// built, or whose text was changed, holds its own copy. Numbers change in place.
+// The key is the first field of every kind.
+//
+// Sixteen bytes whatever the kind: no per-record heap object for a loaded record.
 class TRecord
 {
 public:
-    explicit TRecord(uint8_t kind) : Kind(kind) {}
-    virtual ~TRecord() = default;
+    // Every field empty or 0.
+    explicit TRecord(uint8_t kind);
+    // A record whose `size` bytes at `bytes` stay owned by someone else (the list)
+    // for as long as the record lives; they hold the sound fields of `kind`, and
+    // the key text (of a text kind) is `keySize` bytes long.
+    TRecord(uint8_t kind, char* bytes, uint16_t size, uint8_t keySize);
+    // A record of its own copy of `bytes`, which hold the sound fields of `kind`.
+    TRecord(uint8_t kind, std::string_view bytes);
+    TRecord(const TRecord& other);
+    TRecord& operator=(const TRecord& other);
+    TRecord(TRecord&& other) noexcept;
+    TRecord& operator=(TRecord&& other) noexcept;
+    ~TRecord();
 
-    uint8_t Kind;
-    std::string Type;
-    std::string Name;
-    int16_t Value = 0;
-    int16_t Amount = 0;
-    std::string Notes;
-    std::string Description;
-    int16_t Voltage = 0;
-    uint8_t Wattage = 0;
-    std::string Filename;
-
-    std::string& Text(Field field);
-    const std::string& Text(Field field) const;
+    uint8_t Kind() const { return m_kind; }
+    std::string_view Text(Field field) const;
     // The number fields, widened (Value, Amount, Voltage, Wattage).
     int Number(Field field) const;
     void SetNumber(Field field, int value);
     // Sets a text, cut to its byte limit (and its first zero byte, which the data
-    // file could not hold).
+    // file could not hold). The record takes its own copy of its bytes unless the
+    // text stays as it was.
     void SetText(Field field, std::string_view text);
+
+    // The key text (kinds 1, 3, 6, 7) or value code (2, 4, 5).
+    std::string_view KeyText() const { return {m_bytes, m_keySize}; }
+    int16_t KeyValue() const
+    {
+        return static_cast<int16_t>(static_cast<uint16_t>(
+            static_cast<unsigned char>(m_bytes[0]) | static_cast<unsigned char>(m_bytes[1]) << 8));
+    }
+    // The record as its data file holds it.
+    std::string_view Bytes() const { return {m_bytes, m_size}; }
+    bool OwnsBytes() const { return m_owned; }
+
+private:
+    // Where `field` begins among the bytes.
+    size_t OffsetOf(Field field) const;
+    void Adopt(std::string_view bytes);
+    void Release();
+
+    char* m_bytes = nullptr;
+    uint16_t m_size = 0;
+    uint8_t m_keySize = 0;
+    uint8_t m_kind = 0;
+    bool m_owned = false;
 };
 
+// The record kinds by their fields in file (and construction) order.
 class TTipo1 : public TRecord
 {
 public:
@@ -211,6 +244,14 @@ public:
     Ttipo7(std::string_view name, std::string_view description, std::string_view notes,
            std::string_view filename);
 };
+
+// The byte size of the largest sound record of `kind` in its data file.
+size_t MaxRecordSize(uint8_t kind);
+// Measures the sound record of `kind` that begins at `bytes` and lies wholly in
+// the `available` bytes: its size and the size of its key text. False when the
+// bytes end first or a text has no zero within its reader limit.
+bool MeasureRecord(uint8_t kind, const char* bytes, size_t available, size_t& size,
+                   size_t& keySize);
 
 // Byte-wise unsigned comparison of two key texts: the first differing byte
 // decides, and a text orders before every longer text that begins with it.

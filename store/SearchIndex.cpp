@@ -50,8 +50,14 @@ namespace {
 TSearchRecord SearchRecordAt(const TRecordList& list, int index)
 {
     const TRecord& record = list.Items(index);
-    return {record.Type,     record.Name,  record.Notes,  record.Description,
-            record.Filename, record.Value, record.Amount, record.Wattage};
+    return {record.Text(Field::Type),
+            record.Text(Field::Name),
+            record.Text(Field::Notes),
+            record.Text(Field::Description),
+            record.Text(Field::Filename),
+            static_cast<int16_t>(record.Number(Field::Value)),
+            static_cast<int16_t>(record.Number(Field::Amount)),
+            static_cast<uint8_t>(record.Number(Field::Wattage))};
 }
 
 bool IsAscii(std::string_view text)

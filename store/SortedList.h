@@ -4,7 +4,9 @@
 // to get an item's key (ItemKey) and how two keys compare (CompareKeys).
 //
 // The list holds at most MaxListSize items: an insert past that throws EListError
-// and leaves the item with the caller. Asking for a position outside 0..Count()-1
+// and leaves the item with the caller. MaxListSize is the last capacity that the
+// reference array reaches by its growth steps (4, 8, then 16 references) without
+// passing 16380 references. Asking for a position outside 0..Count()-1
 // throws EListIndexError.
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <numeric>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,10 +34,43 @@ public:
     }
 };
 
-template <typename Item, typename Key> class TSortedList
+// The last capacity reached when an array grows from empty by 4 references while
+// its capacity is at most 4, by 8 while at most 8, and by 16 above that, with no
+// capacity above `ceiling` allowed.
+constexpr int LastListCapacity(int ceiling)
 {
+    int capacity = 0;
+    for (;;) {
+        const int step = capacity > 8 ? 16 : capacity > 4 ? 8 : 4;
+        if (capacity + step > ceiling)
+            return capacity;
+        capacity += step;
+    }
+}
+
+// `Slot` is how the array holds an item: an owning pointer to a heap object (the
+// default), or the item itself when Slot is Item (small items stored by value).
+template <typename Item, typename Key, typename Slot = std::unique_ptr<Item>> class TSortedList
+{
+    static constexpr bool ByValue = std::is_same_v<Slot, Item>;
+    static Item& Deref(Slot& slot)
+    {
+        if constexpr (ByValue)
+            return slot;
+        else
+            return *slot;
+    }
+    static const Item& Deref(const Slot& slot)
+    {
+        if constexpr (ByValue)
+            return slot;
+        else
+            return *slot;
+    }
+
 public:
-    static constexpr int MaxListSize = 16380;
+    static constexpr int MaxListSize = LastListCapacity(16380);
+    static_assert(MaxListSize == 16368);
 
     TSortedList() = default;
     TSortedList(const TSortedList&) = delete;
@@ -48,11 +84,17 @@ public:
 
     int Count() const { return static_cast<int>(m_items.size()); }
 
-    Item& Items(int index) const
+    Item& Items(int index)
     {
         if (index < 0 || index >= Count())
             throw EListIndexError(index);
-        return *m_items[static_cast<size_t>(index)];
+        return Deref(m_items[static_cast<size_t>(index)]);
+    }
+    const Item& Items(int index) const
+    {
+        if (index < 0 || index >= Count())
+            throw EListIndexError(index);
+        return Deref(m_items[static_cast<size_t>(index)]);
     }
 
     // Negative, zero or positive as key1 orders before, with or after key2.
@@ -67,7 +109,7 @@ public:
             return -1;
         if (AllowDuplicates) {
             // The scan deliberately runs past the end of the equal keys.
-            while (i < Count() && m_items[static_cast<size_t>(i)].get() != item)
+            while (i < Count() && &Deref(m_items[static_cast<size_t>(i)]) != item)
                 ++i;
         }
         return i < Count() ? i : -1;
@@ -76,12 +118,12 @@ public:
     // Inserts at the sorted position, or destroys the item when its key is present
     // and duplicates are not allowed (the first item stored under a key wins).
     // Throws EListError when the list is full; `item` then still owns the item.
-    virtual void InsertItem(std::unique_ptr<Item>&& item)
+    virtual void InsertItem(Slot&& item)
     {
         int16_t i = 0;
-        const bool found = SearchKey(ItemKey(*item), i);
+        const bool found = SearchKey(ItemKey(Deref(item)), i);
         if (found && !AllowDuplicates) {
-            item.reset();
+            Slot refused(std::move(item));
             return;
         }
         if (Count() >= MaxListSize)
@@ -100,7 +142,7 @@ public:
         int high = Count() - 1;
         while (low <= high) {
             const int mid = static_cast<int>(static_cast<uint16_t>(low + high) >> 1);
-            const int c = CompareKeys(ItemKey(*m_items[static_cast<size_t>(mid)]), key);
+            const int c = CompareKeys(ItemKey(Deref(m_items[static_cast<size_t>(mid)])), key);
             if (c < 0) {
                 low = mid + 1;
             } else {
@@ -126,7 +168,7 @@ protected:
     // per item, so that the order they come in does not matter. They must fit:
     // Count() + items.size() <= MaxListSize, else EListError and nothing changes.
     // `items` is empty afterwards.
-    void InsertItems(std::vector<std::unique_ptr<Item>>& items)
+    void InsertItems(std::vector<Slot>& items)
     {
         if (Count() + items.size() > static_cast<size_t>(MaxListSize))
             throw EListError("List capacity exceeded");
@@ -139,9 +181,9 @@ protected:
         if (items.empty())
             return;
         bool ascending = true;
-        Key previous = ItemKey(*items[0]);
+        Key previous = ItemKey(Deref(items[0]));
         for (size_t i = 1; i < items.size() && ascending; ++i) {
-            Key next = ItemKey(*items[i]);
+            Key next = ItemKey(Deref(items[i]));
             ascending = CompareKeys(previous, next) < 0;
             previous = std::move(next);
         }
@@ -154,12 +196,12 @@ protected:
         std::vector<Key> keys;
         keys.reserve(items.size());
         for (const auto& item : items)
-            keys.push_back(ItemKey(*item));
+            keys.push_back(ItemKey(Deref(item)));
         std::vector<uint32_t> order(items.size());
         std::iota(order.begin(), order.end(), 0u);
         if (!ascending)
             SortBatch(keys, order); // equal keys stay in their order: the first is kept below
-        std::vector<std::unique_ptr<Item>> merged;
+        std::vector<Slot> merged;
         merged.reserve(m_items.size() + items.size());
         size_t stored = 0;
         bool kept = false;
@@ -169,7 +211,7 @@ protected:
                 continue; // a later item under a key just taken
             int c = -1;
             while (stored < m_items.size() &&
-                   (c = CompareKeys(ItemKey(*m_items[stored]), keys[i])) < 0)
+                   (c = CompareKeys(ItemKey(Deref(m_items[stored])), keys[i])) < 0)
                 merged.push_back(std::move(m_items[stored++]));
             kept = true;
             last = i;
@@ -204,5 +246,5 @@ protected:
     void Reserve(size_t count) { m_items.reserve(count); }
 
 private:
-    std::vector<std::unique_ptr<Item>> m_items;
+    std::vector<Slot> m_items;
 };

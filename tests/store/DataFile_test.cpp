@@ -44,7 +44,8 @@ std::string Types(const TRecordList& list)
 {
     std::string types;
     for (int i = 0; i < list.Count(); ++i)
-        types += (i ? "," : "") + list.Items(i).Type + ":" + std::to_string(list.Items(i).Amount);
+        types += (i ? "," : "") + std::string(list.Items(i).Text(Field::Type)) + ":" +
+                 std::to_string(list.Items(i).Number(Field::Amount));
     return types;
 }
 
@@ -352,10 +353,11 @@ TEST_F(DataFile, EveryKindRoundTripsAtItsTextLimits)
         for (int i = 0; i < 2; ++i) {
             const TRecord& a = list->Items(i);
             const TRecord& b = back->Items(i);
-            EXPECT_EQ(std::tie(a.Type, a.Name, a.Value, a.Amount, a.Notes, a.Description, a.Voltage,
-                               a.Wattage, a.Filename),
-                      std::tie(b.Type, b.Name, b.Value, b.Amount, b.Notes, b.Description, b.Voltage,
-                               b.Wattage, b.Filename));
+            for (Field field :
+                 {Field::Type, Field::Name, Field::Notes, Field::Description, Field::Filename})
+                EXPECT_EQ(a.Text(field), b.Text(field));
+            for (Field field : {Field::Value, Field::Amount, Field::Voltage, Field::Wattage})
+                EXPECT_EQ(a.Number(field), b.Number(field));
         }
         back->SaveDataFile();
         EXPECT_EQ(ReadBytes(std::string(Categories[category].DataFile)), bytes);
@@ -373,7 +375,7 @@ TEST_F(DataFile, SchematicNameOf51BytesIsDamaged)
     list.CategoryIndex = 17;
     list.LoadDataFile();
     ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.Items(0).Filename.size(), 255u);
+    EXPECT_EQ(list.Items(0).Text(Field::Filename).size(), 255u);
     EXPECT_EQ(Shown, std::vector<int>{10});
 }
 

@@ -119,7 +119,7 @@ public:
     void SortBatch(const std::vector<TRecordKey>& keys, std::vector<uint32_t>& order) const override
     {
         if (ByCompareKeys)
-            TSortedList<TRecord, TRecordKey>::SortBatch(keys, order);
+            TRecordSortedList::SortBatch(keys, order);
         else
             List::SortBatch(keys, order);
     }
@@ -129,8 +129,9 @@ public:
         std::string text;
         for (int i = 0; i < this->Count(); ++i) {
             const TRecord& record = this->Items(i);
-            text += record.Type + "/" + std::to_string(record.Value) + "#" +
-                    std::to_string(record.Amount) + " ";
+            text += std::string(record.Text(Field::Type)) + "/" +
+                    std::to_string(record.Number(Field::Value)) + "#" +
+                    std::to_string(record.Number(Field::Amount)) + " ";
         }
         return text;
     }
@@ -138,14 +139,11 @@ public:
 
 enum class Insert { OneByOne, Batch, BatchByCompareKeys };
 
-template <typename List>
-std::string RecordsAfter(const std::vector<std::unique_ptr<TRecord>>& records, Insert how)
+template <typename List> std::string RecordsAfter(const std::vector<TRecord>& records, Insert how)
 {
     TBatchList<List> list;
     list.ByCompareKeys = how == Insert::BatchByCompareKeys;
-    std::vector<std::unique_ptr<TRecord>> items;
-    for (const auto& record : records)
-        items.push_back(std::make_unique<TRecord>(*record));
+    std::vector<TRecord> items = records;
     if (how == Insert::OneByOne) {
         for (auto& item : items)
             list.InsertItem(std::move(item));
@@ -169,7 +167,7 @@ TEST(LoadOrder, RecordListsOrderABatchAsOneByOneInsertsWould)
     std::uniform_int_distribution<size_t> code(0, codes.size() - 1);
     for (int round = 0; round < 300; ++round) {
         const bool withZero = round % 3 == 0;
-        std::vector<std::unique_ptr<TRecord>> types, values;
+        std::vector<TRecord> types, values;
         for (int i = count(random); i > 0; --i) {
             std::string type;
             for (int p = parts(random); p > 0; --p) {
@@ -177,12 +175,9 @@ TEST(LoadOrder, RecordListsOrderABatchAsOneByOneInsertsWould)
                 if (withZero || next[0] != '\0')
                     type += next;
             }
-            types.push_back(std::make_unique<TRecord>(1));
-            types.back()->Type = type;
-            types.back()->Amount = static_cast<int16_t>(i);
-            values.push_back(std::make_unique<TRecord>(2));
-            values.back()->Value = codes[code(random)];
-            values.back()->Amount = static_cast<int16_t>(i);
+            types.push_back(TTipo1("", static_cast<int16_t>(i), ""));
+            types.back().SetText(Field::Type, type);
+            values.push_back(TTipo2(codes[code(random)], static_cast<int16_t>(i), 0));
         }
         const std::string batch = RecordsAfter<TTipo1List>(types, Insert::Batch);
         ASSERT_EQ(batch, RecordsAfter<TTipo1List>(types, Insert::BatchByCompareKeys))
@@ -228,8 +223,11 @@ TEST_F(LoadOrderFile, AnUnsortedFileLoadsSortedAndTheFirstRecordUnderAKeyWins)
     TTipo1List list;
     list.LoadDataFile();
     ASSERT_EQ(list.Count(), 3);
-    EXPECT_EQ(list.Items(0).Type + list.Items(1).Type + list.Items(2).Type, "ABC");
-    EXPECT_EQ(list.Items(1).Amount, 2);
+    std::string types;
+    for (int i = 0; i < list.Count(); ++i)
+        types += list.Items(i).Text(Field::Type);
+    EXPECT_EQ(types, "ABC");
+    EXPECT_EQ(list.Items(1).Number(Field::Amount), 2);
     EXPECT_TRUE(list.LoadWasIncomplete());
     EXPECT_TRUE(Shown.empty());
 }
@@ -245,8 +243,8 @@ TEST_F(LoadOrderFile, ADescendingFileBeyondTheCapacityKeepsTheRecordsThatCameFir
     list.CategoryIndex = 10;
     EXPECT_THROW(list.LoadDataFile(), EListError);
     ASSERT_EQ(list.Count(), TTipo2List::MaxListSize);
-    EXPECT_EQ(list.Items(0).Value, 2); // code 1 came last and found no room
-    EXPECT_EQ(list.Items(list.Count() - 1).Value, count);
+    EXPECT_EQ(list.Items(0).Number(Field::Value), 2); // code 1 came last and found no room
+    EXPECT_EQ(list.Items(list.Count() - 1).Number(Field::Value), count);
     EXPECT_TRUE(list.LoadWasIncomplete());
 }
 

@@ -86,10 +86,10 @@ TEST_F(RecordList, KeysOrderByUnsignedBytesOrBySignedCode)
     // Inserted as a data file hands them over: two types that differ only in
     // letter case are two records.
     for (const char* type : {"BC547", "AC", "a", "ABC", "2N3055", "Z", "AB", "\xC3\xA9", "bc547"})
-        types.InsertItem(std::make_unique<TTipo1>(type, 1, ""));
+        types.InsertItem(TTipo1(type, 1, ""));
     std::string order;
     for (int i = 0; i < types.Count(); ++i)
-        order += types.Items(i).Type + ",";
+        order += std::string(types.Items(i).Text(Field::Type)) + ",";
     EXPECT_EQ(order, "2N3055,AB,ABC,AC,BC547,Z,a,bc547,\xC3\xA9,");
 
     TTipo2List values;
@@ -99,7 +99,7 @@ TEST_F(RecordList, KeysOrderByUnsignedBytesOrBySignedCode)
     }
     std::vector<int> codes;
     for (int i = 0; i < values.Count(); ++i)
-        codes.push_back(values.Items(i).Value);
+        codes.push_back(values.Items(i).Number(Field::Value));
     EXPECT_EQ(codes, (std::vector<int>{-32768, -1047, -1005, -1, 0, 5, 2047, 3001}));
 }
 
@@ -191,8 +191,8 @@ TEST_F(RecordList, AddPutsANewRecordInPlaceAndTheCursorOnIt)
     list.RunCursorCommand(cmAdd);
     EXPECT_EQ(list.Count(), 4);
     EXPECT_EQ(list.CurrentIndex, 1);
-    EXPECT_EQ(list.Items(1).Type, "B");
-    EXPECT_EQ(list.Items(2).Type, "C");
+    EXPECT_EQ(list.Items(1).Text(Field::Type), "B");
+    EXPECT_EQ(list.Items(2).Text(Field::Type), "C");
 }
 
 TEST_F(RecordList, MergedAmountsStopAtTheSixteenBitLimits)
@@ -208,7 +208,7 @@ TEST_F(RecordList, MergedAmountsStopAtTheSixteenBitLimits)
         list.RunCursorCommand(cmAdd);
         list.EditAmount = static_cast<int16_t>(added);
         list.RunCursorCommand(cmAdd);
-        EXPECT_EQ(list.Items(0).Amount, result) << stock << " + " << added;
+        EXPECT_EQ(list.Items(0).Number(Field::Amount), result) << stock << " + " << added;
     }
 }
 
@@ -248,7 +248,7 @@ TEST_F(RecordList, ALowerCaseKeyFromAFileIsNeverFoundNorDoubled)
     list.EditAmount = 3;
     list.RunCursorCommand(cmAdd);
     EXPECT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.Items(0).Amount, 5);
+    EXPECT_EQ(list.Items(0).Number(Field::Amount), 5);
 }
 
 TEST_F(RecordList, TextsAreCutToTheirByteLimitsWithoutSplittingACharacter)
@@ -257,17 +257,17 @@ TEST_F(RecordList, TextsAreCutToTheirByteLimitsWithoutSplittingACharacter)
     list.EditType = std::string(29, 'T') + "\xC3\xA9"; // 31 bytes
     list.EditNotes = std::string(300, 'n');
     list.RunCursorCommand(cmAdd);
-    EXPECT_EQ(list.Items(0).Type, std::string(29, 'T'));
-    EXPECT_EQ(list.Items(0).Notes.size(), 254u);
+    EXPECT_EQ(list.Items(0).Text(Field::Type), std::string(29, 'T'));
+    EXPECT_EQ(list.Items(0).Text(Field::Notes).size(), 254u);
 
     Ttipo7List schematics;
     schematics.EditName = std::string(60, 'N');
     schematics.EditFilename = std::string(256, 'f');
     schematics.EditDescription = std::string("ab\0cd", 5); // a zero the file cannot hold
     schematics.RunCursorCommand(cmAdd);
-    EXPECT_EQ(schematics.Items(0).Name.size(), 50u);
-    EXPECT_EQ(schematics.Items(0).Filename.size(), 255u);
-    EXPECT_EQ(schematics.Items(0).Description, "ab");
+    EXPECT_EQ(schematics.Items(0).Text(Field::Name).size(), 50u);
+    EXPECT_EQ(schematics.Items(0).Text(Field::Filename).size(), 255u);
+    EXPECT_EQ(schematics.Items(0).Text(Field::Description), "ab");
     // Empty texts are empty texts.
     schematics.EditName = "E";
     schematics.EditDescription.clear();

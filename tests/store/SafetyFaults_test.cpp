@@ -159,7 +159,8 @@ void SaveSweep(const std::filesystem::path& dir, int kind, bool damagedOld, uint
             WriteBytes(file, oldBytes);
             list->LoadDataFile();
             EXPECT_TRUE(list->LoadWasIncomplete());
-            list->Items(0).Amount = static_cast<int16_t>(list->Items(0).Amount ^ 0x5A5A);
+            TRecord& first = list->Items(0);
+            first.SetNumber(Field::Amount, first.Number(Field::Amount) ^ 0x5A5A);
         } else {
             FillList(*list, Records, 200 + static_cast<unsigned>(kind));
         }

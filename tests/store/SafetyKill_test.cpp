@@ -215,7 +215,7 @@ TEST_F(SafetyKill, KilledSaveWithBackupLeavesNoPartialBackup)
     auto list = NewList(1);
     list->LoadDataFile();
     ASSERT_TRUE(list->LoadWasIncomplete());
-    list->Items(0).Amount = static_cast<int16_t>(list->Items(0).Amount + 1);
+    list->Items(0).SetNumber(Field::Amount, list->Items(0).Number(Field::Amount) + 1);
 
     uint64_t calls = 0;
     {
@@ -230,7 +230,7 @@ TEST_F(SafetyKill, KilledSaveWithBackupLeavesNoPartialBackup)
             return FileFault{};
         });
         calls = 0;
-        probe->Items(0).Amount = list->Items(0).Amount;
+        probe->Items(0).SetNumber(Field::Amount, list->Items(0).Number(Field::Amount));
         probe->SaveDataFile();
     }
     const std::string newBytes = ReadBytes(file);

@@ -65,7 +65,7 @@ inline void FillList(TRecordList& list, int count, unsigned seed)
     std::uniform_int_distribution<int> word(-32768, 32767);
     std::set<int> codes;
     for (int n = 0; list.Count() < count; ++n) {
-        auto record = std::make_unique<TRecord>(list.Kind());
+        TRecord record(list.Kind());
         for (int i = 0; i < info.FieldCount; ++i) {
             const Field field = info.FileFields[static_cast<size_t>(i)];
             if (IsTextField(field)) {
@@ -75,11 +75,11 @@ inline void FillList(TRecordList& list, int count, unsigned seed)
                     const std::string number = std::to_string(n) + ":";
                     text = (number + text).substr(0, std::max(TextLimit(field), number.size()));
                 }
-                record->SetText(field, text);
+                record.SetText(field, text);
             } else if (field == Field::Wattage) {
-                record->Wattage = static_cast<uint8_t>(random());
+                record.SetNumber(field, static_cast<uint8_t>(random()));
             } else {
-                record->SetNumber(field, word(random));
+                record.SetNumber(field, word(random));
             }
         }
         list.InsertItem(std::move(record));

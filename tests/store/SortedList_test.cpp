@@ -135,14 +135,14 @@ TEST(SortedList, CapacityLimitLeavesTheItemWithTheCaller)
         std::snprintf(key, sizeof key, "%05d", i);
         list.Add(key);
     }
-    ASSERT_EQ(list.Count(), 16380);
+    ASSERT_EQ(list.Count(), 16368);
 
     int destroyed = 0;
     auto item = std::make_unique<TItem>("99999", &destroyed);
     EXPECT_THROW(list.InsertItem(std::move(item)), EListError);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(destroyed, 0);
-    EXPECT_EQ(list.Count(), 16380);
+    EXPECT_EQ(list.Count(), 16368);
 
     // A refused duplicate needs no room: it is destroyed, nothing is thrown.
     list.Add("00000", &destroyed);
