@@ -71,7 +71,10 @@ TEST_F(CsvFile, RecordsAndTheLinesTheyStartOn)
          "ok\n\"open,1\nx,2\ny,3\n",
          {{1, {"ok"}}, {3, {"x", "2"}}, {4, {"y", "3"}}},
          {2}},
-        {"non-ASCII and binary bytes are data", "\xC3\xA4\xFF,\x01\n", {{1, {"\xC3\xA4\xFF", "\x01"}}}, {}},
+        {"non-ASCII and binary bytes are data",
+         "\xC3\xA4\xFF,\x01\n",
+         {{1, {"\xC3\xA4\xFF", "\x01"}}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,10 +86,18 @@ TEST_F(CsvFile, RecordsAndTheLinesTheyStartOn)
 
 TEST_F(CsvFile, WrittenFieldsReadBackByteForByte)
 {
-    const std::vector<std::string> fields = {
-        "",          "plain",         "comma, inside", "\"quoted\"", "line\r\nbreak",
-        "lone\rcr",  " leading",      "trailing\t",    "Widerstände ±5 % µF", "\xFF\xFE not UTF-8",
-        "x\"\"y\"",  std::string(300, 'q')};
+    const std::vector<std::string> fields = {"",
+                                             "plain",
+                                             "comma, inside",
+                                             "\"quoted\"",
+                                             "line\r\nbreak",
+                                             "lone\rcr",
+                                             " leading",
+                                             "trailing\t",
+                                             "Widerstände ±5 % µF",
+                                             "\xFF\xFE not UTF-8",
+                                             "x\"\"y\"",
+                                             std::string(300, 'q')};
     TCsvWriter writer;
     writer.Record(fields);
     writer.Record({"second"});
@@ -173,7 +184,10 @@ TEST_F(CsvFile, UpperCaseFoldsLettersAndKeepsOtherBytes)
 {
     EXPECT_EQ(UpperCaseText("bc547b"), "BC547B");
     EXPECT_EQ(UpperCaseText("\xC3\xA4rger \xC3\xB8"), "\xC3\x84RGER \xC3\x98"); // äø -> ÄØ
-    EXPECT_EQ(UpperCaseText("a\xFF" "b"), "A\xFF" "B");                        // not UTF-8
+    EXPECT_EQ(UpperCaseText("a\xFF"
+                            "b"),
+              "A\xFF"
+              "B");                                                   // not UTF-8
     EXPECT_EQ(UpperCaseText("\xF0\x90\x90\xA8"), "\xF0\x90\x90\xA8"); // beyond one UTF-16 unit
 }
 
