@@ -536,7 +536,8 @@ void TRecordWindow::StoreRecord()
             // mode stays on until a ShowRecord finishes it.
             list->EditName =
                 StoredFromLine(Edit1->text(), shownName.bytes, shownName.text, NameLimit);
-            list->AddFromEditBuffer();
+            if (ConfirmSchematicEntry())
+                list->AddFromEditBuffer();
             return;
         }
     } else if (Memo1) {
@@ -589,6 +590,7 @@ void TRecordWindow::AddNewSchematic()
     shownMemo1 = {};
     shownMemo2 = {};
     shownFilename = {};
+    entryAnswer.reset();
     newSchematicMode = true;
     Edit1->setFocus();
 }
@@ -602,10 +604,26 @@ void TRecordWindow::FinishNewSchematic()
     list->EditNotes = StoredFromMemo(Memo2, shownMemo2.bytes, shownMemo2.text);
     list->EditFilename = StoredFromLine(ComboBox1->currentText(), shownFilename.bytes,
                                         shownFilename.text, FilenameLimit);
-    list->RunCursorCommand(cmAdd);
-    NoteAddLimit();
+    if (ConfirmSchematicEntry()) {
+        list->RunCursorCommand(cmAdd);
+        NoteAddLimit();
+    }
     newSchematicMode = false;
     Edit1->setReadOnly(true);
+}
+
+// The schematic being entered is added at every store and again when it is
+// finished: the user is asked once per entry, and a Cancel drops the entry.
+bool TRecordWindow::ConfirmSchematicEntry()
+{
+    MatchStoredKey(*list);
+    std::string entry = list->EditName;
+    for (const std::string* field : {&list->EditDescription, &list->EditNotes, &list->EditFilename})
+        entry.append(1, '\0').append(*field);
+    if (!entryAnswer || entryAnswer->first != entry)
+        entryAnswer.emplace(entry, AskBeforeMerge(this, *list, Notation()));
+    ApplyMergeAnswer(*list, entryAnswer->second);
+    return entryAnswer->second != TMergeAnswer::Cancel;
 }
 
 void TRecordWindow::NoteAddLimit()

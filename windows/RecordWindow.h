@@ -15,8 +15,11 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "dialogs/MergeQuestion.h"
 #include "store/RecordList.h"
 
 class QCheckBox;
@@ -79,6 +82,7 @@ private:
     void SpeedButton3Click();
     void AddNewSchematic();
     void FinishNewSchematic();
+    bool ConfirmSchematicEntry();
     void NoteAddLimit();
     void ShowPendingMessages();
     void ShowKey();
@@ -119,6 +123,10 @@ private:
     bool closed = false;
     bool backupReported = false;
     bool addLimitPassed = false;
+
+    // Kind 7: the answer given for the schematic being entered (its fields as
+    // asked about), so that the adds of one entry ask once.
+    std::optional<std::pair<std::string, TMergeAnswer>> entryAnswer;
 };
 
 class TTipo1Window : public TRecordWindow
