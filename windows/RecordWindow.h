@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dialogs/MergeQuestion.h"
 #include "store/RecordList.h"
@@ -83,6 +84,8 @@ private:
     void AddNewSchematic();
     void FinishNewSchematic();
     bool ConfirmSchematicEntry();
+    void DeleteCurrentRecord();
+    void BringBackDeleted();
     void NoteAddLimit();
     void ShowPendingMessages();
     void ShowKey();
@@ -124,6 +127,15 @@ private:
     bool backupReported = false;
     bool addLimitPassed = false;
 
+    // Deleted records, last deleted last, that Ctrl+Z brings back while the
+    // window is open: every field of the edit buffer as the record held it.
+    struct DeletedRecord
+    {
+        std::string type, name, filename, notes, description;
+        int16_t value = 0, amount = 0, voltage = 0;
+        uint8_t wattage = 0;
+    };
+    std::vector<DeletedRecord> deletedRecords;
     // Kind 7: the answer given for the schematic being entered (its fields as
     // asked about), so that the adds of one entry ask once.
     std::optional<std::pair<std::string, TMergeAnswer>> entryAnswer;
