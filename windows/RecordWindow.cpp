@@ -685,6 +685,8 @@ void TRecordWindow::DeleteCurrentRecord()
                                   list->EditAmount, list->EditVoltage, list->EditWattage});
         Panel4->setText(
             tr("Deleted %1. Ctrl+Z brings it back.").arg(EditKeyText(*list, Notation())));
+        // A long key does not fit the panel; the whole text stays readable.
+        Panel4->setToolTip(Panel4->text());
     }
     list->RunCursorCommand(cmDelete);
     ShowRecord();
@@ -719,6 +721,7 @@ void TRecordWindow::BringBackDeleted()
         list->RunCursorCommand(cmAdd);
         NoteAddLimit();
         Panel4->setText(tr("Brought back %1.").arg(key));
+        Panel4->setToolTip(Panel4->text());
     }
     ShowRecord();
 }
