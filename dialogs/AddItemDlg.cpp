@@ -1,5 +1,6 @@
 #include "dialogs/AddItemDlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "dialogs/MergeQuestion.h"
 #include "help/Help.h"
 #include "store/Messages.h"
 #include "store/RecordList.h"
@@ -349,7 +351,8 @@ bool TTipo6AddDlg::Execute(std::string& type, int16_t& amount, int16_t& voltage,
     return result() == QDialog::Accepted;
 }
 
-bool ExecuteAddDialog(TRecordList& list, int notation)
+namespace {
+bool ExecuteKindDialog(TRecordList& list, int notation)
 {
     switch (list.Kind()) {
     case 1:
@@ -372,4 +375,13 @@ bool ExecuteAddDialog(TRecordList& list, int notation)
     default:
         return false;
     }
+}
+} // namespace
+
+bool ExecuteAddDialog(TRecordList& list, int notation)
+{
+    // The entry is in the edit buffer; an add that would overwrite what a record
+    // holds asks first.
+    return ExecuteKindDialog(list, notation) &&
+           ConfirmAdd(QApplication::activeWindow(), list, notation);
 }

@@ -122,6 +122,7 @@ extern TTipo5AddDlg* Tipo5AddDlg;
 extern TTipo6AddDlg* Tipo6AddDlg;
 
 // Runs the add dialog of `list`'s kind (1..6) on its edit buffer; `notation` is
-// the calling window's (used by kind 5). False when the user cancelled, or when
-// the kind has no dialog.
+// the calling window's (used by kind 5). When the entry would merge into a record
+// and overwrite what it holds, asks first (ConfirmAdd). False when the user
+// cancelled either, or when the kind has no dialog.
 bool ExecuteAddDialog(TRecordList& list, int notation);

@@ -18,6 +18,16 @@ namespace {
 // The longest key a find takes.
 constexpr size_t FindKeyLimit = 255;
 
+// A text key as the search compares it: cut to what a find takes, a..z as A..Z.
+std::string FoldedKey(std::string_view key)
+{
+    std::string folded(CutText(key, FindKeyLimit));
+    for (char& c : folded)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return folded;
+}
+
 int16_t SaturatingAdd(int16_t a, int16_t b)
 {
     // A stock count that wrapped round would be a wrong count: stop at the ends.
@@ -205,6 +215,11 @@ std::string& TRecordList::EditText(Field field)
     return this->*EditFields.TextOf(field);
 }
 
+const std::string& TRecordList::EditText(Field field) const
+{
+    return this->*EditFields.TextOf(field);
+}
+
 int TRecordList::EditNumber(Field field) const
 {
     return EditFields.NumberOf(*this, field);
@@ -304,11 +319,17 @@ bool TRecordList::FindKey(std::string_view key)
 {
     if (!m_info->KeyIsText())
         return false;
-    std::string folded(CutText(key, FindKeyLimit));
-    for (char& c : folded)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    const std::string folded = FoldedKey(key);
     return SearchKey({folded, 0}, CurrentIndex);
+}
+
+bool TRecordList::HasKey(std::string_view key) const
+{
+    if (!m_info->KeyIsText())
+        return false;
+    const std::string folded = FoldedKey(key);
+    int16_t index = 0;
+    return SearchKey({folded, 0}, index);
 }
 
 bool TRecordList::FindKey(int16_t code)
@@ -338,6 +359,66 @@ void TRecordList::AddFromEditBuffer()
         InsertItem(BuildRecord());
     }
     StoreError = 0;
+}
+
+// The key as AddFromEditBuffer searches it.
+int TRecordList::IndexOfEditKey() const
+{
+    int16_t index = 0;
+    if (m_info->KeyIsText()) {
+        const std::string folded =
+            FoldedKey(CutText(EditText(m_info->Key), TextLimit(m_info->Key)));
+        return SearchKey({folded, 0}, index) ? index : -1;
+    }
+    return SearchKey({{}, EditValue}, index) ? index : -1;
+}
+
+std::vector<TMergeChange> TRecordList::MergeChanges() const
+{
+    std::vector<TMergeChange> changes;
+    const int index = IndexOfEditKey();
+    if (index < 0)
+        return changes;
+    const TRecord& record = Items(index);
+    for (int i = 0; i < m_info->FieldCount; ++i) {
+        const Field field = m_info->FileFields[static_cast<size_t>(i)];
+        if (!m_info->MergeReplace.Has(field))
+            continue;
+        TMergeChange change{field, {}, {}, 0, 0};
+        if (IsTextField(field)) {
+            // What the merge would write: the text cut as a record holds it.
+            change.OldText = record.Text(field);
+            change.NewText = std::string(CutText(EditText(field), TextLimit(field)));
+            if (change.OldText.empty() || change.OldText == change.NewText)
+                continue;
+        } else {
+            TRecord written(m_info->Kind);
+            written.SetNumber(field, EditNumber(field));
+            change.OldNumber = record.Number(field);
+            change.NewNumber = written.Number(field);
+            if (change.OldNumber == 0 || change.OldNumber == change.NewNumber)
+                continue;
+        }
+        changes.push_back(std::move(change));
+    }
+    return changes;
+}
+
+void TRecordList::KeepFieldsOnMerge()
+{
+    const int index = IndexOfEditKey();
+    if (index < 0)
+        return;
+    const TRecord& record = Items(index);
+    for (int i = 0; i < m_info->FieldCount; ++i) {
+        const Field field = m_info->FileFields[static_cast<size_t>(i)];
+        if (!m_info->MergeReplace.Has(field))
+            continue;
+        if (IsTextField(field))
+            EditText(field) = record.Text(field);
+        else
+            SetEditNumber(field, record.Number(field));
+    }
 }
 
 void TRecordList::RunCursorCommand(uint8_t command)

@@ -49,6 +49,16 @@ struct TRecordKey
 // of loaded records stay in the list's one copy of the file's bytes.
 using TRecordSortedList = TSortedList<TRecord, TRecordKey, TRecord>;
 
+// A field that adding the edit buffer would replace in the record with the same
+// key: what the record holds and what it would hold. Texts are the stored bytes;
+// numbers are widened (the wattage flags, a voltage).
+struct TMergeChange
+{
+    Field Changed;
+    std::string OldText, NewText;
+    int OldNumber = 0, NewNumber = 0;
+};
+
 // Count(), Items(), CurrentIndex, AllowDuplicates, SearchKey, InsertItem, IndexOfItem
 // and FreeItems come from TSortedList.
 class TRecordList : public TRecordSortedList
@@ -84,6 +94,19 @@ public:
     void AddFromEditBuffer();
     bool FindKey(std::string_view key); // kinds 1, 3, 6, 7 (a..z folded to A..Z)
     bool FindKey(int16_t code);         // kinds 2, 4, 5
+    // Whether FindKey(key) would find a record; the cursor does not move.
+    bool HasKey(std::string_view key) const;
+
+    // Before an add: the fields of the kind's merge-replaces set that adding the
+    // edit buffer would overwrite in the record with the same key, where that
+    // record holds something (a text not empty, a number not 0) and the edit
+    // buffer something else. Empty when no record has the key. The cursor does
+    // not move.
+    std::vector<TMergeChange> MergeChanges() const;
+    // Gives the edit buffer the merge-replaced fields of the record with its key,
+    // so that the next add changes only that record's amount. Does nothing when
+    // no record has the key.
+    void KeepFieldsOnMerge();
     // Replaces the data file in one step (a failure leaves it as it was) and
     // throws EErro "Error writing" when it cannot. Saves nothing after a load that
     // threw and left the list empty.
@@ -121,6 +144,9 @@ protected:
 
 private:
     std::string& EditText(Field field);
+    const std::string& EditText(Field field) const;
+    // Where the record with the edit buffer's key stands, or -1.
+    int IndexOfEditKey() const;
     int EditNumber(Field field) const;
     void SetEditNumber(Field field, int value);
     void ClearEditBuffer();

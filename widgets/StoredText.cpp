@@ -1,6 +1,9 @@
 #include "widgets/StoredText.h"
 
+#include <QStringEncoder>
 #include <array>
+
+#include "store/RecordList.h"
 
 namespace {
 // Windows-1252 bytes 0x80..0x9F; the five bytes the code page leaves undefined
@@ -106,4 +109,29 @@ std::string MemoTextToStored(const QString& text, std::string_view original, std
     QString stored = CutWith(text, maxBytes, MemoWidth);
     stored.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return ToUtf8(stored);
+}
+
+std::optional<std::string> Windows1252Form(const QString& text)
+{
+    QStringEncoder encoder("windows-1252");
+    if (!encoder.isValid())
+        return std::nullopt;
+    const QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        return std::nullopt;
+    std::string form(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (form == ToUtf8(text))
+        return std::nullopt;
+    return form;
+}
+
+std::string StoredKeyOf(const TRecordList& list, std::string_view typed)
+{
+    if (list.HasKey(typed) || !IsValidUtf8(typed))
+        return std::string(typed);
+    const std::optional<std::string> older =
+        Windows1252Form(QString::fromUtf8(typed.data(), static_cast<qsizetype>(typed.size())));
+    if (older && list.HasKey(*older))
+        return *older;
+    return std::string(typed);
 }

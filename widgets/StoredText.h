@@ -14,8 +14,11 @@
 
 #include <QString>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+
+class TRecordList;
 
 // The screen text of stored bytes: UTF-8 when valid, else Windows-1252.
 QString StoredToText(std::string_view bytes);
@@ -30,6 +33,15 @@ QString CutToBytes(const QString& text, std::size_t maxBytes);
 // The bytes to store for `text`: `original` itself when `text` is what `original`
 // shows, else `text` as UTF-8 cut to `maxBytes`.
 std::string TextToStored(const QString& text, std::string_view original, std::size_t maxBytes);
+
+// `text` as Windows-1252 bytes, when every character has a byte there and that
+// form differs from the UTF-8 one (plain ASCII has no other form).
+std::optional<std::string> Windows1252Form(const QString& text);
+
+// The key bytes to search `list` for when the user typed the key `typed` (UTF-8):
+// `typed` itself, unless only its Windows-1252 form is stored (a record from an
+// older file), which is then given instead. New keys stay UTF-8.
+std::string StoredKeyOf(const TRecordList& list, std::string_view typed);
 
 // The same for multi-line texts: stored CR LF (or a lone CR) shows as "\n", and
 // "\n" is stored as CR LF; `maxBytes` counts the stored form.

@@ -63,7 +63,7 @@ std::optional<bool> Search(TRecordWindow& window, const QString& typed)
     const QByteArray utf8 = typed.toUtf8();
     const std::string bytes(utf8.constData(), size_t(utf8.size()));
     if (!IsValueKind(window.Kind()))
-        return list.FindKey(std::string_view(bytes));
+        return list.FindKey(StoredKeyOf(list, bytes));
     const int16_t code = StrToValueCode(bytes, window.Notation());
     if (ValueError != 0) {
         ShowErrorMessage(uint8_t(ValueError));

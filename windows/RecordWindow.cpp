@@ -1,11 +1,14 @@
 #include "windows/RecordWindow.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
@@ -14,6 +17,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
@@ -94,6 +99,36 @@ void ShowText(QLineEdit* edit, const QString& text)
     edit->setText(text);
     edit->setValidator(rules);
 }
+
+// Lets Ctrl+Z through to the window's shortcut from a text field that has no
+// typing to undo, so that it brings back a deleted record wherever the focus is.
+class UndoFallThrough : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->matches(QKeySequence::Undo))
+            return false;
+        bool typed = true;
+        // A spin box hands the key to its line edit past that edit's filters.
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(watched))
+            watched = spin->findChild<QLineEdit*>();
+        if (auto* line = qobject_cast<QLineEdit*>(watched))
+            typed = line->isUndoAvailable();
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(watched))
+            typed = memo->document()->isUndoAvailable();
+        if (typed)
+            return false;
+        event->ignore();
+        return true;
+    }
+};
 
 ErrorPassOn& CurrentPassOn()
 {
@@ -365,7 +400,7 @@ void TRecordWindow::BuildControls()
     connect(SpeedButton[0], &QToolButton::clicked, this, [this] { RunCursorCommand(cmFirst); });
     connect(SpeedButton[1], &QToolButton::clicked, this, [this] { RunCursorCommand(cmPrevious); });
     connect(SpeedButton[2], &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
-    connect(SpeedButton[3], &QToolButton::clicked, this, [this] { RunCursorCommand(cmDelete); });
+    connect(SpeedButton[3], &QToolButton::clicked, this, [this] { DeleteCurrentRecord(); });
     connect(SpeedButton[4], &QToolButton::clicked, this, [this] { RunCursorCommand(cmNext); });
     connect(SpeedButton[5], &QToolButton::clicked, this, [this] { RunCursorCommand(cmLast); });
     connect(SpeedButton[6], &QToolButton::clicked, this, [this] {
@@ -391,6 +426,18 @@ void TRecordWindow::BuildControls()
                 ComboBox1->setEditText(text);
             }
         };
+    }
+
+    // Ctrl+Z brings deleted records back; inside a text field it undoes typing.
+    auto* undo = new QShortcut(QKeySequence::Undo, this);
+    undo->setObjectName(QStringLiteral("UndoDelete"));
+    undo->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undo, &QShortcut::activated, this, [this] { BringBackDeleted(); });
+    auto* fallThrough = new UndoFallThrough(this);
+    for (QWidget* field : client->findChildren<QWidget*>()) {
+        if (qobject_cast<QLineEdit*>(field) || qobject_cast<QPlainTextEdit*>(field) ||
+            qobject_cast<QAbstractSpinBox*>(field))
+            field->installEventFilter(fallThrough);
     }
 
     setWidget(client);
@@ -536,7 +583,8 @@ void TRecordWindow::StoreRecord()
             // mode stays on until a ShowRecord finishes it.
             list->EditName =
                 StoredFromLine(Edit1->text(), shownName.bytes, shownName.text, NameLimit);
-            list->AddFromEditBuffer();
+            if (ConfirmSchematicEntry())
+                list->AddFromEditBuffer();
             return;
         }
     } else if (Memo1) {
@@ -589,6 +637,7 @@ void TRecordWindow::AddNewSchematic()
     shownMemo1 = {};
     shownMemo2 = {};
     shownFilename = {};
+    entryAnswer.reset();
     newSchematicMode = true;
     Edit1->setFocus();
 }
@@ -602,10 +651,79 @@ void TRecordWindow::FinishNewSchematic()
     list->EditNotes = StoredFromMemo(Memo2, shownMemo2.bytes, shownMemo2.text);
     list->EditFilename = StoredFromLine(ComboBox1->currentText(), shownFilename.bytes,
                                         shownFilename.text, FilenameLimit);
-    list->RunCursorCommand(cmAdd);
-    NoteAddLimit();
+    if (ConfirmSchematicEntry()) {
+        list->RunCursorCommand(cmAdd);
+        NoteAddLimit();
+    }
     newSchematicMode = false;
     Edit1->setReadOnly(true);
+}
+
+// The schematic being entered is added at every store and again when it is
+// finished: the user is asked once per entry, and a Cancel drops the entry.
+bool TRecordWindow::ConfirmSchematicEntry()
+{
+    MatchStoredKey(*list);
+    std::string entry = list->EditName;
+    for (const std::string* field : {&list->EditDescription, &list->EditNotes, &list->EditFilename})
+        entry.append(1, '\0').append(*field);
+    if (!entryAnswer || entryAnswer->first != entry)
+        entryAnswer.emplace(entry, AskBeforeMerge(this, *list, Notation()));
+    ApplyMergeAnswer(*list, entryAnswer->second);
+    return entryAnswer->second != TMergeAnswer::Cancel;
+}
+
+void TRecordWindow::DeleteCurrentRecord()
+{
+    if (!list)
+        return;
+    StoreRecord();
+    if (list->CurrentIndex >= 0 && list->CurrentIndex < list->Count()) {
+        list->LoadCurrentRecord();
+        deletedRecords.push_back({list->EditType, list->EditName, list->EditFilename,
+                                  list->EditNotes, list->EditDescription, list->EditValue,
+                                  list->EditAmount, list->EditVoltage, list->EditWattage});
+        Panel4->setText(
+            tr("Deleted %1. Ctrl+Z brings it back.").arg(EditKeyText(*list, Notation())));
+        // A long key does not fit the panel; the whole text stays readable.
+        Panel4->setToolTip(Panel4->text());
+    }
+    list->RunCursorCommand(cmDelete);
+    ShowRecord();
+    // The delete button may have gone grey with the focus on it; the focus stays in
+    // the window, where Ctrl+Z reaches it.
+    if (!isAncestorOf(QApplication::focusWidget()))
+        setFocus();
+}
+
+// A deleted record comes back through the add: a record added meanwhile with the
+// same key takes its amount, and its fields only when the user agrees.
+void TRecordWindow::BringBackDeleted()
+{
+    if (!list || deletedRecords.empty())
+        return;
+    StoreRecord();
+    const DeletedRecord& deleted = deletedRecords.back();
+    list->EditType = deleted.type;
+    list->EditName = deleted.name;
+    list->EditFilename = deleted.filename;
+    list->EditNotes = deleted.notes;
+    list->EditDescription = deleted.description;
+    list->EditValue = deleted.value;
+    list->EditAmount = deleted.amount;
+    list->EditVoltage = deleted.voltage;
+    list->EditWattage = deleted.wattage;
+    const QString key = EditKeyText(*list, Notation());
+    const TMergeAnswer answer = AskBeforeMerge(this, *list, Notation());
+    if (answer != TMergeAnswer::Cancel) {
+        ApplyMergeAnswer(*list, answer);
+        deletedRecords.pop_back();
+        list->RunCursorCommand(cmAdd);
+        NoteAddLimit();
+        Panel4->setText(tr("Brought back %1.").arg(key));
+        Panel4->setToolTip(Panel4->text());
+    }
+    ShowRecord();
 }
 
 void TRecordWindow::NoteAddLimit()

@@ -15,8 +15,12 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "dialogs/MergeQuestion.h"
 #include "store/RecordList.h"
 
 class QCheckBox;
@@ -79,6 +83,9 @@ private:
     void SpeedButton3Click();
     void AddNewSchematic();
     void FinishNewSchematic();
+    bool ConfirmSchematicEntry();
+    void DeleteCurrentRecord();
+    void BringBackDeleted();
     void NoteAddLimit();
     void ShowPendingMessages();
     void ShowKey();
@@ -119,6 +126,19 @@ private:
     bool closed = false;
     bool backupReported = false;
     bool addLimitPassed = false;
+
+    // Deleted records, last deleted last, that Ctrl+Z brings back while the
+    // window is open: every field of the edit buffer as the record held it.
+    struct DeletedRecord
+    {
+        std::string type, name, filename, notes, description;
+        int16_t value = 0, amount = 0, voltage = 0;
+        uint8_t wattage = 0;
+    };
+    std::vector<DeletedRecord> deletedRecords;
+    // Kind 7: the answer given for the schematic being entered (its fields as
+    // asked about), so that the adds of one entry ask once.
+    std::optional<std::pair<std::string, TMergeAnswer>> entryAnswer;
 };
 
 class TTipo1Window : public TRecordWindow

@@ -80,6 +80,95 @@ TEST_F(RecordList, EachKindStoresAndMergesItsOwnFields)
     EXPECT_TRUE(Shown.empty());
 }
 
+TEST_F(RecordList, MergeChangesNameWhatAnAddWouldOverwriteAndKeepingLeavesOnlyTheAmount)
+{
+    struct Row
+    {
+        int kind;
+        const char* changed; // fields MergeChanges lists for v2 over v1, as "field old>new"
+    };
+    // Kind 6's merge keeps the voltage, so it never counts as a change.
+    const Row table[] = {
+        {1, "Notes X>Y"},
+        {2, "Wattage 2>64"},
+        {3, "Wattage 2>64"},
+        {4, "Voltage 12>24"},
+        {5, "Notes X>Y"},
+        {6, "Wattage 2>64"},
+        {7, "Description D1>D2 Notes X>Y Filename f1>f2"},
+    };
+    auto describe = [](const std::vector<TMergeChange>& changes) {
+        static const char* const names[] = {"Type",        "Name",    "Value",   "Amount",  "Notes",
+                                            "Description", "Voltage", "Wattage", "Filename"};
+        std::string text;
+        for (const TMergeChange& c : changes) {
+            text += text.empty() ? "" : " ";
+            text += names[static_cast<int>(c.Changed)];
+            text += " " + (IsTextField(c.Changed) ? c.OldText : std::to_string(c.OldNumber)) + ">" +
+                    (IsTextField(c.Changed) ? c.NewText : std::to_string(c.NewNumber));
+        }
+        return text;
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.kind);
+        auto list = CreateRecordList(static_cast<uint8_t>(row.kind));
+        FillBuffer(*list, 1);
+        EXPECT_TRUE(list->MergeChanges().empty()) << "no record has the key yet";
+        list->RunCursorCommand(cmAdd);
+        EXPECT_TRUE(list->MergeChanges().empty()) << "the same fields again";
+        FillBuffer(*list, 2);
+        list->EditType = list->EditName = "bc547"; // found as the add finds it
+        list->CurrentIndex = 1;
+        EXPECT_EQ(describe(list->MergeChanges()), row.changed);
+        EXPECT_EQ(list->CurrentIndex, 1);
+
+        list->KeepFieldsOnMerge();
+        EXPECT_TRUE(list->MergeChanges().empty());
+        list->RunCursorCommand(cmAdd);
+        EXPECT_EQ(list->Count(), 1);
+        EXPECT_EQ(Current(*list), row.kind == 7                    ? "0 X D1 f1 0 0"
+                                  : row.kind == 1 || row.kind == 5 ? "8 X   0 0"
+                                  : row.kind == 4                  ? "8    12 0"
+                                  : row.kind == 6                  ? "8    12 2"
+                                                                   : "8    0 2");
+    }
+}
+
+TEST_F(RecordList, AnEmptyOrZeroFieldIsNoChangeToAskAbout)
+{
+    auto notes = CreateRecordList(1);
+    notes->EditType = "BC547";
+    notes->RunCursorCommand(cmAdd);
+    notes->EditNotes = "new";
+    EXPECT_TRUE(notes->MergeChanges().empty());
+
+    auto flags = CreateRecordList(2);
+    flags->EditValue = 2047;
+    flags->RunCursorCommand(cmAdd);
+    flags->EditWattage = 0x80;
+    EXPECT_TRUE(flags->MergeChanges().empty());
+    flags->RunCursorCommand(cmAdd);
+    flags->EditWattage = 0;
+    ASSERT_EQ(flags->MergeChanges().size(), 1u) << "clearing set flags is a change";
+    EXPECT_EQ(flags->MergeChanges()[0].OldNumber, 0x80);
+}
+
+TEST_F(RecordList, HasKeySearchesAsFindKeyWithoutMovingTheCursor)
+{
+    auto list = CreateRecordList(1);
+    for (const char* type : {"A", "BC547", "R\xC9SIST"}) {
+        list->EditType = type;
+        list->RunCursorCommand(cmAdd);
+    }
+    list->CurrentIndex = 0;
+    EXPECT_TRUE(list->HasKey("bc547"));
+    EXPECT_TRUE(list->HasKey("R\xC9SIST"));
+    EXPECT_FALSE(list->HasKey("R\xC3\x89SIST"));
+    EXPECT_FALSE(list->HasKey("B"));
+    EXPECT_EQ(list->CurrentIndex, 0);
+    EXPECT_FALSE(CreateRecordList(2)->HasKey("4K7")) << "a value kind has no text keys";
+}
+
 TEST_F(RecordList, KeysOrderByUnsignedBytesOrBySignedCode)
 {
     TTipo1List types;

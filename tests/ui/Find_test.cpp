@@ -229,3 +229,47 @@ TEST(Find, InNewSchematicModeTheWindowEndsOnTheNewSchematic)
     EXPECT_EQ(w.List().EditName, "TUNER");
     EXPECT_EQ(w.Position(), QStringLiteral("3:4"));
 }
+
+TEST(Find, KeysOfOlderFilesInWindows1252AreFoundByTheSameText)
+{
+    TempWorkDir work;
+    struct Case
+    {
+        uint8_t category;
+        std::vector<const char*> stored;
+        QString typed;
+        const char* found; // the stored bytes found, or nullptr
+    };
+    const Case cases[] = {
+        {DigitalICs, {"A1", "R\xC9SIST"}, QStringLiteral("RÉSIST"), "R\xC9SIST"},
+        {DigitalICs, {"A1", "\xC3\x89TAGE"}, QStringLiteral("ÉTAGE"), "\xC3\x89TAGE"},
+        // Where both forms are stored, the UTF-8 one is the match.
+        {DigitalICs, {"R\xC3\x89SIST", "R\xC9SIST"}, QStringLiteral("RÉSIST"), "R\xC3\x89SIST"},
+        // Only a..z fold: é does not find É in either form.
+        {DigitalICs, {"A1", "R\xC9SIST"}, QStringLiteral("résist"), nullptr},
+        {DigitalICs, {"A1", "R\xC9SIST"}, QStringLiteral("RÉSISTЖ"), nullptr},
+        {Schematics,
+         {"A1", "C\xC2"
+                "BLE"},
+         QStringLiteral("CÂBLE"),
+         "C\xC2"
+         "BLE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        TOpenCategoryWindow w(c.category);
+        for (const char* key : c.stored)
+            w.Add([&](TRecordList& list) {
+                list.EditType = list.EditName = key;
+                list.EditAmount = 1;
+            });
+        w.List().RunCursorCommand(cmFirst);
+        w.Window().ShowRecord();
+        TFindAnswers answers{c.typed};
+        const FindResult result = RunFind(w.Window(), answers);
+        EXPECT_EQ(result.Result,
+                  c.found ? FindResult::Outcome::Found : FindResult::Outcome::NotFound);
+        const std::string& key = c.category == Schematics ? w.List().EditName : w.List().EditType;
+        EXPECT_EQ(key, c.found ? c.found : c.stored.front());
+    }
+}
