@@ -5,6 +5,7 @@
 
 #include "help/Help.h"
 #include "store/Messages.h"
+#include "widgets/Accessible.h"
 #include "widgets/HelpRequest.h"
 #include "widgets/MessageDialog.h"
 
@@ -34,6 +35,7 @@ TVexalApplication::TVexalApplication(int& argc, char** argv) : QApplication(argc
     setDesktopFileName(QStringLiteral("vexal"));
     InstallMessagePresenter(ShowMessageDialog);
     InstallHelpContextHandler(ShowHelpContext);
+    InstallAccessibleInterfaces();
 }
 
 TVexalApplication::~TVexalApplication()

@@ -28,6 +28,7 @@
 #include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
 #include "widgets/Icons.h"
+#include "widgets/ReadoutLabel.h"
 #include "widgets/SpinField.h"
 #include "widgets/StatusLine.h"
 #include "widgets/StoredText.h"
@@ -347,12 +348,12 @@ void TRecordWindow::BuildControls()
     auto* status = new QHBoxLayout(Panel2);
     status->setContentsMargins(1, 1, 1, 1);
     status->setSpacing(2);
-    Panel3 = new QLabel(Panel2);
+    // Screen readers hear the position and the status with their values.
+    Panel3 = new TReadoutLabel(QStringLiteral("Position"), Panel2);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Panel3->setFixedWidth(112);
     Panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel3->setAccessibleName(QStringLiteral("Position"));
-    Panel4 = new QLabel(Panel2);
+    Panel4 = new TReadoutLabel(QStringLiteral("Status"), Panel2);
     Panel4->setObjectName(QStringLiteral("Panel4"));
     Panel4->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     status->addWidget(Panel3);
