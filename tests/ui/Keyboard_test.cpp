@@ -1,0 +1,229 @@
+// The category windows by keyboard alone: the bar's buttons keep the keyboard,
+// the bar's shortcuts, the fields' Alt accelerators against the menu bar's.
+
+#include <QAction>
+#include <QApplication>
+#include <QInputDialog>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "BrowseFixture.h"
+#include "ModalHelper.h"
+#include "dialogs/AddItemDlg.h"
+#include "dialogs/Listing.h"
+#include "shell/MainForm.h"
+
+namespace {
+constexpr uint8_t Digital = 0; // kind 1
+
+std::string FocusName()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName().toStdString() : std::string("(none)");
+}
+
+class KeyboardTest : public BrowseTest
+{
+protected:
+    void SetUp() override
+    {
+        BrowseTest::SetUp();
+        area.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    }
+
+    TRecordWindow* OpenWith(int records)
+    {
+        WriteRecords(Digital, records, [](TRecordList& l, int i) {
+            l.EditType = QStringLiteral("T%1").arg(i, 5, 10, QLatin1Char('0')).toStdString();
+            l.EditAmount = 1;
+        });
+        TRecordWindow* w = Open(Digital);
+        area.setActiveSubWindow(w);
+        return w;
+    }
+
+    static void Press(QKeyCombination keys)
+    {
+        QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
+    }
+};
+} // namespace
+
+TEST_F(KeyboardTest, WalkingTwentyRecordsTakesOneKeyPerRecordAndTheButtonKeepsTheKeyboard)
+{
+    TRecordWindow* w = OpenWith(20);
+    Find(w, "SpeedButton5")->setFocus();
+    for (int record = 2; record <= 20; ++record) {
+        ASSERT_EQ(FocusName(), "SpeedButton5") << "before record " << record;
+        Press(Qt::Key_Space);
+        ASSERT_EQ(Position(w), QStringLiteral("%1:20").arg(record));
+    }
+    // Next is disabled on the last record: the nearest enabled button takes the
+    // keyboard, never Delete and never a field.
+    EXPECT_EQ(FocusName(), "SpeedButton3");
+}
+
+TEST_F(KeyboardTest, ADisabledButtonHandsTheKeyboardToItsNearestEnabledNeighbour)
+{
+    struct Case
+    {
+        int records;
+        const char* startAt; // the button that is pressed by Space, from record 1
+        const char* walk;    // pressed first to get there, or ""
+        const char* focusAfter;
+    };
+    const Case cases[] = {
+        {20, "SpeedButton2", "SpeedButton5", "SpeedButton3"}, // previous at 2 -> add
+        {20, "SpeedButton1", "SpeedButton5", "SpeedButton3"}, // first -> add
+        {20, "SpeedButton6", "", "SpeedButton7"},             // last -> find
+        {20, "SpeedButton4", "", "SpeedButton4"},             // delete stays on delete
+        {1, "SpeedButton4", "", "SpeedButton3"},              // the only record -> add
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.startAt) + " of " + std::to_string(c.records));
+        TRecordWindow* w = OpenWith(c.records);
+        if (*c.walk)
+            Click(w, c.walk);
+        Find(w, c.startAt)->setFocus();
+        Press(Qt::Key_Space);
+        EXPECT_EQ(FocusName(), c.focusAfter);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CategoryWindowOpen.fill(false);
+    }
+}
+
+TEST_F(KeyboardTest, TheBarsShortcutsWorkFromTheFieldsAndLeaveTheFocusThere)
+{
+    TRecordWindow* w = OpenWith(20);
+    auto* amount = Find<QSpinBox>(w, "SpinEdit1");
+    amount->setFocus();
+    for (int i = 0; i < 19; ++i)
+        Press(Qt::CTRL | Qt::Key_PageDown);
+    EXPECT_EQ(Position(w), "20:20");
+    EXPECT_EQ(FocusName(), "SpinEdit1");
+    struct Case
+    {
+        QKeyCombination keys;
+        const char* position;
+    };
+    for (const Case& c :
+         {Case{Qt::CTRL | Qt::Key_Home, "1:20"}, Case{Qt::CTRL | Qt::Key_End, "20:20"},
+          Case{Qt::CTRL | Qt::Key_PageUp, "19:20"}, Case{Qt::CTRL | Qt::Key_Delete, "19:19"}}) {
+        Press(c.keys);
+        EXPECT_EQ(Position(w), c.position) << QKeySequence(c.keys).toString().toStdString();
+    }
+    EXPECT_EQ(FocusName(), "SpinEdit1");
+
+    // In the notes the text keys keep their meaning: Ctrl+Home goes to the start
+    // of the text, Ctrl+Delete deletes a word.
+    auto* notes = Find<QPlainTextEdit>(w, "Memo1");
+    notes->setFocus();
+    notes->setPlainText(QStringLiteral("first second"));
+    notes->moveCursor(QTextCursor::End);
+    Press(Qt::CTRL | Qt::Key_Home);
+    EXPECT_EQ(notes->textCursor().position(), 0);
+    Press(Qt::CTRL | Qt::Key_Delete);
+    EXPECT_EQ(notes->toPlainText(), "second");
+    EXPECT_EQ(Position(w), "19:19");
+    // Ctrl+PgUp is no text key: it works there too.
+    Press(Qt::CTRL | Qt::Key_PageUp);
+    EXPECT_EQ(Position(w), "18:19");
+
+    // Add, find and list all open their dialogs.
+    TTipo1AddDlg add;
+    Tipo1AddDlg = &add;
+    std::unique_ptr<TListing> listing(Listing ? nullptr : new TListing);
+    if (listing)
+        Listing = listing.get();
+    for (const auto& [keys, dialog] :
+         {std::pair{Qt::CTRL | Qt::Key_N, "Tipo1AddDlg"},
+          std::pair{Qt::CTRL | Qt::Key_F, "FindBox"}, std::pair{Qt::CTRL | Qt::Key_L, "Listing"}}) {
+        QString seen;
+        ModalAnswer answer([&](QWidget* modal) {
+            seen = modal->objectName();
+            static_cast<QDialog*>(modal)->reject();
+        });
+        area.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+        notes->setFocus();
+        Press(keys);
+        EXPECT_TRUE(answer.Answered()) << dialog;
+        EXPECT_EQ(seen.toStdString(), dialog);
+    }
+    Tipo1AddDlg = nullptr;
+    if (listing)
+        Listing = nullptr;
+}
+
+// Inside a category window its fields' letters win over the menu bar's, the same
+// field every time; outside, and for letters no field has, the menu bar's work.
+TEST(Accelerators, AFieldsLetterWinsOverTheMenuBarAndNeverAlternates)
+{
+    TempWorkDir work;
+    TMainForm frame;
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    auto closeMenus = [] {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    };
+
+    struct Case
+    {
+        const char* command;
+        const char* startIn;
+        QKeyCombination keys;
+        const char* goesTo; // a field, or "" for the menu bar
+        const char* menu;   // the menu that opens instead
+    };
+    const Case cases[] = {
+        {"Schematics1", "Memo1", Qt::ALT | Qt::Key_F, "ComboBox1", ""},
+        {"Schematics1", "Memo1", Qt::ALT | Qt::Key_N, "Edit1", ""},
+        {"Schematics1", "Edit1", Qt::ALT | Qt::Key_D, "Memo1", ""},
+        {"Rectifiers1", "SpinEdit1", Qt::ALT | Qt::Key_W, "CheckBox1", ""},
+        {"Zener1", "SpinEdit1", Qt::ALT | Qt::Key_W, "CheckBox1", ""},
+        {"Digital1", "SpinEdit1", Qt::ALT | Qt::Key_W, "", "Window1"},
+        {"Digital1", "SpinEdit1", Qt::ALT | Qt::Key_S, "", "Semiconductors1"},
+        {"", "", Qt::ALT | Qt::Key_F, "", "File1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + QKeySequence(c.keys).toString().toStdString());
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        QWidget* start = &frame;
+        if (*c.command) {
+            frame.findChild<QAction*>(c.command)->trigger();
+            ASSERT_EQ(frame.ChildWindows().size(), 1);
+            QApplication::processEvents();
+            start = frame.ChildWindows().first()->findChild<QWidget*>(c.startIn);
+            ASSERT_NE(start, nullptr);
+        }
+        start->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return start->hasFocus(); }));
+        for (int press = 0; press < 3; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), c.keys.key(), c.keys.keyboardModifiers());
+            if (*c.goesTo) {
+                EXPECT_EQ(FocusName(), c.goesTo) << "press " << press;
+                EXPECT_EQ(openMenu(), nullptr) << "press " << press;
+            } else {
+                ASSERT_NE(openMenu(), nullptr) << "press " << press;
+                EXPECT_EQ(openMenu()->objectName().toStdString(), c.menu);
+                closeMenus();
+                start->setFocus();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return start->hasFocus(); }));
+            }
+        }
+        frame.MdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
