@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "help/ContextHelp.h"
 #include "help/Help.h"
@@ -92,7 +93,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     mdiArea->setObjectName(QStringLiteral("MdiArea"));
     mdiArea->setAccessibleName(QStringLiteral("Windows"));
     mdiArea->setBackground(DesktopBackground);
-    mdiArea->setActivationOrder(QMdiArea::CreationOrder);
+    // Closing the active child activates the one used before it.
+    mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column->addWidget(mdiArea, 1);
@@ -278,6 +280,11 @@ void TMainForm::AddChildWindow(QMdiSubWindow* child)
         mdiArea->addSubWindow(child);
     child->installEventFilter(this);
     connect(child, &QObject::destroyed, this, &TMainForm::UpdateMenuItems);
+    // A message shown while the child opened (a damaged data file) took the
+    // activation away; when the frame gets it back the area would give it to the
+    // child active before. The new child is the active one.
+    openedChild = child;
+    QTimer::singleShot(0, this, &TMainForm::FocusActiveChild);
 }
 
 void TMainForm::UpdateMenuItems()
@@ -321,6 +328,13 @@ void TMainForm::FillWindowList()
 
 void TMainForm::FocusActiveChild()
 {
+    if (openedChild && isActiveWindow()) {
+        QMdiSubWindow* opened = std::exchange(openedChild, nullptr);
+        if (opened->isVisible() && mdiArea->activeSubWindow() != opened) {
+            mdiArea->setActiveSubWindow(opened);
+            return; // the activation comes back here
+        }
+    }
     QMdiSubWindow* child = mdiArea->activeSubWindow();
     if (!child || !child->isVisible() || !isActiveWindow())
         return;

@@ -3,7 +3,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QInputDialog>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +20,7 @@
 #include "dialogs/AddItemDlg.h"
 #include "dialogs/Listing.h"
 #include "shell/MainForm.h"
+#include "widgets/CategoryText.h"
 
 namespace {
 constexpr uint8_t Digital = 0; // kind 1
@@ -226,4 +229,68 @@ TEST(Accelerators, AFieldsLetterWinsOverTheMenuBarAndNeverAlternates)
         frame.MdiArea()->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A message shown while a window opens (a damaged record in its file) must not
+// leave another window active; closing the active window goes back to the one
+// used before it, not to the oldest.
+TEST(Activation, TheWindowOpenedUnderAMessageIsActiveAndClosingGoesBackInUse)
+{
+    TempWorkDir work;
+    {
+        // Analog.dat: a header that counts two records over one.
+        auto list = CreateRecordList(Categories[1].Kind);
+        list->CategoryIndex = 1;
+        list->EditType = "LM358";
+        list->EditAmount = 2;
+        list->AddFromEditBuffer();
+        list->SaveDataFile();
+        list->FreeItems();
+        const QString name = work.FilePath(QString::fromLatin1(
+            Categories[1].DataFile.data(), qsizetype(Categories[1].DataFile.size())));
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(6));
+        ASSERT_EQ(file.write(QByteArray("\x02\x00", 2)), 2);
+    }
+    TMainForm frame;
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QMdiArea* area = frame.MdiArea();
+    auto open = [&](const char* command) {
+        frame.findChild<QAction*>(command)->trigger();
+        QTest::qWait(50);
+        return frame.ChildWindows().last();
+    };
+    QMdiSubWindow* digital = open("Digital1");
+    QMdiSubWindow* lowPower = open("LowPower1");
+    ASSERT_EQ(area->activeSubWindow(), lowPower);
+
+    ModalAnswer ok([](QWidget* modal) { EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK"))); });
+    QMdiSubWindow* analog = open("Analog1");
+    EXPECT_TRUE(ok.Answered());
+    EXPECT_EQ(analog->windowTitle(), CategoryName(1));
+    // The window manager gives the frame back its activation once the message
+    // is gone (the offscreen platform leaves that to the test).
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::qWait(50);
+    EXPECT_EQ(area->activeSubWindow(), analog);
+    EXPECT_TRUE(analog->isAncestorOf(QApplication::focusWidget()));
+
+    // Used last lowPower, then analog: closing analog goes back to lowPower, not
+    // to the oldest (digital); closing lowPower then to digital.
+    area->setActiveSubWindow(digital);
+    area->setActiveSubWindow(lowPower);
+    area->setActiveSubWindow(analog);
+    ClickOnModal backupKept(QStringLiteral("OK")); // the damaged file's backup
+    analog->close();
+    QTest::qWait(50);
+    EXPECT_EQ(area->activeSubWindow(), lowPower);
+    lowPower->close();
+    QTest::qWait(50);
+    EXPECT_EQ(area->activeSubWindow(), digital);
+    area->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
