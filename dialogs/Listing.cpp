@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -269,8 +270,12 @@ void TListing::FillGrid()
 {
     model->Reset(ListingCells, ColCount());
     ApplyColumnWidths();
-    grid->scrollToTop();
+    // Every listing starts at its first row and column, the keyboard's cell too.
     grid->clearSelection();
+    if (model->rowCount() > 0 && model->columnCount() > 0)
+        grid->selectionModel()->setCurrentIndex(model->index(0, 0), QItemSelectionModel::NoUpdate);
+    grid->scrollToTop();
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->minimum());
 }
 
 QPrinter& TListing::Printer()
