@@ -21,6 +21,7 @@
 #include "tools/ColorWizard.h"
 #include "widgets/Accessible.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/HelpRequest.h"
 #include "widgets/Icons.h"
 #include "widgets/SpinField.h"
 #include "widgets/StoredText.h"
@@ -67,6 +68,7 @@ TAddItemDlg::TAddItemDlg(uint8_t k, QWidget* parent) : QDialog(parent), kind(k)
 {
     setWindowTitle(QStringLiteral("Add Item"));
     setModal(true);
+    SetHelpTopic(this, QStringLiteral("idAddItem"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     BuildControls();

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/PlainTextPrinter.h"
+#include "widgets/HelpRequest.h"
 #include "widgets/PrintFont.h"
 
 TListing* Listing = nullptr;
@@ -128,6 +129,7 @@ TListing::TListing(QWidget* parent) : QDialog(parent), model(std::make_unique<TL
     setObjectName(QStringLiteral("Listing"));
     setWindowTitle(QStringLiteral("Listing"));
     setModal(true);
+    SetHelpTopic(this, QStringLiteral("idListing"));
     setSizeGripEnabled(true);
     setFont(SystemFont());
 
