@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTimer>
@@ -220,6 +221,14 @@ void TMainForm::BuildMenus()
         }
     }
     connect(windowMenu, &QMenu::aboutToShow, this, &TMainForm::FillWindowList);
+    // F10 opens the first menu from anywhere in the frame, its child windows too.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setObjectName(QStringLiteral("MenuBarKey"));
+    connect(f10, &QShortcut::activated, this, [this] {
+        const QList<QAction*> menus = menuBar()->actions();
+        if (!menus.isEmpty())
+            menuBar()->setActiveAction(menus.first());
+    });
 }
 
 void TMainForm::RunMenuCommand(int command, int category)

@@ -10,8 +10,9 @@
 #include "widgets/MessageDialog.h"
 
 namespace {
-// The desktop's own style, with one change: a disabled menu entry can be
-// highlighted, so that its hint shows in the status line ("&Shoping List").
+// The desktop's own style, with two changes: a disabled menu entry can be
+// highlighted, so that its hint shows in the status line ("&Shoping List"), and
+// Alt alone reaches the menu bar on every desktop.
 class TVexalStyle : public QProxyStyle
 {
 public:
@@ -19,6 +20,9 @@ public:
                   QStyleHintReturn* returnData) const override
     {
         if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        // Alt pressed and released alone takes the keyboard to the menu bar.
+        if (hint == SH_MenuBar_AltKeyNavigation)
             return 1;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }

@@ -294,3 +294,30 @@ TEST(Activation, TheWindowOpenedUnderAMessageIsActiveAndClosingGoesBackInUse)
     area->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// F10 and Alt alone reach the menu bar, also from a category window's field.
+TEST(Accelerators, F10AndAltAloneReachTheMenuBar)
+{
+    TempWorkDir work;
+    TMainForm frame;
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    frame.findChild<QAction*>("Schematics1")->trigger();
+    QApplication::processEvents();
+    QWidget* notes = frame.ChildWindows().first()->findChild<QWidget*>("Memo1");
+    notes->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notes->hasFocus(); }));
+
+    QTest::keyClick(notes, Qt::Key_F10);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), "File1");
+    menu->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notes->hasFocus(); }));
+
+    QTest::keyClick(notes, Qt::Key_Alt);
+    EXPECT_NE(frame.menuBar()->activeAction(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    frame.MdiArea()->closeAllSubWindows();
+}
