@@ -23,6 +23,7 @@
 #include "tools/ColorWizard.h"
 #include "widgets/Accessible.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/HelpRequest.h"
 #include "widgets/Icons.h"
 #include "widgets/SpinField.h"
 #include "widgets/StoredText.h"
@@ -69,6 +70,7 @@ TAddItemDlg::TAddItemDlg(uint8_t k, QWidget* parent) : TLazyDialog(parent), kind
 {
     setWindowTitle(QStringLiteral("Add Item"));
     setModal(true);
+    SetHelpTopic(this, QStringLiteral("idAddItem"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 }

@@ -8,12 +8,14 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "dialogs/PlainTextPrinter.h"
+#include "widgets/HelpRequest.h"
 #include "widgets/PrintFont.h"
 
 TListing* Listing = nullptr;
@@ -127,6 +129,7 @@ TListing::TListing(QWidget* parent) : QDialog(parent), model(std::make_unique<TL
     setObjectName(QStringLiteral("Listing"));
     setWindowTitle(QStringLiteral("Listing"));
     setModal(true);
+    SetHelpTopic(this, QStringLiteral("idListing"));
     setSizeGripEnabled(true);
     setFont(SystemFont());
 
@@ -269,8 +272,12 @@ void TListing::FillGrid()
 {
     model->Reset(ListingCells, ColCount());
     ApplyColumnWidths();
-    grid->scrollToTop();
+    // Every listing starts at its first row and column, the keyboard's cell too.
     grid->clearSelection();
+    if (model->rowCount() > 0 && model->columnCount() > 0)
+        grid->selectionModel()->setCurrentIndex(model->index(0, 0), QItemSelectionModel::NoUpdate);
+    grid->scrollToTop();
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->minimum());
 }
 
 QPrinter& TListing::Printer()

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "help/Help.h"
+#include "widgets/HelpRequest.h"
 
 namespace {
 const char* const HelpContextProperty = "helpContext";
@@ -41,13 +42,19 @@ bool TContextHelp::eventFilter(QObject* watched, QEvent* event)
     if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) ||
         !watched->isWidgetType() || !IsPlainF1(event))
         return false;
-    const int context = HelpContextOf(static_cast<QWidget*>(watched));
-    if (!context)
+    const auto* widget = static_cast<QWidget*>(watched);
+    const int context = HelpContextOf(widget);
+    const QString topic = context ? QString() : HelpTopicOf(widget->window());
+    if (!context && topic.isEmpty())
         return false;
     // Taking the override keeps the F1 shortcut from running; the key press
-    // that follows then shows the control's topic.
+    // that follows then shows the control's topic, or its dialog's.
     event->accept();
-    if (type == QEvent::KeyPress)
-        ShowHelpContext(context);
+    if (type == QEvent::KeyPress) {
+        if (context)
+            ShowHelpContext(context);
+        else
+            ShowHelpTopic(topic);
+    }
     return true;
 }

@@ -2,7 +2,9 @@
 // F1 on a control: the help context of the focused control or of its nearest
 // enclosing control that has one (a "helpContext" property), never looking past
 // the control's window. Where none has a context, F1 goes on to its shortcut
-// (the frame's "&Contents"). The frame's own context is not used for F1.
+// (the frame's "&Contents"), except in a dialog that names its help topic
+// (SetHelpTopic): there F1 shows that topic. The frame's own context is not used
+// for F1.
 
 #include <QObject>
 

@@ -13,11 +13,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "help/ContextHelp.h"
 #include "help/Help.h"
@@ -92,7 +94,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     mdiArea->setObjectName(QStringLiteral("MdiArea"));
     mdiArea->setAccessibleName(QStringLiteral("Windows"));
     mdiArea->setBackground(DesktopBackground);
-    mdiArea->setActivationOrder(QMdiArea::CreationOrder);
+    // Closing the active child activates the one used before it.
+    mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column->addWidget(mdiArea, 1);
@@ -218,6 +221,14 @@ void TMainForm::BuildMenus()
         }
     }
     connect(windowMenu, &QMenu::aboutToShow, this, &TMainForm::FillWindowList);
+    // F10 opens the first menu from anywhere in the frame, its child windows too.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setObjectName(QStringLiteral("MenuBarKey"));
+    connect(f10, &QShortcut::activated, this, [this] {
+        const QList<QAction*> menus = menuBar()->actions();
+        if (!menus.isEmpty())
+            menuBar()->setActiveAction(menus.first());
+    });
 }
 
 void TMainForm::RunMenuCommand(int command, int category)
@@ -278,6 +289,11 @@ void TMainForm::AddChildWindow(QMdiSubWindow* child)
         mdiArea->addSubWindow(child);
     child->installEventFilter(this);
     connect(child, &QObject::destroyed, this, &TMainForm::UpdateMenuItems);
+    // A message shown while the child opened (a damaged data file) took the
+    // activation away; when the frame gets it back the area would give it to the
+    // child active before. The new child is the active one.
+    openedChild = child;
+    QTimer::singleShot(0, this, &TMainForm::FocusActiveChild);
 }
 
 void TMainForm::UpdateMenuItems()
@@ -321,6 +337,13 @@ void TMainForm::FillWindowList()
 
 void TMainForm::FocusActiveChild()
 {
+    if (openedChild && isActiveWindow()) {
+        QMdiSubWindow* opened = std::exchange(openedChild, nullptr);
+        if (opened->isVisible() && mdiArea->activeSubWindow() != opened) {
+            mdiArea->setActiveSubWindow(opened);
+            return; // the activation comes back here
+        }
+    }
     QMdiSubWindow* child = mdiArea->activeSubWindow();
     if (!child || !child->isVisible() || !isActiveWindow())
         return;

@@ -3,6 +3,7 @@
 // help commands, and the order of shutdown. Category windows are its MDI children.
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QAction;
 class QCloseEvent;
@@ -63,6 +64,8 @@ private:
     QMenu* windowMenu = nullptr;
     QList<QAction*> windowCommands;
     QList<QAction*> windowListEntries;
+    // The child added last, until the frame has been active with it active.
+    QPointer<QMdiSubWindow> openedChild;
 };
 
 // The frame of this run, or nullptr before it is created and after it is gone.

@@ -5,12 +5,14 @@
 
 #include "help/Help.h"
 #include "store/Messages.h"
+#include "widgets/Accessible.h"
 #include "widgets/HelpRequest.h"
 #include "widgets/MessageDialog.h"
 
 namespace {
-// The desktop's own style, with one change: a disabled menu entry can be
-// highlighted, so that its hint shows in the status line ("&Shoping List").
+// The desktop's own style, with two changes: a disabled menu entry can be
+// highlighted, so that its hint shows in the status line ("&Shoping List"), and
+// Alt alone reaches the menu bar on every desktop.
 class TVexalStyle : public QProxyStyle
 {
 public:
@@ -18,6 +20,9 @@ public:
                   QStyleHintReturn* returnData) const override
     {
         if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        // Alt pressed and released alone takes the keyboard to the menu bar.
+        if (hint == SH_MenuBar_AltKeyNavigation)
             return 1;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
@@ -34,6 +39,7 @@ TVexalApplication::TVexalApplication(int& argc, char** argv) : QApplication(argc
     setDesktopFileName(QStringLiteral("vexal"));
     InstallMessagePresenter(ShowMessageDialog);
     InstallHelpContextHandler(ShowHelpContext);
+    InstallAccessibleInterfaces();
 }
 
 TVexalApplication::~TVexalApplication()

@@ -16,6 +16,7 @@
 #include "help/Help.h"
 #include "store/ValueCodec.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/HelpRequest.h"
 #include "widgets/Icons.h"
 #include "widgets/WindowPlacement.h"
 
@@ -79,6 +80,7 @@ QPixmap BandsPicture(qreal ratio)
 TColorWizard::TColorWizard(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ColorWizard"));
+    SetHelpTopic(this, QStringLiteral("idResWiz"));
     setWindowTitle(QStringLiteral("Color Bands Wizard"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

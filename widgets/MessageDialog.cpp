@@ -96,6 +96,7 @@ void ShowExceptionMessage(const QString& message)
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
                     message + QLatin1Char('.'), QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ExceptionBox"));
+    SetHelpTopic(&box, QStringLiteral("idMessages"));
     box.setAccessibleName(box.windowTitle());
     box.exec();
 }

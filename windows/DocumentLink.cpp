@@ -1,9 +1,13 @@
 #include "windows/DocumentLink.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
 
 #include "store/Messages.h"
@@ -11,7 +15,8 @@
 namespace {
 constexpr uint8_t FileNotFound = 14;
 constexpr uint8_t NotAssociated = 15;
-constexpr int QueryTimeoutMs = 10000;
+// The longest the desktop database may take to name a program for a type.
+constexpr int QueryTimeoutMs = 1000;
 
 // A file the user may open: it exists, is a regular file (a link to one counts)
 // and is not hidden.
@@ -20,36 +25,109 @@ bool IsNormalFile(const QFileInfo& file)
     return file.exists() && file.isFile() && !file.fileName().startsWith(QLatin1Char('.'));
 }
 
-// One line of xdg-mime's answer, "" when it failed or had none.
-QString QueryXdgMime(const QStringList& arguments, const QString& workingDirectory)
+// One opening of a document, from the question whether its type has a program
+// to the end of xdg-open, run on the event loop so that the window never waits
+// for either. It deletes itself when it is done.
+class TDocumentOpener : public QObject
 {
-    QProcess process;
-    process.setWorkingDirectory(workingDirectory);
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QStringLiteral("xdg-mime"), arguments, QIODevice::ReadOnly);
-    if (!process.waitForFinished(QueryTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
+public:
+    TDocumentOpener(const QString& path, const QString& folder)
+        : QObject(QCoreApplication::instance()), path(path), folder(folder)
+    {
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput())
-        .section(QLatin1Char('\n'), 0, 0)
-        .trimmed();
-}
 
-// True when the desktop names a program for the type of `path`.
-bool HasAssociatedProgram(const QString& path, const QString& folder)
-{
-    const QString type =
-        QueryXdgMime({QStringLiteral("query"), QStringLiteral("filetype"), path}, folder);
-    if (type.isEmpty())
-        return false;
-    return !QueryXdgMime({QStringLiteral("query"), QStringLiteral("default"), type}, folder)
-                .isEmpty();
-}
+    void Start()
+    {
+        // The type from the file's name and first bytes, without a process.
+        const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+        query = NewProcess();
+        connect(query, &QProcess::finished, this, [this] { QueryFinished(); });
+        connect(query, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                Open(); // no xdg-mime: let the opener decide on its own
+        });
+        queryTimer.setSingleShot(true);
+        connect(&queryTimer, &QTimer::timeout, this, [this] {
+            // A desktop database that does not answer in time does not keep the
+            // document closed: the opener's own failure would still be reported.
+            query->disconnect(this);
+            query->kill();
+            Open();
+        });
+        queryTimer.start(QueryTimeoutMs);
+        query->start(QStringLiteral("xdg-mime"),
+                     {QStringLiteral("query"), QStringLiteral("default"), type},
+                     QIODevice::ReadOnly);
+    }
+
+private:
+    QProcess* NewProcess()
+    {
+        auto* process = new QProcess(this);
+        process->setWorkingDirectory(folder);
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        process->setStandardInputFile(QProcess::nullDevice());
+        return process;
+    }
+
+    void QueryFinished()
+    {
+        queryTimer.stop();
+        const bool answered = query->exitStatus() == QProcess::NormalExit && query->exitCode() == 0;
+        const QString program = QString::fromLocal8Bit(query->readAllStandardOutput())
+                                    .section(QLatin1Char('\n'), 0, 0)
+                                    .trimmed();
+        query->disconnect(this);
+        if (answered && program.isEmpty()) {
+            Fail();
+            return;
+        }
+        Open();
+    }
+
+    void Open()
+    {
+        queryTimer.stop();
+        if (opener)
+            return;
+        opener = NewProcess();
+        opener->setStandardOutputFile(QProcess::nullDevice());
+        opener->setStandardErrorFile(QProcess::nullDevice());
+        connect(opener, &QProcess::finished, this,
+                [this](int exitCode, QProcess::ExitStatus status) {
+                    if (status != QProcess::NormalExit || exitCode != 0)
+                        Fail();
+                    else
+                        deleteLater();
+                });
+        connect(opener, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                Fail();
+        });
+        // The name travels as one argument (a file:// URL), never through a shell,
+        // so blanks and shell characters in it are only characters of the name.
+        opener->start(QStringLiteral("xdg-open"),
+                      {QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)},
+                      QIODevice::ReadOnly);
+    }
+
+    void Fail()
+    {
+        if (failed)
+            return;
+        failed = true;
+        ShowErrorMessage(NotAssociated);
+        deleteLater();
+    }
+
+    QString path;
+    QString folder;
+    QProcess* query = nullptr;
+    QPointer<QProcess> opener;
+    QTimer queryTimer;
+    bool failed = false;
+};
+
 } // namespace
 
 void OpenAssociatedDocument(const QString& fileName)
@@ -61,14 +139,7 @@ void OpenAssociatedDocument(const QString& fileName)
         ShowErrorMessage(FileNotFound);
         return;
     }
-    const QString path = file.absoluteFilePath();
-    const QString folder = file.absolutePath();
-    // The name travels as one argument (a file:// URL), never through a shell,
-    // so blanks and shell characters in it are only characters of the name.
-    if (!HasAssociatedProgram(path, folder) ||
-        !QProcess::startDetached(QStringLiteral("xdg-open"),
-                                 {QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)}, folder))
-        ShowErrorMessage(NotAssociated);
+    (new TDocumentOpener(file.absoluteFilePath(), file.absolutePath()))->Start();
 }
 
 QString ChooseDocumentFile(QWidget* parent)

@@ -9,6 +9,7 @@
 #include "store/Messages.h"
 #include "store/RecordList.h"
 #include "store/ValueCodec.h"
+#include "widgets/HelpRequest.h"
 #include "widgets/StoredText.h"
 #include "windows/RecordWindow.h"
 
@@ -26,6 +27,7 @@ std::optional<QString> AskForKey(TRecordWindow& window)
 {
     QInputDialog box(&window);
     box.setObjectName(QStringLiteral("FindBox"));
+    SetHelpTopic(&box, QStringLiteral("idFind"));
     box.setWindowTitle(QStringLiteral("Find"));
     box.setInputMode(QInputDialog::TextInput);
     box.setLabelText(window.Kind() == SchematicKind ? QStringLiteral("Type the schematic to find")
@@ -48,6 +50,7 @@ bool AskToAddToBuyList(TRecordWindow& window)
                                    "Do you want to add it to the To Buy List?"),
                     QMessageBox::NoButton, &window);
     box.setObjectName(QStringLiteral("FindWarning"));
+    SetHelpTopic(&box, QStringLiteral("idFind"));
     QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);

@@ -1,6 +1,7 @@
 #include "windows/RecordWindow.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,6 +22,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -33,6 +35,7 @@
 #include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
 #include "widgets/Icons.h"
+#include "widgets/ReadoutLabel.h"
 #include "widgets/SpinField.h"
 #include "widgets/StatusLine.h"
 #include "widgets/StoredText.h"
@@ -79,17 +82,131 @@ struct TButtonInfo
 {
     const char* Glyph;
     const char* Hint;
+    QKeyCombination Key;
 };
 constexpr std::array<TButtonInfo, 8> Buttons = {{
-    {"glyph-first", "Jump to the first record "},
-    {"glyph-previous", "Jump to the previous record"},
-    {"glyph-add", "Add a new record"},
-    {"glyph-delete", "Delete the current record"},
-    {"glyph-next", "Jump to the next record"},
-    {"glyph-last", "Jump to the last record"},
-    {"glyph-find", "Find a record"},
-    {"glyph-list", "List all the records"},
+    {"glyph-first", "Jump to the first record ", Qt::CTRL | Qt::Key_Home},
+    {"glyph-previous", "Jump to the previous record", Qt::CTRL | Qt::Key_PageUp},
+    {"glyph-add", "Add a new record", Qt::CTRL | Qt::Key_N},
+    {"glyph-delete", "Delete the current record", Qt::CTRL | Qt::Key_Delete},
+    {"glyph-next", "Jump to the next record", Qt::CTRL | Qt::Key_PageDown},
+    {"glyph-last", "Jump to the last record", Qt::CTRL | Qt::Key_End},
+    {"glyph-find", "Find a record", Qt::CTRL | Qt::Key_F},
+    {"glyph-list", "List all the records", Qt::CTRL | Qt::Key_L},
 }};
+constexpr int DeleteButton = 3;
+
+// The button of the bar that takes the keyboard when button `from` is disabled:
+// the nearest enabled one, the left one of two as near. Never Delete, so that a
+// key pressed again to walk on cannot delete a record.
+int NearestEnabledButton(int from, const std::array<bool, 8>& enabled)
+{
+    for (int distance = 1; distance < int(enabled.size()); ++distance) {
+        for (const int at : {from - distance, from + distance}) {
+            if (at >= 0 && at < int(enabled.size()) && at != DeleteButton && enabled[size_t(at)])
+                return at;
+        }
+    }
+    return -1;
+}
+
+// The bar's keys Ctrl+Home, Ctrl+End and Ctrl+Delete are also keys of a field:
+// in a number field they run the bar, in a text field (notes, names, file
+// names) they keep their meaning in the text.
+class TFieldKeys : public QObject
+{
+public:
+    TFieldKeys(bool barWins, QObject* parent) : QObject(parent), barWins(barWins) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return QObject::eventFilter(watched, event);
+        const QKeyCombination pressed = static_cast<QKeyEvent*>(event)->keyCombination();
+        for (const QKeyCombination shared :
+             {Qt::CTRL | Qt::Key_Home, Qt::CTRL | Qt::Key_End, Qt::CTRL | Qt::Key_Delete}) {
+            if (pressed != shared)
+                continue;
+            // An accepted override gives the key to the field, an ignored one to
+            // the shortcut.
+            event->setAccepted(!barWins);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    bool barWins;
+};
+
+// Alt + a field's underlined letter inside a category window goes to that field,
+// even where the menu bar has the same letter (Alt+F Filename, not File; Alt+W
+// Wattage, not Window); of two fields with one letter (Name, Notes) the first in
+// tab order takes it, every time. Letters that no enabled field of the window
+// has, Alt alone and F10 stay the menu bar's.
+class TFieldAccelerators : public QObject
+{
+public:
+    static void Install()
+    {
+        static TFieldAccelerators* filter = nullptr;
+        if (!filter) {
+            filter = new TFieldAccelerators(qApp);
+            qApp->installEventFilter(filter);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) ||
+            watched != QApplication::focusWidget())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() != Qt::AltModifier || key->key() < Qt::Key_0 || key->key() > Qt::Key_Z)
+            return false;
+        QWidget* target = Target(static_cast<QWidget*>(watched), key->keyCombination());
+        if (!target)
+            return false;
+        // Taking the override keeps every shortcut of the key from running; the
+        // key press that follows moves the focus.
+        event->accept();
+        if (type == QEvent::KeyPress)
+            target->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+
+private:
+    using QObject::QObject;
+
+    static QWidget* Target(QWidget* focus, QKeyCombination pressed)
+    {
+        TRecordWindow* window = nullptr;
+        for (QWidget* w = focus; w && !window; w = w->parentWidget())
+            window = qobject_cast<TRecordWindow*>(w);
+        if (!window)
+            return nullptr;
+        const QKeySequence wanted(pressed);
+        QList<QWidget*> targets;
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->buddy() && QKeySequence::mnemonic(label->text()) == wanted)
+                targets << label->buddy();
+        for (QGroupBox* group : window->findChildren<QGroupBox*>())
+            if (QKeySequence::mnemonic(group->title()) == wanted)
+                targets << group->findChildren<QWidget*>();
+        // The first that can take the keyboard, in tab order.
+        QWidget* w = window;
+        do {
+            w = w->nextInFocusChain();
+            if (targets.contains(w) && w->isEnabled() && w->isVisible() &&
+                (w->focusPolicy() & Qt::TabFocus))
+                return w;
+        } while (w != window);
+        return nullptr;
+    }
+};
 
 // Shows a stored text as it is, past the typing rules of the field.
 void ShowText(QLineEdit* edit, const QString& text)
@@ -178,6 +295,7 @@ TRecordWindow::TRecordWindow(uint8_t k, QWidget* parent)
     : QMdiSubWindow(parent), category(CurrentCategory), kind(k)
 {
     AddCloseKey();
+    TFieldAccelerators::Install();
     FormCreate();
 }
 
@@ -369,6 +487,16 @@ void TRecordWindow::BuildControls()
         // The hint reaches the frame's status line; there are no pop-up hints.
         button->setStatusTip(QString::fromLatin1(Buttons[i].Hint));
         button->setAccessibleName(QString::fromLatin1(Buttons[i].Hint).trimmed());
+        button->setAccessibleDescription(QKeySequence(Buttons[i].Key).toString());
+        // The bar's key works wherever the keyboard is in the window.
+        auto* key = new QAction(button);
+        key->setShortcut(QKeySequence(Buttons[i].Key));
+        key->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(key, &QAction::triggered, button, [button] {
+            if (button->isEnabled())
+                button->click();
+        });
+        client->addAction(key);
         SpeedButton[i] = button;
         bar->addWidget(button);
         tabOrder << button;
@@ -382,12 +510,12 @@ void TRecordWindow::BuildControls()
     auto* status = new QHBoxLayout(Panel2);
     status->setContentsMargins(1, 1, 1, 1);
     status->setSpacing(2);
-    Panel3 = new QLabel(Panel2);
+    // Screen readers hear the position and the status with their values.
+    Panel3 = new TReadoutLabel(QStringLiteral("Position"), Panel2);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Panel3->setFixedWidth(112);
     Panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel3->setAccessibleName(QStringLiteral("Position"));
-    Panel4 = new QLabel(Panel2);
+    Panel4 = new TReadoutLabel(QStringLiteral("Status"), Panel2);
     Panel4->setObjectName(QStringLiteral("Panel4"));
     Panel4->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     status->addWidget(Panel3);
@@ -396,6 +524,16 @@ void TRecordWindow::BuildControls()
 
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    auto* numberKeys = new TFieldKeys(true, this);
+    for (TSpinField* number : {SpinEdit1, SpinEdit2})
+        if (number)
+            number->installEventFilter(numberKeys);
+    auto* textKeys = new TFieldKeys(false, this);
+    for (QWidget* text : std::initializer_list<QWidget*>{Edit1, Memo1, Memo2})
+        if (text)
+            text->installEventFilter(textKeys);
+    if (ComboBox1)
+        ComboBox1->lineEdit()->installEventFilter(textKeys);
 
     connect(SpeedButton[0], &QToolButton::clicked, this, [this] { RunCursorCommand(cmFirst); });
     connect(SpeedButton[1], &QToolButton::clicked, this, [this] { RunCursorCommand(cmPrevious); });
@@ -539,22 +677,42 @@ void TRecordWindow::ShowRecord()
 
     const int n = list->Count();
     const int c = list->CurrentIndex;
-    for (QToolButton* button : SpeedButton)
-        button->setEnabled(false);
+    std::array<bool, 8> enabled{};
     Panel3->setText(QStringLiteral("%1:%2").arg(c + 1).arg(n));
-    SpeedButton[2]->setEnabled(n - 1 < RecordLimit);
-    SpeedButton[0]->setEnabled(c > 0 && n > 1);
-    SpeedButton[1]->setEnabled(c > 0 && n > 1);
-    SpeedButton[4]->setEnabled(c < n - 1 && n > 1);
-    SpeedButton[5]->setEnabled(c < n - 1 && n > 1);
+    enabled[2] = n - 1 < RecordLimit;
+    enabled[0] = enabled[1] = c > 0 && n > 1;
+    enabled[4] = enabled[5] = c < n - 1 && n > 1;
+    // Delete, find and list all exactly while the list holds a record.
+    enabled[3] = enabled[6] = enabled[7] = n > 0;
+    EnableButtons(enabled);
     if (n > 0) {
-        SpeedButton[3]->setEnabled(true);
-        SpeedButton[6]->setEnabled(true);
-        SpeedButton[7]->setEnabled(true);
         list->LoadCurrentRecord();
         ShowFields();
     }
     ShowPendingMessages();
+}
+
+void TRecordWindow::EnableButtons(const std::array<bool, 8>& enabled)
+{
+    // A button that had the keyboard keeps it while it stays enabled; one that
+    // is disabled hands it to its nearest enabled neighbour first (disabling it
+    // would pass it on to the next field).
+    const QWidget* focus = focusWidget();
+    const auto* focused = std::find(std::begin(SpeedButton), std::end(SpeedButton), focus);
+    for (size_t i = 0; i < enabled.size(); ++i)
+        if (enabled[i])
+            SpeedButton[i]->setEnabled(true);
+    if (focus && focused != std::end(SpeedButton)) {
+        const int from = int(focused - std::begin(SpeedButton));
+        if (!enabled[size_t(from)]) {
+            const int to = NearestEnabledButton(from, enabled);
+            if (to >= 0)
+                SpeedButton[to]->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    for (size_t i = 0; i < enabled.size(); ++i)
+        if (!enabled[i])
+            SpeedButton[i]->setEnabled(false);
 }
 
 void TRecordWindow::StoreRecord()

@@ -11,6 +11,7 @@
 
 #include <QMdiSubWindow>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -90,6 +91,7 @@ private:
     void ShowPendingMessages();
     void ShowKey();
     void ShowFields();
+    void EnableButtons(const std::array<bool, 8>& enabled);
 
     const TWindowKind& Layout() const;
 

@@ -3,12 +3,15 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -33,31 +36,39 @@ void WriteScript(const QString& path, const QByteArray& body)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// A private PATH with stand-ins: xdg-mime knows ".pdf" (with a program) and calls
-// everything else application/octet-stream (without one); xdg-open writes its
-// arguments, one per line, and its working directory to opened.log; a program
-// named "x" leaves a mark should anything ever run it.
+// A private PATH with stand-ins: xdg-mime names a program for application/pdf
+// only (after `mimeDelay` seconds), and leaves a mark should it ever be asked for
+// a file's type; xdg-open writes its arguments, one per line, and its working
+// directory to opened.log, then ends with `openerExit`; a program named "x"
+// leaves a mark should anything ever run it.
 class TDesktopStandIns
 {
 public:
-    explicit TDesktopStandIns(const TempWorkDir& work, bool withOpener = true)
+    explicit TDesktopStandIns(const TempWorkDir& work, bool withOpener = true, int openerExit = 0,
+                              int mimeDelay = 0)
         : bin(work.FilePath(QStringLiteral("bin"))),
           log(work.FilePath(QStringLiteral("opened.log"))),
-          mark(work.FilePath(QStringLiteral("x-ran"))), oldPath(qgetenv("PATH"))
+          mark(work.FilePath(QStringLiteral("x-ran"))),
+          typeAsked(work.FilePath(QStringLiteral("filetype-asked"))), oldPath(qgetenv("PATH"))
     {
         QDir().mkpath(bin);
+        QFile::remove(log);
         WriteScript(bin + QStringLiteral("/xdg-mime"),
-                    "case \"$1 $2\" in\n"
-                    "'query filetype') case \"$3\" in *.pdf) echo application/pdf;;"
-                    " *) echo application/octet-stream;; esac;;\n"
-                    "'query default') [ \"$3\" = application/pdf ] && echo viewer.desktop;;\n"
-                    "esac\nexit 0\n");
+                    "sleep " + QByteArray::number(mimeDelay) +
+                        "\n"
+                        "case \"$1 $2\" in\n"
+                        "'query filetype') touch '" +
+                        typeAsked.toLocal8Bit() +
+                        "'; echo application/pdf;;\n"
+                        "'query default') [ \"$3\" = application/pdf ] && echo viewer.desktop;;\n"
+                        "esac\nexit 0\n");
+        QFile::remove(bin + QStringLiteral("/xdg-open"));
         if (withOpener)
             WriteScript(bin + QStringLiteral("/xdg-open"),
                         "for a in \"$@\"; do printf 'arg:%s\\n' \"$a\"; done > '" +
                             log.toLocal8Bit() + ".part'\nprintf 'cwd:%s\\n' \"$PWD\" >> '" +
                             log.toLocal8Bit() + ".part'\nmv '" + log.toLocal8Bit() + ".part' '" +
-                            log.toLocal8Bit() + "'\n");
+                            log.toLocal8Bit() + "'\nexit " + QByteArray::number(openerExit) + "\n");
         WriteScript(bin + QStringLiteral("/x"), "touch '" + mark.toLocal8Bit() + "'\n");
         // Without the opener the stand-ins are all there is, so nothing real is found.
         qputenv("PATH", withOpener ? bin.toLocal8Bit() + ":" + oldPath : bin.toLocal8Bit());
@@ -75,11 +86,13 @@ public:
         return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     bool ShellCommandRan() const { return QFile::exists(mark); }
+    bool FileTypeAsked() const { return QFile::exists(typeAsked); }
 
 private:
     QString bin;
     QString log;
     QString mark;
+    QString typeAsked;
     QByteArray oldPath;
 };
 
@@ -93,6 +106,14 @@ public:
     }
     ~TMessageRecorder() { InstallMessagePresenter(previous); }
     std::vector<int> codes;
+
+    // The codes shown once `count` have been, or after `waitMs`; an opening goes on
+    // in the background, so its message comes later.
+    std::vector<int> Awaited(size_t count, int waitMs = 3000)
+    {
+        static_cast<void>(QTest::qWaitFor([&] { return codes.size() >= count; }, waitMs));
+        return codes;
+    }
 
 private:
     MessagePresenter previous;
@@ -135,14 +156,17 @@ TEST(DocumentLink, RefusedNamesShowTheirMessageAndOpenNothing)
         {QStringLiteral("missing.pdf"), {14}},
         {work.FilePath(QStringLiteral(".hidden.pdf")), {14}},
         {work.FilePath(QStringLiteral("folder.pdf")), {14}},
+        // Its type, found without asking xdg-mime, has no program.
         {QStringLiteral("board.unknown"), {15}},
     };
     for (const Case& c : cases) {
         TMessageRecorder messages;
         OpenAssociatedDocument(c.name);
-        EXPECT_EQ(messages.codes, c.messages) << c.name.toStdString();
+        EXPECT_EQ(messages.Awaited(c.messages.size()), c.messages) << c.name.toStdString();
     }
+    QTest::qWait(100);
     EXPECT_TRUE(standIns.Opened(200).isEmpty());
+    EXPECT_FALSE(standIns.FileTypeAsked());
 }
 
 TEST(DocumentLink, OpensAsOneFileUrlInTheFilesFolderWithoutAShell)
@@ -180,14 +204,68 @@ TEST(DocumentLink, OpensAsOneFileUrlInTheFilesFolderWithoutAShell)
     }
 }
 
-TEST(DocumentLink, AnOpenerThatCannotStartShowsMessage15)
+TEST(DocumentLink, AnOpenerThatCannotStartOrThatFailsShowsMessage15)
 {
     TempWorkDir work;
-    TDesktopStandIns standIns(work, false);
+    WriteFile(work.FilePath(QStringLiteral("amp.pdf")), "%PDF");
+    struct Case
+    {
+        const char* name;
+        bool withOpener;
+        int openerExit;
+        std::vector<int> messages;
+    };
+    const Case cases[] = {
+        {"no xdg-open", false, 0, {15}},
+        {"the associated program is missing", true, 3, {15}},
+        {"the program refuses the file", true, 4, {15}},
+        {"the program opened it", true, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDesktopStandIns standIns(work, c.withOpener, c.openerExit);
+        TMessageRecorder messages;
+        OpenAssociatedDocument(QStringLiteral("amp.pdf"));
+        // Nothing is known before the opener has ended.
+        EXPECT_TRUE(messages.codes.empty());
+        if (c.withOpener) {
+            EXPECT_FALSE(standIns.Opened().isEmpty());
+        }
+        EXPECT_EQ(messages.Awaited(c.messages.size() + 1, c.messages.empty() ? 500 : 3000),
+                  c.messages);
+    }
+}
+
+// A desktop database that does not answer keeps the window waiting for nothing:
+// events go on being handled, and after a second the opener runs all the same.
+TEST(DocumentLink, ASlowDefaultProgramQueryNeverFreezesTheWindow)
+{
+    TempWorkDir work;
+    TDesktopStandIns standIns(work, true, 0, 5);
     WriteFile(work.FilePath(QStringLiteral("amp.pdf")), "%PDF");
     TMessageRecorder messages;
+
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    clock.start();
+    ticks.start(20);
     OpenAssociatedDocument(QStringLiteral("amp.pdf"));
-    EXPECT_EQ(messages.codes, std::vector<int>{15});
+    const qint64 returnedAfter = clock.elapsed();
+    const QStringList opened = standIns.Opened(4000);
+    const qint64 openedAfter = clock.elapsed();
+    longestGap = std::max(longestGap, clock.elapsed() - last);
+
+    EXPECT_LT(returnedAfter, 200);
+    EXPECT_LT(longestGap, 500);
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_LT(openedAfter, 2500);
+    EXPECT_TRUE(messages.codes.empty());
 }
 
 TEST(DocumentLink, ChooseDocumentFileStartsAtHomeAndGivesTheFullPath)

@@ -3,6 +3,7 @@
 // finds topics, and the artwork every category names exists.
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -34,12 +35,19 @@
 
 #include "ModalHelper.h"
 #include "TempWorkDir.h"
+#include "dialogs/AddItemDlg.h"
+#include "dialogs/Listing.h"
 #include "help/Help.h"
 #include "help/HelpWindow.h"
 #include "shell/MainForm.h"
 #include "store/Categories.h"
 #include "store/Messages.h"
+#include "store/RecordList.h"
+#include "tools/ColorWizard.h"
 #include "widgets/Icons.h"
+#include "widgets/MessageDialog.h"
+#include "windows/Find.h"
+#include "windows/RecordWindow.h"
 
 namespace {
 // Clicks `widget` through the window system, as a user does: a window that a
@@ -488,3 +496,79 @@ TEST(Artwork, ScreenshotOfTheFrameWithCategoryWindows)
     frame.MdiArea()->closeAllSubWindows();
 }
 } // namespace
+
+// F1 anywhere in a dialog shows that dialog's topic, whichever control has the
+// keyboard.
+TEST_F(HelpTest, F1InEveryDialogShowsItsTopic)
+{
+    TempWorkDir work;
+    TMainForm frame; // installs F1
+    frame.show();
+    TTipo1AddDlg add;
+    TColorWizard wizard;
+    TListing listing;
+    TMessageDialog message(15);
+    struct Case
+    {
+        QDialog* dialog;
+        std::string file;
+    };
+    for (const Case& c : {Case{&add, "adding.html"}, Case{&wizard, "wizard.html"},
+                          Case{&listing, "listing.html"}, Case{&message, "msg-15.html"}}) {
+        SCOPED_TRACE(c.dialog->objectName().toStdString());
+        ShowHelpTopic("context-4");
+        ASSERT_EQ(TopicFile(), "mainwindow.html");
+        ModalAnswer answer([&](QWidget* modal) {
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || focus->window() != modal)
+                focus = modal->nextInFocusChain();
+            QTest::keyClick(focus, Qt::Key_F1);
+            EXPECT_EQ(TopicFile(), c.file);
+            static_cast<QDialog*>(modal)->reject();
+        });
+        c.dialog->exec();
+        EXPECT_TRUE(answer.Answered());
+    }
+
+    // The find box and its warning.
+    frame.findChild<QAction*>("Digital1")->trigger();
+    auto* window = qobject_cast<TRecordWindow*>(frame.ChildWindows().first());
+    ASSERT_NE(window, nullptr);
+    window->List().EditType = "BC547";
+    window->List().RunCursorCommand(cmAdd);
+    window->ShowRecord();
+    for (const char* typed : {"", "XYZ"}) {
+        SCOPED_TRACE(typed);
+        std::vector<std::string> seen;
+        auto pressF1 = [&](QWidget* modal) {
+            ShowHelpTopic("context-4");
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : modal,
+                            Qt::Key_F1);
+            seen.push_back(modal->objectName().toStdString() + " " + TopicFile());
+        };
+        ModalAnswer box([&](QWidget* modal) {
+            pressF1(modal);
+            if (!*typed) {
+                static_cast<QDialog*>(modal)->reject();
+                return;
+            }
+            modal->findChild<QLineEdit*>()->setText(typed);
+            static_cast<QDialog*>(modal)->accept();
+        });
+        std::unique_ptr<ModalAnswer> warning;
+        if (*typed)
+            warning = std::make_unique<ModalAnswer>(
+                [&](QWidget* modal) {
+                    pressF1(modal);
+                    EXPECT_TRUE(ClickButton(modal, "No"));
+                },
+                5000, nullptr);
+        FindRecord(*window);
+        std::vector<std::string> expected{"FindBox find.html"};
+        if (*typed)
+            expected.push_back("FindWarning find.html");
+        EXPECT_EQ(seen, expected);
+    }
+    frame.MdiArea()->closeAllSubWindows();
+    HelpWindow::Instance().close();
+}

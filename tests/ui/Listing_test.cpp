@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -340,4 +341,39 @@ TEST(Listing, OuterGeometryIsTheDesignedOneAndTheUsersSizeIsKept)
 
     const Seen again = showAndRead([](QWidget*) {});
     EXPECT_EQ(again.outer.size(), QSize(520, 300));
+}
+
+// Scrolled to the end of a long listing and far right, the next listing (of the
+// same category or another) opens at its first row and column.
+TEST(Listing, EachListingOpensAtItsFirstRowAndColumn)
+{
+    TempWorkDir work;
+    TOpenCategoryWindow w(DigitalICs);
+    for (int i = 0; i < 60; ++i)
+        w.Add([&](TRecordList& l) {
+            l.EditType = "T" + std::to_string(100 + i);
+            l.EditAmount = 1;
+            l.EditNotes = std::string(200, 'n');
+        });
+    if (!Listing)
+        Listing = new TListing;
+    for (int listing = 0; listing < 2; ++listing) {
+        SCOPED_TRACE(listing);
+        ModalAnswer answer([&](QWidget* modal) {
+            auto* grid = modal->findChild<QTableView*>(QStringLiteral("StringGrid1"));
+            QTest::qWait(20);
+            EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+            EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+            EXPECT_GT(grid->verticalScrollBar()->maximum(), 0);
+            EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0);
+            // The user walks to the last cell.
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(59, 2));
+            grid->scrollTo(grid->currentIndex());
+            grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+            EXPECT_TRUE(ClickButton(modal, QStringLiteral("&Close")));
+        });
+        w.Window().findChild<QToolButton*>(QStringLiteral("SpeedButton8"))->click();
+        EXPECT_TRUE(answer.Answered());
+    }
 }
