@@ -18,7 +18,7 @@ size_t CharacterCount(std::string_view text)
 
 bool CategoryHasValueKey(uint8_t category)
 {
-    return !KindInfo(Categories.at(category).Kind).KeyIsText();
+    return KindInfo(Categories.at(category).Kind).KeyIsValue();
 }
 
 TPartCheck CheckPart(uint8_t category, std::string_view text, TPartLimit limit)
@@ -30,7 +30,7 @@ TPartCheck CheckPart(uint8_t category, std::string_view text, TPartLimit limit)
         check.Reason = "holds a zero byte";
         return check;
     }
-    if (!info.KeyIsText()) {
+    if (info.KeyIsValue()) {
         if (CharacterCount(text) > PartValueChars) {
             check.Reason = "is longer than " + std::to_string(PartValueChars) + " characters";
             return check;

@@ -9,23 +9,23 @@ using F = Field;
 
 // clang-format off
 const std::array<TKindInfo, 7> Kinds = {{
-    // kind, fields in file order,                                   key,  load,  store,  merge replaces, adds amount, message 11 on load
+    // kind, fields in file order,                                   key,  load,  store,  merge replaces, adds amount, message 11 on load, key typed in upper case
     {1, 3, {F::Type, F::Amount, F::Notes},                           F::Type,
-        {F::Type, F::Amount, F::Notes}, {F::Amount, F::Notes}, {F::Notes}, true, true},
+        {F::Type, F::Amount, F::Notes}, {F::Amount, F::Notes}, {F::Notes}, true, true, true},
     {2, 3, {F::Value, F::Amount, F::Wattage},                        F::Value,
-        {F::Value, F::Amount, F::Wattage}, {F::Amount, F::Wattage}, {F::Wattage}, true, true},
+        {F::Value, F::Amount, F::Wattage}, {F::Amount, F::Wattage}, {F::Wattage}, true, true, true},
     {3, 3, {F::Type, F::Amount, F::Wattage},                         F::Type,
-        {F::Type, F::Amount, F::Wattage}, {F::Amount, F::Wattage}, {F::Wattage}, true, false},
+        {F::Type, F::Amount, F::Wattage}, {F::Amount, F::Wattage}, {F::Wattage}, true, false, true},
     {4, 3, {F::Value, F::Amount, F::Voltage},                        F::Value,
-        {F::Value, F::Amount, F::Voltage}, {F::Amount, F::Voltage}, {F::Voltage}, true, true},
+        {F::Value, F::Amount, F::Voltage}, {F::Amount, F::Voltage}, {F::Voltage}, true, true, false},
     {5, 3, {F::Value, F::Amount, F::Notes},                          F::Value,
-        {F::Value, F::Amount, F::Notes}, {F::Amount, F::Notes}, {F::Notes}, true, true},
+        {F::Value, F::Amount, F::Notes}, {F::Amount, F::Notes}, {F::Notes}, true, true, false},
     // A merge into a zener keeps its voltage: only the wattage is replaced.
     {6, 4, {F::Type, F::Amount, F::Voltage, F::Wattage},             F::Type,
-        {F::Type, F::Amount, F::Voltage, F::Wattage}, {F::Amount, F::Voltage, F::Wattage}, {F::Wattage}, true, true},
+        {F::Type, F::Amount, F::Voltage, F::Wattage}, {F::Amount, F::Voltage, F::Wattage}, {F::Wattage}, true, true, true},
     {7, 4, {F::Name, F::Description, F::Notes, F::Filename},         F::Name,
         {F::Name, F::Description, F::Notes, F::Filename}, {F::Description, F::Notes, F::Filename},
-        {F::Description, F::Notes, F::Filename}, false, true},
+        {F::Description, F::Notes, F::Filename}, false, true, true},
 }};
 // clang-format on
 } // namespace

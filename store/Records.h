@@ -131,6 +131,9 @@ inline constexpr size_t FilenameLimit = 255;
 size_t TextLimit(Field field);
 bool IsTextField(Field field);
 
+// Everything the program knows about a record kind that is not a matter of one
+// window's layout: the store, the windows, the add dialogs, find and the listing
+// ask this table rather than the kind's number.
 struct TKindInfo
 {
     uint8_t Kind;
@@ -141,9 +144,24 @@ struct TKindInfo
     FieldSet Store;        // edit buffer -> record at the cursor
     FieldSet MergeReplace; // edit buffer -> record with the same key, on add
     bool MergeAddsAmount;
-    bool ShowsLoadFailure; // message 11 when there is no record to load
+    bool ShowsLoadFailure;  // message 11 when there is no record to load
+    bool KeyTypedUpperCase; // the key field turns letters into upper case as they are typed
 
     bool KeyIsText() const { return Key != Field::Value; }
+    // Keyed by a value code, typed and shown in the value notation.
+    bool KeyIsValue() const { return Key == Field::Value; }
+    // Whether records of this kind hold `field`.
+    bool Has(Field field) const
+    {
+        for (size_t i = 0; i < FieldCount; ++i)
+            if (FileFields[i] == field)
+                return true;
+        return false;
+    }
+    bool HasWattage() const { return Has(Field::Wattage); }
+    // The schematics: keyed by name, and a new one is typed into its window
+    // itself rather than into an add dialog.
+    bool HasInPlaceAdd() const { return Key == Field::Name; }
 };
 
 // The row of record kind 1..7; throws std::out_of_range for any other kind.

@@ -333,12 +333,8 @@ TSearchIndex::ShownText(int record, const TSearchQuery& query) const
     auto line = [&](size_t slot) {
         return std::string_view(m_shown).substr(row.Lines[slot].At, row.Lines[slot].Length);
     };
-    auto has = [&](Field field) {
-        return std::find(info.FileFields.begin(), info.FileFields.begin() + info.FieldCount,
-                         field) != info.FileFields.begin() + info.FieldCount;
-    };
     for (size_t slot = 0; slot < ShownFields.size(); ++slot) {
-        if (!has(ShownFields[slot]))
+        if (!info.Has(ShownFields[slot]))
             continue;
         const std::string_view folded =
             std::string_view(m_folded).substr(row.Folded[slot].At, row.Folded[slot].Length);
@@ -347,7 +343,7 @@ TSearchIndex::ShownText(int record, const TSearchQuery& query) const
                 return {ShownFields[slot], line(slot)};
     }
     for (size_t slot = 0; slot < ShownFields.size(); ++slot)
-        if (has(ShownFields[slot]) && row.Lines[slot].Length > 0)
+        if (info.Has(ShownFields[slot]) && row.Lines[slot].Length > 0)
             return {ShownFields[slot], line(slot)};
     return {std::nullopt, {}};
 }
