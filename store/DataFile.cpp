@@ -1,5 +1,7 @@
 #include "store/DataFile.h"
 
+#include "store/Records.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -89,7 +91,7 @@ void WriteStringField(TFileWriter& file, std::string_view text)
     FileStatus = fsOk;
     // The text and its terminating zero in one transfer.
     const size_t size = text.size() + 1;
-    char small[FilenameFieldSize + 1];
+    char small[FilenameLimit + 1]; // the longest text a record holds
     std::string large;
     char* bytes = small;
     if (size > sizeof small) {

@@ -17,13 +17,6 @@ inline constexpr int16_t FileFormatTag = 10000;
 inline constexpr int16_t CategoryTagBase = 1000;
 inline constexpr size_t FileHeaderSize = 8;
 
-// Reader limits of the text fields, terminating zero included.
-inline constexpr size_t TypeFieldSize = 31;
-inline constexpr size_t NameFieldSize = 51;
-inline constexpr size_t NotesFieldSize = 255;
-inline constexpr size_t DescriptionFieldSize = 255;
-inline constexpr size_t FilenameFieldSize = 256;
-
 enum FileStatusCode : int16_t {
     fsOk = 0,
     fsNoTerminator = 1, // no zero byte among the bytes read for a text
@@ -44,7 +37,8 @@ struct TFileHeader
     int16_t RecordCount = 0;
 };
 
-// Reads a text of at most `capacity` - 1 bytes and its zero. Without a zero among
+// Reads a text of at most `capacity` - 1 bytes and its zero (a record's text
+// field: TextCapacity of Records.h). Without a zero among
 // the next `capacity` bytes: status 1, `text` empty, those bytes consumed.
 void ReadStringField(TFileReader& file, std::string& text, size_t capacity);
 void ReadWordField(TFileReader& file, int16_t& word);

@@ -135,7 +135,6 @@ public:
     // Flush, fsync and close; false when the disk was found full. Throws
     // std::system_error on a device error.
     bool Finish();
-    bool Failed() const { return m_full; }
 
 private:
     bool Drain();
@@ -174,8 +173,6 @@ public:
     TAtomicFile& operator=(const TAtomicFile&) = delete;
 
     TFileWriter& Writer() { return *m_writer; }
-    // The temporary file's path; the target's own in place.
-    const std::string& TemporaryPath() const { return m_tempPath; }
     bool InPlace() const { return m_inPlace; }
     // False when the disk was found full; throws std::system_error on other errors.
     // In place, the old bytes are back in the file after either.

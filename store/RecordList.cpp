@@ -45,11 +45,6 @@ std::string AbsolutePath(const std::string& name)
     return error ? name : path.string();
 }
 
-size_t FieldSize(Field field)
-{
-    return TextLimit(field) + 1;
-}
-
 // The bytes of a data file behind its header, as far as its records can reach.
 struct TRecordBytes
 {
@@ -478,7 +473,7 @@ void TRecordList::ReadFileRecord(const char*& at, const char* end)
         const auto room = static_cast<size_t>(end - at);
         FileStatus = fsOk;
         if (IsTextField(field)) {
-            const size_t span = std::min(room, FieldSize(field));
+            const size_t span = std::min(room, TextCapacity(field));
             const void* zero = std::memchr(at, 0, span);
             if (!zero) {
                 FileStatus = fsNoTerminator;

@@ -72,7 +72,7 @@ struct TFieldShape
 TFieldShape ShapeOf(Field field)
 {
     if (IsTextField(field))
-        return {true, TextLimit(field) + 1};
+        return {true, TextCapacity(field)};
     return {false, field == F::Wattage ? size_t{1} : size_t{2}};
 }
 

@@ -129,6 +129,12 @@ inline constexpr size_t FilenameLimit = 255;
 
 // The limit of a text field, 0 for the number fields.
 size_t TextLimit(Field field);
+// The bytes a reader of a data file looks for a text field's zero in: its limit
+// and the zero.
+inline size_t TextCapacity(Field field)
+{
+    return TextLimit(field) + 1;
+}
 bool IsTextField(Field field);
 
 // Everything the program knows about a record kind that is not a matter of one

@@ -74,7 +74,7 @@ TEST_F(DataFile, FieldPrimitivesSetTheirStatus)
     for (const Row& row : rows) {
         WriteBytes("f", row.bytes);
         TFileReader file("f");
-        EXPECT_EQ(readText(file, TypeFieldSize), row.text) << row.name;
+        EXPECT_EQ(readText(file, TextCapacity(Field::Type)), row.text) << row.name;
         EXPECT_EQ(FileStatus, row.status) << row.name;
         EXPECT_EQ(file.Position(), row.position) << row.name;
     }
