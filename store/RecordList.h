@@ -4,7 +4,9 @@
 // kind's row in the record-kind table (Records.h); each kind's list class states
 // only its kind.
 //
-// The store (this folder) is plain C++20 over POSIX files: no Qt, no other library.
+// The store (this folder) is plain C++20 over POSIX files, without Qt; beyond the
+// standard library it uses only libcsv (CsvFile) and utf8proc (the search's case
+// folding).
 // Failures reach the user through ShowErrorMessage (Messages.h) only.
 //
 // This is the face the windows, dialogs, find and listing use. The store may add
