@@ -92,6 +92,31 @@ TRecordBytes ReadRecordBytes(TFileReader& file, size_t limit, size_t expected)
     return bytes;
 }
 
+// The bytes behind the header of the file at `path` as its size is now, 0 when
+// that is not known.
+size_t RecordBytesOnDisk(const std::string& path)
+{
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    return error || size < FileHeaderSize ? 0 : static_cast<size_t>(size - FileHeaderSize);
+}
+
+// Whether a data file ends where its records do: `bytes` were read without a
+// failure and hold nothing after the records (`allUsed`), and the file holds
+// nothing after `bytes`.
+bool EndsWithRecords(TFileReader& file, const TRecordBytes& bytes, bool allUsed)
+{
+    if (!allUsed || bytes.Failed)
+        return false;
+    if (bytes.Ended)
+        return true;
+    try {
+        return file.AtEnd();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // Stable radix sort of `values` by their bytes `low` to `high` (0 = least
 // significant), one pass per byte, skipping a byte that all values share.
 void RadixSort(std::vector<uint64_t>& values, int low, int high)
@@ -518,52 +543,63 @@ void TRecordList::LoadDataFile()
     m_loadThrew = false;
     m_backupPending = false;
 
-    // Whatever leaves this load early marks the list, so that its next save keeps
-    // a copy of the file it could not read in full.
-    auto markIncomplete = [this](bool threw) {
-        m_loadIncomplete = true;
-        m_backupPending = true;
-        m_loadThrew = m_loadThrew || threw;
-    };
-
     const std::string path = DataFilePath();
     // Taken before the file is opened: a version that comes between is then
     // kept by the next save rather than lost.
     m_diskVersion.Remember(path);
-    std::unique_ptr<TFileReader> file;
-    try {
-        file = std::make_unique<TFileReader>(path);
-    } catch (const std::system_error& error) {
-        if (error.code().value() == ENOENT)
-            return;
-        markIncomplete(true);
-        throw;
-    }
-
     int16_t count = 0;
-    bool valid = false;
-    try {
-        valid = ReadHeader(*file, static_cast<int16_t>(CategoryTagBase + CategoryIndex), count);
-    } catch (...) {
-        markIncomplete(true);
-        throw;
-    }
-    if (!valid) {
-        markIncomplete(true);
-        throw ECorrupted("Error reading data file.");
-    }
+    const std::unique_ptr<TFileReader> file = OpenDataFile(path, count);
+    if (!file)
+        return;
 
     // The whole file is read into one block first, and the records keep their
     // fields there. A read that fails leaves the bytes read before it: the record
     // it cuts is damaged, as a record read field by field would be.
     const size_t limit = count > 0 ? static_cast<size_t>(count) * MaxRecordSize(m_info->Kind) : 0;
-    std::error_code sizeError;
-    const uintmax_t fileSize = std::filesystem::file_size(path, sizeError);
-    const size_t expected =
-        sizeError || fileSize < FileHeaderSize ? 0 : static_cast<size_t>(fileSize - FileHeaderSize);
-    TRecordBytes bytes = ReadRecordBytes(*file, limit, std::min<uintmax_t>(expected, limit));
+    TRecordBytes bytes = ReadRecordBytes(*file, limit, std::min(RecordBytesOnDisk(path), limit));
     m_block = std::move(bytes.Data);
+    const char* const end = m_block.get() + bytes.Size;
+    const char* const recordsEnd = InsertFileRecords(count, end);
+    if (StoreError != 0 || !EndsWithRecords(*file, bytes, recordsEnd == end))
+        MarkLoadIncomplete(false);
+}
 
+void TRecordList::MarkLoadIncomplete(bool threw)
+{
+    // The next save keeps a copy of the file that could not be read in full.
+    m_loadIncomplete = true;
+    m_backupPending = true;
+    m_loadThrew = m_loadThrew || threw;
+}
+
+std::unique_ptr<TFileReader> TRecordList::OpenDataFile(const std::string& path, int16_t& count)
+{
+    std::unique_ptr<TFileReader> file;
+    try {
+        file = std::make_unique<TFileReader>(path);
+    } catch (const std::system_error& error) {
+        if (error.code().value() == ENOENT)
+            return nullptr;
+        MarkLoadIncomplete(true);
+        throw;
+    }
+
+    bool valid = false;
+    try {
+        valid = ReadHeader(*file, static_cast<int16_t>(CategoryTagBase + CategoryIndex), count);
+    } catch (...) {
+        MarkLoadIncomplete(true);
+        throw;
+    }
+    if (!valid) {
+        MarkLoadIncomplete(true);
+        throw ECorrupted("Error reading data file.");
+    }
+    return file;
+}
+
+const char* TRecordList::InsertFileRecords(int count, const char* end)
+{
     // The records are inserted in batches, which costs the same whatever order a
     // foreign tool wrote them in. A batch never holds more records than the list
     // has room for, so the list fills, and refuses a record, where inserting them
@@ -573,9 +609,7 @@ void TRecordList::LoadDataFile()
     // passed through it: the last sound record, then the fields of a damaged one
     // up to the damage.
     const uint8_t kind = m_info->Kind;
-    char* const begin = m_block.get();
-    const char* const end = begin + bytes.Size;
-    char* at = begin;
+    char* at = m_block.get();
     char* last = nullptr;
     auto catchUp = [&] {
         if (!last)
@@ -592,7 +626,7 @@ void TRecordList::LoadDataFile()
         const size_t before = static_cast<size_t>(Count()) + batch.size();
         InsertItems(batch);
         if (static_cast<size_t>(Count()) != before)
-            markIncomplete(false); // a later record under a key already loaded
+            MarkLoadIncomplete(false); // a later record under a key already loaded
     };
     try {
         if (count > 0)
@@ -617,7 +651,7 @@ void TRecordList::LoadDataFile()
                 const int before = Count();
                 InsertItem(std::move(record)); // a new key throws: the list is full
                 if (Count() == before)
-                    markIncomplete(false);
+                    MarkLoadIncomplete(false);
             }
         }
         catchUp();
@@ -629,25 +663,10 @@ void TRecordList::LoadDataFile()
             insertBatch();
         } catch (...) {
         }
-        markIncomplete(true);
+        MarkLoadIncomplete(true);
         throw;
     }
-    if (StoreError != 0) {
-        markIncomplete(false);
-        return;
-    }
-
-    // Bytes after the records the header counts, or a file whose end was not seen.
-    if (at != end || bytes.Failed) {
-        markIncomplete(false);
-    } else if (!bytes.Ended) {
-        try {
-            if (!file->AtEnd())
-                markIncomplete(false);
-        } catch (const std::exception&) {
-            markIncomplete(false);
-        }
-    }
+    return at;
 }
 
 void TRecordList::SaveDataFile()

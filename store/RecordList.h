@@ -158,6 +158,13 @@ private:
     // The edit buffer from the fields of `record` that a load of it takes.
     void CopyFromRecord(const TRecord& record);
 
+    // The steps of LoadDataFile: the file opened past its checked header (none
+    // when there is no file), its records inserted from the loaded block (where
+    // they end is returned), and what marks the load as incomplete.
+    std::unique_ptr<TFileReader> OpenDataFile(const std::string& path, int16_t& count);
+    const char* InsertFileRecords(int count, const char* end);
+    void MarkLoadIncomplete(bool threw);
+
     const TKindInfo* m_info;
     // The bytes of the loaded file, where the loaded records' fields lie.
     std::unique_ptr<char[]> m_block;
