@@ -37,9 +37,9 @@ struct TFileHeader
     int16_t RecordCount = 0;
 };
 
-// Reads a text of at most `capacity` - 1 bytes and its zero (a record's text
-// field: TextCapacity of Records.h). Without a zero among
-// the next `capacity` bytes: status 1, `text` empty, those bytes consumed.
+// Reads a text of at most `capacity` - 1 bytes and its zero (for a record's text
+// field, TextCapacity of Records.h). Without a zero among the next `capacity`
+// bytes: status 1, `text` empty, those bytes consumed.
 void ReadStringField(TFileReader& file, std::string& text, size_t capacity);
 void ReadWordField(TFileReader& file, int16_t& word);
 void ReadByteField(TFileReader& file, uint8_t& byte);
