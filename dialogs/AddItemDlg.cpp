@@ -4,9 +4,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,17 +15,20 @@
 #include "dialogs/MergeQuestion.h"
 #include "help/Help.h"
 #include "store/Messages.h"
+#include "store/PartCheck.h"
 #include "store/RecordList.h"
 #include "store/Records.h"
 #include "store/ValueCodec.h"
 #include "tools/ColorWizard.h"
 #include "widgets/Accessible.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/FieldRow.h"
 #include "widgets/HelpRequest.h"
 #include "widgets/Icons.h"
 #include "widgets/SpinField.h"
 #include "widgets/StoredText.h"
 #include "widgets/TextLimits.h"
+#include "widgets/WattageBoxes.h"
 #include "widgets/WindowPlacement.h"
 
 TTipo1AddDlg* Tipo1AddDlg = nullptr;
@@ -37,34 +38,37 @@ TTipo4AddDlg* Tipo4AddDlg = nullptr;
 TTipo5AddDlg* Tipo5AddDlg = nullptr;
 TTipo6AddDlg* Tipo6AddDlg = nullptr;
 
-// What differs between the six dialogs.
+// What differs between the six dialogs beyond their kind's fields (Records.h).
 enum class TAddWizard { None, ColorBands, Capacitors };
 
 struct TAddKind
 {
-    bool Value;              // Edit1 holds a value text (else a type text)
-    bool UpperCase;          // Edit1 folds letters to upper case
     int ValueNotation;       // kinds 2 and 4; kind 5 takes the window's
     TAddWizard WizardButton; // SpeedButton1 beside Edit1
-    bool Notes;              // Memo1
-    bool Voltage;            // SpinEdit2
-    int VoltageInitial;
-    const char* FlagsGroup; // caption of the check-box group, or nullptr
+    int VoltageInitial;      // kinds with a voltage
+    const char* FlagsGroup;  // caption of the wattage group, kinds with a wattage
 };
 
 namespace {
 constexpr std::array<TAddKind, 6> AddKinds = {{
-    {false, true, 0, TAddWizard::None, true, false, 0, nullptr},
-    {true, true, 0, TAddWizard::ColorBands, false, false, 0, " &Wattage "},
-    {false, true, 0, TAddWizard::None, false, false, 0, " &Wattage"},
-    {true, false, 2, TAddWizard::Capacitors, false, true, 0, nullptr},
-    {true, false, -1, TAddWizard::None, true, false, 0, nullptr},
-    {false, true, 0, TAddWizard::None, false, true, 1, " &Power "},
+    {0, TAddWizard::None, 0, nullptr},
+    {0, TAddWizard::ColorBands, 0, " &Wattage "},
+    {0, TAddWizard::None, 0, " &Wattage"},
+    {2, TAddWizard::Capacitors, 0, nullptr},
+    {-1, TAddWizard::None, 0, nullptr},
+    {0, TAddWizard::None, 1, " &Power "},
 }};
 
 constexpr int AmountInitial = 1;
 
 } // namespace
+
+QString WattageGroupName(uint8_t kind)
+{
+    const char* caption =
+        kind >= 1 && kind <= AddKinds.size() ? AddKinds[kind - 1u].FlagsGroup : nullptr;
+    return caption ? AccessibleCaption(QString::fromLatin1(caption)) : QStringLiteral("Wattage");
+}
 
 TAddItemDlg::TAddItemDlg(uint8_t k, QWidget* parent) : TLazyDialog(parent), kind(k)
 {
@@ -88,6 +92,8 @@ const TAddKind& TAddItemDlg::Layout() const
 void TAddItemDlg::BuildControls()
 {
     const TAddKind& k = Layout();
+    const TKindInfo& info = KindInfo(kind);
+    const bool value = info.KeyIsValue();
     auto* outer = new QVBoxLayout(this);
     outer->setSizeConstraint(QLayout::SetFixedSize);
     outer->setContentsMargins(10, 10, 10, 10);
@@ -103,23 +109,18 @@ void TAddItemDlg::BuildControls()
     int row = 0;
     QList<QWidget*> tabOrder;
 
-    auto addLabel = [&](const QString& caption, QWidget* buddy, Qt::Alignment align = {}) {
-        auto* label = new QLabel(caption, bevel);
-        label->setBuddy(buddy);
-        buddy->setAccessibleName(AccessibleCaption(caption));
-        fields->addWidget(label, row, 0, align | Qt::AlignLeft);
-    };
-
     Edit1 = new QLineEdit(bevel);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    if (k.Value)
-        LimitLineEdit(Edit1, ValueChars, k.UpperCase, ValueChars);
+    if (value)
+        LimitLineEdit(Edit1, PartValueChars, info.KeyTypedUpperCase,
+                      static_cast<int>(PartValueChars));
     else
-        LimitLineEdit(Edit1, TypeLimit, k.UpperCase, static_cast<int>(TypeLimit));
-    Edit1->setMinimumWidth(k.Value ? 120 : 200);
-    addLabel(k.Value ? QStringLiteral("&Value :") : QStringLiteral("&Type :"), Edit1);
+        LimitLineEdit(Edit1, TypeLimit, info.KeyTypedUpperCase, static_cast<int>(TypeLimit));
+    Edit1->setMinimumWidth(value ? 120 : 200);
+    const QString keyCaption = value ? QStringLiteral("&Value :") : QStringLiteral("&Type :");
     tabOrder << Edit1;
     if (k.WizardButton != TAddWizard::None) {
+        AddFieldLabel(fields, row, keyCaption, Edit1);
         const bool bands = k.WizardButton == TAddWizard::ColorBands;
         SpeedButton1 = new QToolButton(bevel);
         SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -142,45 +143,35 @@ void TAddItemDlg::BuildControls()
         fields->addLayout(valueRow, row++, 1);
         tabOrder << SpeedButton1;
     } else {
-        fields->addWidget(Edit1, row++, 1, k.Value ? Qt::AlignLeft : Qt::Alignment{});
+        AddFieldRow(fields, row++, keyCaption, Edit1, value ? Qt::AlignLeft : Qt::Alignment{});
     }
 
     SpinEdit1 = NewAmountField(AmountInitial, bevel);
-    addLabel(QStringLiteral("&Amount :"), SpinEdit1);
-    fields->addWidget(SpinEdit1, row++, 1, Qt::AlignLeft);
+    AddFieldRow(fields, row++, QStringLiteral("&Amount :"), SpinEdit1, Qt::AlignLeft);
     tabOrder << SpinEdit1;
 
-    if (k.Voltage) {
+    if (info.Has(Field::Voltage)) {
         SpinEdit2 = NewVoltageField(k.VoltageInitial, bevel);
-        addLabel(QStringLiteral("&Voltage (V):"), SpinEdit2);
-        fields->addWidget(SpinEdit2, row++, 1, Qt::AlignLeft);
+        AddFieldRow(fields, row++, QStringLiteral("&Voltage (V):"), SpinEdit2, Qt::AlignLeft);
         tabOrder << SpinEdit2;
     }
-    if (k.Notes) {
+    if (info.Has(Field::Notes)) {
         Memo1 = new QPlainTextEdit(bevel);
         Memo1->setObjectName(QStringLiteral("Memo1"));
         Memo1->setTabChangesFocus(true);
         Memo1->setFixedSize(260, 90);
         LimitMemo(Memo1, NotesLimit);
-        addLabel(QStringLiteral("&Notes :"), Memo1, Qt::AlignTop);
-        fields->addWidget(Memo1, row++, 1);
+        AddFieldRow(fields, row++, QStringLiteral("&Notes :"), Memo1, Qt::Alignment{},
+                    Qt::AlignTop);
         tabOrder << Memo1;
     }
-    if (k.FlagsGroup) {
-        auto* group = new QGroupBox(QString::fromLatin1(k.FlagsGroup), bevel);
-        group->setObjectName(QStringLiteral("GroupBox1"));
-        group->setAccessibleName(AccessibleCaption(QString::fromLatin1(k.FlagsGroup)));
-        auto* grid = new QGridLayout(group);
-        grid->setHorizontalSpacing(16);
-        grid->setVerticalSpacing(2);
-        for (int i = 0; i < 8; ++i) {
-            CheckBox[i] = new QCheckBox(QString::fromLatin1(WattageCaptions[i]), group);
-            CheckBox[i]->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
-            CheckBox[i]->setAccessibleName(QString::fromLatin1(WattageCaptions[i]));
-            grid->addWidget(CheckBox[i], i % 3, i / 3);
-            tabOrder << CheckBox[i];
-        }
-        fields->addWidget(group, row++, 0, 1, 2);
+    if (info.HasWattage()) {
+        Wattage = new TWattageBoxes(QString::fromLatin1(k.FlagsGroup), bevel);
+        Wattage->setObjectName(QStringLiteral("GroupBox1"));
+        Wattage->Grid()->setHorizontalSpacing(16);
+        for (QCheckBox* box : Wattage->Boxes())
+            tabOrder << box;
+        fields->addWidget(Wattage, row++, 0, 1, 2);
     }
     outer->addWidget(bevel);
 
@@ -213,7 +204,7 @@ void TAddItemDlg::showEvent(QShowEvent* event)
 void TAddItemDlg::OKBtnClick()
 {
     const TAddKind& k = Layout();
-    if (k.Value) {
+    if (KindInfo(kind).KeyIsValue()) {
         const int valueNotation = k.ValueNotation >= 0 ? k.ValueNotation : notation;
         const int16_t code = StrToValueCode(Edit1->text().toStdString(), valueNotation);
         if (ValueError != 0) {
@@ -230,14 +221,8 @@ void TAddItemDlg::OKBtnClick()
         GatheredVoltage = static_cast<int16_t>(SpinEdit2->Number());
     if (Memo1)
         GatheredNotes = MemoTextToStored(Memo1->toPlainText(), {}, NotesLimit);
-    if (CheckBox[0]) {
-        uint8_t flags = 0;
-        for (int i = 0; i < 8; ++i) {
-            if (CheckBox[i]->isChecked())
-                flags |= static_cast<uint8_t>(1u << i);
-        }
-        GatheredWattage = flags;
-    }
+    if (Wattage)
+        GatheredWattage = Wattage->Flags();
     accept();
 }
 

@@ -3,18 +3,19 @@
 // table of per-kind fields, one named class per kind. Each has a single instance,
 // created hidden at start-up; it keeps what was entered last between uses.
 
+#include <QString>
 #include <cstdint>
 #include <string>
 
 #include "widgets/LazyDialog.h"
 
-class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class TRecordList;
 class TSpinField;
+class TWattageBoxes;
 struct TAddKind;
 
 class TAddItemDlg : public TLazyDialog
@@ -58,7 +59,7 @@ private:
     TSpinField* SpinEdit1 = nullptr;
     TSpinField* SpinEdit2 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
-    QCheckBox* CheckBox[8] = {};
+    TWattageBoxes* Wattage = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QPushButton* HelpBtn = nullptr;
@@ -126,3 +127,7 @@ extern TTipo6AddDlg* Tipo6AddDlg;
 // and overwrite what it holds, asks first (ConfirmAdd). False when the user
 // cancelled either, or when the kind has no dialog.
 bool ExecuteAddDialog(TRecordList& list, int notation);
+
+// What the add dialog of `kind` calls the wattage flags ("Wattage"; the zener
+// dialog's "Power"), without its marks.
+QString WattageGroupName(uint8_t kind);

@@ -1,5 +1,7 @@
 #include "dialogs/MergeQuestion.h"
 
+#include "dialogs/AddItemDlg.h"
+
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,8 +25,7 @@ QString FieldCaption(Field field, uint8_t kind)
     case Field::Voltage:
         return QStringLiteral("Voltage");
     case Field::Wattage:
-        // The zener dialog calls its flags the power.
-        return kind == 6 ? QStringLiteral("Power") : QStringLiteral("Wattage");
+        return WattageGroupName(kind);
     default:
         return {};
     }
