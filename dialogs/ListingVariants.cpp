@@ -7,16 +7,12 @@
 #include "dialogs/Listing.h"
 #include "store/Categories.h"
 #include "store/RecordList.h"
+#include "store/Records.h"
 #include "store/ValueCodec.h"
 #include "widgets/CategoryText.h"
 #include "widgets/StoredText.h"
 
 namespace {
-// One text per bit of the wattage flags, bit 0 first: the check box captions,
-// each but the last followed by a blank so that the texts can be run together.
-constexpr std::array<const char*, 8> WattageTexts = {"1/8 W ", "1/4 W ", "1/2 W ", "1 W ",
-                                                     "2 W ",   "5 W ",   "10 W ",  ">20 W"};
-
 struct TCellSource
 {
     const TRecordList& list;
@@ -56,12 +52,18 @@ QString ValueText(const TCellSource& s)
 {
     return QString::fromStdString(ValueCodeToStr(s.list.EditValue, s.notation));
 }
+// The captions of the ticked flags run together, each but that of the last
+// rating followed by a blank.
 QString WattageText(const TCellSource& s)
 {
     QString text;
-    for (int bit = 0; bit < 8; ++bit)
-        if (s.list.EditWattage & (1u << bit))
-            text += QLatin1String(WattageTexts[size_t(bit)]);
+    for (size_t bit = 0; bit < WattageCaptions.size(); ++bit) {
+        if (!(s.list.EditWattage & (1u << bit)))
+            continue;
+        text += QLatin1String(WattageCaptions[bit]);
+        if (bit + 1 < WattageCaptions.size())
+            text += QLatin1Char(' ');
+    }
     return text;
 }
 
@@ -71,44 +73,71 @@ struct TColumn
     CellText Cell;
 };
 
+// A listing shows the fields of its kind in file order (Records.h), all but a
+// schematic's file name; what else differs is here.
 struct TListingVariant
 {
     bool NamedCaption;    // "Listing " and the category's name, else "Listing"
-    bool StoresFirst;     // store the screen's edits before listing
     bool SetsColumnCount; // sets its own column count rather than using the grid's 3
-    std::vector<TColumn> Columns;
+    bool NotesAsStored;   // notes with their line breaks, else flattened to one line
+    std::array<const char*, 4> Headers;
 };
 
 const std::array<TListingVariant, 7> Variants = {{
-    {true, true, true, {{" Type", TypeText}, {" Amount", AmountText}, {" Notes", NotesLine}}},
-    {false, true, false, {{"Value", ValueText}, {"Amount", AmountText}, {"Power", WattageText}}},
-    {true, true, false, {{"Type", TypeText}, {"Amount", AmountText}, {"Power", WattageText}}},
-    {false,
-     true,
-     false,
-     {{"Value", ValueText}, {"Amount", AmountText}, {"Voltage (V)", VoltageText}}},
-    {false, true, false, {{" Value", ValueText}, {" Amount", AmountText}, {" Notes", NotesLine}}},
-    {true,
-     true,
-     true,
-     {{" Type", TypeText},
-      {" Amount", AmountText},
-      {" Voltage (V)", VoltageText},
-      {" Wattage", WattageText}}},
-    // A schematic being typed in is neither finished nor listed; its texts show
-    // as stored, line breaks included.
-    {true,
-     false,
-     false,
-     {{"Name", NameText}, {"Description", DescriptionText}, {"Notes", NotesText}}},
+    {true, true, false, {" Type", " Amount", " Notes"}},
+    {false, false, false, {"Value", "Amount", "Power"}},
+    {true, false, false, {"Type", "Amount", "Power"}},
+    {false, false, false, {"Value", "Amount", "Voltage (V)"}},
+    {false, false, false, {" Value", " Amount", " Notes"}},
+    {true, true, false, {" Type", " Amount", " Voltage (V)", " Wattage"}},
+    // A schematic's texts show as stored, line breaks included.
+    {true, false, true, {"Name", "Description", "Notes"}},
 }};
 
-constexpr uint8_t WideKind = 6;
+// The grid's designed columns, which every listing but a wider one keeps.
+constexpr int GridColumns = 3;
+
+CellText CellOf(Field field, const TListingVariant& variant)
+{
+    switch (field) {
+    case Field::Type:
+        return TypeText;
+    case Field::Name:
+        return NameText;
+    case Field::Value:
+        return ValueText;
+    case Field::Amount:
+        return AmountText;
+    case Field::Notes:
+        return variant.NotesAsStored ? NotesText : NotesLine;
+    case Field::Description:
+        return DescriptionText;
+    case Field::Voltage:
+        return VoltageText;
+    case Field::Wattage:
+        return WattageText;
+    case Field::Filename:
+        break;
+    }
+    return nullptr;
+}
+
+std::vector<TColumn> ColumnsOf(const TRecordList& list, const TListingVariant& variant)
+{
+    const TKindInfo& info = list.Info();
+    std::vector<TColumn> columns;
+    for (size_t i = 0; i < info.FieldCount; ++i) {
+        if (const CellText cell = CellOf(info.FileFields[i], variant))
+            columns.push_back({variant.Headers[columns.size()], cell});
+    }
+    return columns;
+}
 } // namespace
 
 bool ListingStoresCurrentRecord(uint8_t kind)
 {
-    return Variants[size_t(kind - 1)].StoresFirst;
+    // A schematic being typed in is neither finished nor listed.
+    return !KindInfo(kind).HasInPlaceAdd();
 }
 
 void ListRecords(TRecordList& list)
@@ -121,9 +150,11 @@ void ListRecords(TRecordList& list)
         caption += QLatin1Char(' ') + CategoryName(list.CategoryIndex);
     Listing->setWindowTitle(caption);
 
+    const std::vector<TColumn> columns = ColumnsOf(list, variant);
+    const bool wide = int(columns.size()) > GridColumns;
     if (variant.SetsColumnCount)
-        Listing->SetColCount(int(variant.Columns.size()));
-    if (list.Kind() == WideKind) {
+        Listing->SetColCount(int(columns.size()));
+    if (wide) {
         Listing->SetColWidth(2, 90);
         Listing->SetColWidth(3, 600);
     }
@@ -131,14 +162,14 @@ void ListRecords(TRecordList& list)
     QStringList& cells = Listing->ListingCells;
     cells.clear();
     const int count = list.Count();
-    cells.reserve(qsizetype(count + 1) * qsizetype(variant.Columns.size()));
-    for (const TColumn& column : variant.Columns)
+    cells.reserve(qsizetype(count + 1) * qsizetype(columns.size()));
+    for (const TColumn& column : columns)
         cells.append(QString::fromLatin1(column.Header));
     const TCellSource source{list, CategoryNotation(list.CategoryIndex)};
     for (int i = 0; i < count; ++i) {
         list.CurrentIndex = int16_t(i);
         list.LoadCurrentRecord();
-        for (const TColumn& column : variant.Columns)
+        for (const TColumn& column : columns)
             cells.append(column.Cell(source));
     }
     list.CurrentIndex = remembered;
@@ -148,10 +179,10 @@ void ListRecords(TRecordList& list)
     Listing->FillGrid();
     Listing->exec();
 
-    if (list.Kind() == WideKind) {
+    if (wide) {
         // Every other kind expects the grid's designed three columns.
         Listing->SetColWidth(0, 140);
         Listing->SetColWidth(2, 600);
-        Listing->SetColCount(3);
+        Listing->SetColCount(GridColumns);
     }
 }
