@@ -234,6 +234,38 @@ void HelpWindow::OpenCollection(const QString& collectionFile)
 
 void HelpWindow::BuildWindow()
 {
+    QWidget* right = BuildTopicPane();
+
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("HelpTabs"));
+    tabs->setAccessibleName(tr("Help navigation"));
+    tabs->tabBar()->setAccessibleName(tr("Contents, index and search"));
+    tabs->addTab(BuildContentsTab(), tr("&Contents"));
+    tabs->addTab(BuildIndexTab(), tr("&Index"));
+    tabs->addTab(BuildSearchTab(), tr("&Search"));
+
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(tabs);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({260, 600});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(splitter);
+
+    NameControls();
+
+    if (!ready) {
+        tabs->setEnabled(false);
+        homeButton->setEnabled(false);
+        browser->setPlainText(problem);
+    }
+}
+
+// The topic shown, under its bar of Back, Forward and Contents and the notice.
+QWidget* HelpWindow::BuildTopicPane()
+{
     browser = new HelpBrowser(engine, this);
     browser->setObjectName(QStringLiteral("HelpBrowser"));
     browser->setAccessibleName(tr("Help topic"));
@@ -279,12 +311,11 @@ void HelpWindow::BuildWindow()
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->addLayout(bar);
     rightLayout->addWidget(browser, 1);
+    return right;
+}
 
-    tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("HelpTabs"));
-    tabs->setAccessibleName(tr("Help navigation"));
-    tabs->tabBar()->setAccessibleName(tr("Contents, index and search"));
-
+QWidget* HelpWindow::BuildContentsTab()
+{
     QHelpContentWidget* contents = engine->contentWidget();
     contents->setObjectName(QStringLiteral("HelpContents"));
     contents->setAccessibleName(tr("Contents"));
@@ -297,8 +328,12 @@ void HelpWindow::BuildWindow()
     });
     connect(engine->contentModel(), &QHelpContentModel::contentsCreated, this,
             [this] { SyncContents(browser->source()); });
-    tabs->addTab(contents, tr("&Contents"));
+    return contents;
+}
 
+// The index with its filter field above it.
+QWidget* HelpWindow::BuildIndexTab()
+{
     auto* indexPage = new QWidget(tabs);
     auto* indexLayout = new QVBoxLayout(indexPage);
     auto* indexLabel = new QLabel(tr("&Look for:"), indexPage);
@@ -327,8 +362,11 @@ void HelpWindow::BuildWindow()
     indexLayout->addWidget(indexLabel);
     indexLayout->addWidget(indexFilter);
     indexLayout->addWidget(index, 1);
-    tabs->addTab(indexPage, tr("&Index"));
+    return indexPage;
+}
 
+QWidget* HelpWindow::BuildSearchTab()
+{
     QHelpSearchEngine* search = engine->searchEngine();
     auto* searchPage = new QWidget(tabs);
     auto* searchLayout = new QVBoxLayout(searchPage);
@@ -343,25 +381,7 @@ void HelpWindow::BuildWindow()
     connect(results, &QHelpSearchResultWidget::requestShowLink, this, &HelpWindow::ShowUrl);
     searchLayout->addWidget(query);
     searchLayout->addWidget(results, 1);
-    tabs->addTab(searchPage, tr("&Search"));
-
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(tabs);
-    splitter->addWidget(right);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 600});
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(splitter);
-
-    NameControls();
-
-    if (!ready) {
-        tabs->setEnabled(false);
-        homeButton->setEnabled(false);
-        browser->setPlainText(problem);
-    }
+    return searchPage;
 }
 
 QUrl HelpWindow::TopicFor(const QString& identifier) const

@@ -66,6 +66,10 @@ protected:
 private:
     void OpenCollection(const QString& collectionFile);
     void BuildWindow();
+    QWidget* BuildTopicPane();
+    QWidget* BuildContentsTab();
+    QWidget* BuildIndexTab();
+    QWidget* BuildSearchTab();
     void ShowUrl(const QUrl& url);
     void Present();
     void PlaceBeside(const QWidget* dialog);
