@@ -340,17 +340,6 @@ void SaveCsvFile(const std::string& path, std::string_view text)
     }
 }
 
-bool IsUtf8(std::string_view text)
-{
-    for (size_t pos = 0; pos < text.size();) {
-        const size_t length = DecodeUtf8(text, pos).second;
-        if (length == 0)
-            return false;
-        pos += length;
-    }
-    return true;
-}
-
 std::string UpperCaseText(std::string_view text)
 {
     const locale_t locale = UnicodeLocale();

@@ -83,9 +83,6 @@ private:
 // was and throws EErro, whose text names the file and the cause.
 void SaveCsvFile(const std::string& path, std::string_view text);
 
-// True when `text` is well-formed UTF-8.
-bool IsUtf8(std::string_view text);
-
 // Letters folded to upper case, as the key fields fold what is typed: every
 // character of well-formed UTF-8 by its simple Unicode upper-case mapping; bytes
 // that are not UTF-8 stay as they are.

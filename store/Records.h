@@ -216,7 +216,6 @@ public:
     }
     // The record as its data file holds it.
     std::string_view Bytes() const { return {m_bytes, m_size}; }
-    bool OwnsBytes() const { return m_owned; }
 
 private:
     // Where `field` begins among the bytes.

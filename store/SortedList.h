@@ -243,8 +243,6 @@ protected:
         m_items.erase(m_items.begin() + index);
     }
 
-    void Reserve(size_t count) { m_items.reserve(count); }
-
 private:
     std::vector<Slot> m_items;
 };

@@ -11,7 +11,6 @@ public:
 
     // Builds the controls unless they are built already.
     void EnsureBuilt();
-    bool IsBuilt() const { return built; }
 
     void setVisible(bool visible) override;
 
