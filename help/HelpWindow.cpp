@@ -173,7 +173,7 @@ QStringList HelpWindow::CollectionFolders()
 QString HelpWindow::FindCollection()
 {
     for (const QString& folder : CollectionFolders()) {
-        const QString file = QDir(folder).filePath(CollectionName);
+        QString file = QDir(folder).filePath(CollectionName);
         if (QFileInfo(file).isFile() &&
             QFileInfo(QDir(folder).filePath(DocumentationName)).isFile())
             return file;
