@@ -413,7 +413,7 @@ int main(int argc, char** argv)
         TVexalApplication app(argc, argv);
         int messages = 0;
         const MessagePresenter oldPresenter = InstallMessagePresenter([&](uint8_t) { ++messages; });
-        const ErrorPassOn oldPassOn = InstallErrorPassOn([](std::exception_ptr) {});
+        const ErrorPassOn oldPassOn = InstallErrorPassOn([](const std::exception_ptr&) {});
 
         benchmark::Initialize(&argc, argv);
         RegisterStoreBenchmarks();

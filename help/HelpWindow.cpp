@@ -35,10 +35,6 @@
 #include <QWindow>
 #include <algorithm>
 
-#ifndef VEXAL_HELP_INSTALL_DIR
-#define VEXAL_HELP_INSTALL_DIR ""
-#endif
-
 namespace {
 const QString CollectionName = QStringLiteral("vexal.qhc");
 const QString DocumentationName = QStringLiteral("vexal.qch");
@@ -164,18 +160,20 @@ void HelpWindow::UseCollection(const QString& collectionFile)
 QStringList HelpWindow::CollectionFolders()
 {
     const QString appDir = QCoreApplication::applicationDirPath();
-    QStringList folders{QDir(appDir).filePath(QStringLiteral("help")),
-                        QDir::cleanPath(appDir + QStringLiteral("/../share/vexal/help"))};
-    const QString installed = QStringLiteral(VEXAL_HELP_INSTALL_DIR);
-    if (!installed.isEmpty() && !folders.contains(QDir::cleanPath(installed)))
-        folders << QDir::cleanPath(installed);
+    QStringList folders{QDir(appDir).filePath(QStringLiteral("help"))};
+    for (const QString& data :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        folders << QDir::cleanPath(data + QStringLiteral("/vexal/help"));
+    const QString besideProgram = QDir::cleanPath(appDir + QStringLiteral("/../share/vexal/help"));
+    if (!folders.contains(besideProgram))
+        folders << besideProgram;
     return folders;
 }
 
 QString HelpWindow::FindCollection()
 {
     for (const QString& folder : CollectionFolders()) {
-        const QString file = QDir(folder).filePath(CollectionName);
+        QString file = QDir(folder).filePath(CollectionName);
         if (QFileInfo(file).isFile() &&
             QFileInfo(QDir(folder).filePath(DocumentationName)).isFile())
             return file;

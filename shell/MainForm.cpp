@@ -189,8 +189,10 @@ void TMainForm::BuildMenus()
                 menus[item.Level - 1]->addMenu(menu);
             action = menu->menuAction();
         } else if (item.Command == TMenuCommand::Separator) {
+            // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): MenusNestInOrder()
             action = menus[item.Level - 1]->addSeparator();
         } else {
+            // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): MenusNestInOrder()
             action = menus[item.Level - 1]->addAction(caption);
         }
         action->setObjectName(name);

@@ -101,3 +101,25 @@ inline constexpr std::array<TMenuItem, 41> MenuItems = {{
     {1, "About1", "&About Vexal...", "Display version number and copyright notice", "", 0,
      TMenuCommand::About, 0},
 }};
+
+// Every row sits inside a menu made by an earlier row one level up (the frame
+// builds the menus in this order), and the menus nest two deep at most.
+constexpr bool MenusNestInOrder()
+{
+    bool open[2] = {false, false};
+    for (const TMenuItem& item : MenuItems) {
+        if (item.Level > 2 || (item.Level > 0 && !open[item.Level - 1]))
+            return false;
+        if (item.Command == TMenuCommand::Menu) {
+            if (item.Level > 1)
+                return false;
+            open[item.Level] = true;
+            if (item.Level == 0)
+                open[1] = false;
+        } else if (item.Level == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(MenusNestInOrder(), "a menu row outside the menu it belongs to");
