@@ -337,8 +337,8 @@ public:
                Ratio(Counter("cold_load/k7/n16368#resident_bytes"),
                      Counter("cold_load/k7/n16368#file_bytes")),
                1.5, false, "x");
-        Target("start-up / bare window with menu bar and status label", Ratio(vexal, bareMenu),
-               1.5, false, "x");
+        Target("start-up / bare window with menu bar and status label", Ratio(vexal, bareMenu), 1.5,
+               false, "x");
         for (int kind : {1, 2, 7}) {
             const std::string k = "/k" + std::to_string(kind) + "/n10000";
             const auto window = Ns("window" + k);

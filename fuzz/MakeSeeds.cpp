@@ -49,8 +49,8 @@ std::string SavedList(uint8_t kind, int records)
             const Field field = info.FileFields[static_cast<size_t>(i)];
             if (IsTextField(field)) {
                 const size_t length = r == 0 ? 0 : r == 1 ? TextLimit(field) : 5;
-                record.SetText(field, std::to_string(r) +
-                                          std::string(length, static_cast<char>('A' + i)));
+                record.SetText(field,
+                               std::to_string(r) + std::string(length, static_cast<char>('A' + i)));
             } else {
                 record.SetNumber(field, field == Field::Wattage ? 1 << r : (r - 1) * 2047);
             }
