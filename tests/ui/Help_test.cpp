@@ -76,6 +76,7 @@ TEST_F(HelpTest, EveryContextAndTopicIdShowsItsTopic)
     std::vector<Case> cases{
         {4, {}, "mainwindow.html"},
         {5, {}, "recordwindow.html"},
+        {6, {}, "shopping.html"},
         {28, {}, "cat-digital.html"},
         {29, {}, "cat-analog.html"},
         {31, {}, "cat-lptrans.html"},
