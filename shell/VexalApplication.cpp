@@ -10,7 +10,7 @@
 
 namespace {
 // The desktop's own style, with one change: a disabled menu entry can be
-// highlighted, so that its hint shows in the status line ("&Shoping List").
+// highlighted, so that its hint shows in the status line.
 class TVexalStyle : public QProxyStyle
 {
 public:
