@@ -11,6 +11,7 @@
 #include "store/ValueCodec.h"
 #include "widgets/StoredText.h"
 #include "windows/RecordWindow.h"
+#include "windows/ShoppingListModel.h"
 
 namespace {
 constexpr int MaxKeyLength = 255;
@@ -89,6 +90,8 @@ FindResult FindRecord(TRecordWindow& window)
         } else {
             result.Result = FindResult::Outcome::NotFound;
             result.AddToBuyList = AskToAddToBuyList(window);
+            if (result.AddToBuyList)
+                AddToShoppingList(window.Category(), *typed, &window);
             list.CurrentIndex = remembered;
         }
     }
