@@ -106,7 +106,7 @@ QString TShoppingListModel::LoadReportText(const TShoppingLoadReport& report,
     if (count > LinesInMessage)
         text += QStringLiteral("... and %1 more (see the details).\n").arg(count - LinesInMessage);
     text += QStringLiteral("\nEvery other line is on the list. The first change keeps the file as "
-                           "it was in a backup (%1.bak) beside it.")
+                           "it was in a backup beside it (%1.bak).")
                 .arg(fileName);
     return text;
 }
@@ -127,7 +127,7 @@ std::optional<TShoppingListModel::TFailure> TShoppingListModel::Attempt(Change c
 bool TShoppingListModel::Tell(const std::optional<TFailure>& failure, QWidget* parent)
 {
     if (!failure) {
-        TellBackup(parent);
+        TellBackup();
         emit ListChanged();
         return true;
     }
@@ -142,20 +142,16 @@ bool TShoppingListModel::Tell(const std::optional<TFailure>& failure, QWidget* p
     return false;
 }
 
-void TShoppingListModel::TellBackup(QWidget* parent)
+void TShoppingListModel::TellBackup()
 {
+    // The user was told at the load that this save keeps the file as it was;
+    // the status line says where.
     const std::string& backup = list->LastBackupPath();
     if (backup.empty() || backup == backupTold)
         return;
     backupTold = backup;
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Shopping List"),
-                    QStringLiteral("The shopping list could not be read in full when it was "
-                                   "opened, so the lines that were skipped are not in the saved "
-                                   "list.\n\nA copy of the file as it was is kept in:\n%1")
-                        .arg(QString::fromStdString(backup)),
-                    QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("ShoppingBackup"));
-    box.exec();
+    SetStatusText(QStringLiteral("The shopping list as it was is kept in %1.")
+                      .arg(QString::fromStdString(backup)));
 }
 
 int TShoppingListModel::AddPart(uint8_t category, const std::string& part, int quantity,

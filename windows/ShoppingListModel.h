@@ -92,10 +92,10 @@ private:
         QString Text;
     };
     template <typename Change> std::optional<TFailure> Attempt(Change change);
-    // Tells the user of a failure, or of the backup a save made; true on success.
-    // Called once the views have been told of the change.
+    // Tells the user of a failure, or where a save kept the file as it was; true
+    // on success. Called once the views have been told of the change.
     bool Tell(const std::optional<TFailure>& failure, QWidget* parent);
-    void TellBackup(QWidget* parent);
+    void TellBackup();
 
     std::unique_ptr<TShoppingList> list;
     bool loaded = false;
