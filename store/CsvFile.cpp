@@ -75,7 +75,7 @@ public:
         size_t pos = 0;
         int64_t line = 1;
         int retries = 0;
-        while (true) {
+        while (!m_stopped) {
             if (pos == m_bytes.size()) {
                 if (!m_pending)
                     return;
@@ -138,8 +138,17 @@ private:
 
     void Refuse(std::string reason)
     {
-        m_problems.push_back({m_recordLine, "", std::move(reason)});
         m_fields.clear();
+        if (m_stopped)
+            return;
+        if (++m_refused > m_limits.MaxProblems) {
+            m_problems.push_back({m_recordLine, "",
+                                  "too many damaged lines: this line and the rest of the file "
+                                  "were not read"});
+            m_stopped = true;
+            return;
+        }
+        m_problems.push_back({m_recordLine, "", std::move(reason)});
     }
 
     static void FieldDone(void* data, size_t size, void* self)
@@ -159,8 +168,8 @@ private:
         parser.m_pending = false;
         if (!parser.m_bad.empty())
             parser.Refuse(std::exchange(parser.m_bad, {}));
-        else
-            parser.m_sink(parser.m_recordLine, parser.m_fields);
+        else if (!parser.m_stopped && !parser.m_sink(parser.m_recordLine, parser.m_fields))
+            parser.m_stopped = true;
         parser.m_fields.clear();
     }
 
@@ -176,6 +185,8 @@ private:
     int64_t m_recordLine = 0;
     size_t m_recordBytes = 0;
     std::string m_bad;
+    size_t m_refused = 0;
+    bool m_stopped = false;
 };
 
 locale_t UnicodeLocale()

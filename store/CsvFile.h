@@ -37,6 +37,9 @@ struct TCsvLimits
     size_t MaxFileBytes = size_t{64} << 20;
     size_t MaxRecordBytes = size_t{64} << 10;
     size_t MaxFields = 1024;
+    // After this many refused records reading stops, with one more problem
+    // that says the rest of the file was not read.
+    size_t MaxProblems = 1000;
 };
 
 // A line that was not taken, and why. Column is the header name of the field at
@@ -49,8 +52,8 @@ struct TCsvProblem
 };
 
 // Receives one record: the line it starts on and its fields (the sink may move
-// them away).
-using CsvRecordSink = std::function<void(int64_t line, std::vector<std::string>& fields)>;
+// them away). Returns false to stop reading.
+using CsvRecordSink = std::function<bool(int64_t line, std::vector<std::string>& fields)>;
 
 // The bytes of the file at `path`. Throws ECsvFile when it cannot be read, is not
 // a regular file, or is larger than the limit; std::system_error never leaves.

@@ -19,17 +19,26 @@ bool FindItemKey(TRecordList& list, const TRecordFields& item)
     return info.KeyIsText() ? list.FindKey(KeyText(info, item)) : list.FindKey(item.Value);
 }
 
-void FillEditBuffer(TRecordList& list, const TRecordFields& item)
+// The fields of `item` in `fields` into the edit buffer.
+void FillEditBuffer(TRecordList& list, const TRecordFields& item, const TFieldSelection& fields)
 {
-    list.EditType = item.Type;
-    list.EditName = item.Name;
-    list.EditNotes = item.Notes;
-    list.EditDescription = item.Description;
-    list.EditFilename = item.Filename;
-    list.EditValue = item.Value;
+    if (fields.Has(Field::Type))
+        list.EditType = item.Type;
+    if (fields.Has(Field::Name))
+        list.EditName = item.Name;
+    if (fields.Has(Field::Notes))
+        list.EditNotes = item.Notes;
+    if (fields.Has(Field::Description))
+        list.EditDescription = item.Description;
+    if (fields.Has(Field::Filename))
+        list.EditFilename = item.Filename;
+    if (fields.Has(Field::Value))
+        list.EditValue = item.Value;
+    if (fields.Has(Field::Voltage))
+        list.EditVoltage = item.Voltage;
+    if (fields.Has(Field::Wattage))
+        list.EditWattage = item.Wattage;
     list.EditAmount = item.Amount;
-    list.EditVoltage = item.Voltage;
-    list.EditWattage = item.Wattage;
 }
 
 // The key of the record at the cursor, to find it again after the adds.
@@ -52,7 +61,8 @@ std::optional<TCursorKey> CursorKey(TRecordList& list)
 
 } // namespace
 
-TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& items, TAddMode mode)
+TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& items,
+                       const TFieldSelection& mergeTakes)
 {
     TAddOutcome outcome;
     const std::optional<TCursorKey> cursor = CursorKey(list);
@@ -65,11 +75,12 @@ TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& item
                                               " records, as many as it can"});
             continue;
         }
-        if (found && mode == TAddMode::AmountOnly) {
+        if (found) {
+            // The record as it is, then what the merge takes from the item.
             list.LoadCurrentRecord();
-            list.EditAmount = item.Amount;
+            FillEditBuffer(list, item, mergeTakes);
         } else {
-            FillEditBuffer(list, item);
+            FillEditBuffer(list, item, MergeAllFields);
         }
         const int before = list.Count();
         list.RunCursorCommand(cmAdd);
@@ -99,7 +110,7 @@ TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& item
 }
 
 TAddOutcome AddRecordsToFile(uint8_t category, const std::vector<TRecordFields>& items,
-                             TAddMode mode)
+                             const TFieldSelection& mergeTakes)
 {
     if (CategoryWindowOpen.at(category))
         throw std::logic_error("the window of " + std::string(Categories[category].Name) +
@@ -108,7 +119,7 @@ TAddOutcome AddRecordsToFile(uint8_t category, const std::vector<TRecordFields>&
     list->CategoryIndex = category;
     list->LoadDataFile();
     list->CurrentIndex = 0;
-    TAddOutcome outcome = AddRecords(*list, items, mode);
+    TAddOutcome outcome = AddRecords(*list, items, mergeTakes);
     if (outcome.Added == 0 && outcome.Merged == 0)
         return outcome;
     list->SaveDataFile();
@@ -136,11 +147,11 @@ std::vector<TRecordFields> StockFields(uint8_t kind, const std::vector<TStockIte
 
 TAddOutcome AddToStock(TRecordList& list, const std::vector<TStockItem>& items)
 {
-    return AddRecords(list, StockFields(list.Kind(), items), TAddMode::AmountOnly);
+    return AddRecords(list, StockFields(list.Kind(), items), MergeAmountOnly);
 }
 
 TAddOutcome AddToStockFile(uint8_t category, const std::vector<TStockItem>& items)
 {
     return AddRecordsToFile(category, StockFields(Categories.at(category).Kind, items),
-                            TAddMode::AmountOnly);
+                            MergeAmountOnly);
 }

@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -43,14 +44,32 @@ struct TRecordFields
     uint8_t Wattage = 0;
 };
 
-enum class TAddMode : uint8_t {
-    // Only the amount changes: a merge keeps every other field of the record, and
-    // a new record holds the key and the amount alone (kind 7: the name).
-    AmountOnly,
-    // As an add dialog does: a merge adds the amount and takes the kind's other
-    // fields (notes, wattage, ...) from the new record; a new record takes them all.
-    AllFields,
+// A set of fields that can be built up field by field.
+class TFieldSelection
+{
+public:
+    constexpr TFieldSelection() = default;
+    constexpr TFieldSelection(std::initializer_list<Field> fields)
+    {
+        for (Field f : fields)
+            Add(f);
+    }
+    constexpr void Add(Field f) { m_bits = static_cast<uint16_t>(m_bits | 1u << unsigned(f)); }
+    constexpr bool Has(Field f) const { return (m_bits >> unsigned(f) & 1u) != 0; }
+
+private:
+    uint16_t m_bits = 0;
 };
+
+// What a merge takes from the item besides its amount: the fields of this set
+// that the kind's merge replaces (Records.h: MergeReplace); the record keeps the
+// others. A new record takes every field of the item.
+//   MergeAmountOnly  only the amount changes (parts bought)
+//   MergeAllFields   as the add dialogs merge (notes, wattage, ... replaced)
+inline constexpr TFieldSelection MergeAmountOnly{};
+inline constexpr TFieldSelection MergeAllFields{Field::Type,    Field::Name,    Field::Value,
+                                                Field::Amount,  Field::Notes,   Field::Description,
+                                                Field::Voltage, Field::Wattage, Field::Filename};
 
 struct TAddRefusal
 {
@@ -67,12 +86,13 @@ struct TAddOutcome
     std::string BackupPath; // AddRecordsToFile: the backup its save made, else ""
 };
 
-TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& items, TAddMode mode);
+TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& items,
+                       const TFieldSelection& mergeTakes);
 
 // Throws std::logic_error when the category's window is open (its list would
 // write over the change when it closes): use AddRecords on that window's list.
 TAddOutcome AddRecordsToFile(uint8_t category, const std::vector<TRecordFields>& items,
-                             TAddMode mode);
+                             const TFieldSelection& mergeTakes);
 
 // The part of one shopping-list row: its key (Text for kinds 1, 3, 6, 7; Code for
 // 2, 4, 5) and how many were bought.
@@ -83,6 +103,7 @@ struct TStockItem
     int16_t Amount = 0;
 };
 
-// Puts bought parts into stock: AmountOnly adds of (key, amount).
+// Puts bought parts into stock: adds of (key, amount) with MergeAmountOnly; a
+// new record holds the key and the amount alone (kind 7: the name).
 TAddOutcome AddToStock(TRecordList& list, const std::vector<TStockItem>& items);
 TAddOutcome AddToStockFile(uint8_t category, const std::vector<TStockItem>& items);

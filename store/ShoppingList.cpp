@@ -16,6 +16,7 @@
 #include <map>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
 
 namespace {
 
@@ -144,7 +145,9 @@ const TShoppingLoadReport& TShoppingList::Load()
     auto skip = [&](int64_t line, int column, std::string reason) {
         m_report.Skipped.push_back(
             {line, column >= 0 ? Header[static_cast<size_t>(column)] : "", std::move(reason)});
+        return true;
     };
+    std::map<std::tuple<uint8_t, std::string, int16_t>, size_t> index;
     auto sink = [&](int64_t line, std::vector<std::string>& fields) {
         if (!headerSeen) {
             headerSeen = true;
@@ -152,10 +155,16 @@ const TShoppingLoadReport& TShoppingList::Load()
                 for (size_t h = 0; h < Header.size(); ++h)
                     if (where[h] < 0 && SameTextIgnoringCase(fields[f], Header[h]))
                         where[h] = static_cast<int>(f);
-            return;
+            return where[ColCategory] >= 0 && where[ColPart] >= 0 && where[ColQuantity] >= 0;
         }
         if (std::all_of(fields.begin(), fields.end(), [](const auto& f) { return f.empty(); }))
-            return; // a spreadsheet's empty row
+            return true; // a spreadsheet's empty row
+        if (m_rows.size() == ShoppingMaxRows) {
+            skip(line, -1,
+                 "the list holds " + std::to_string(ShoppingMaxRows) +
+                     " rows: this line and the rest of the file were not read");
+            return false;
+        }
         // Missing trailing fields are empty ones.
         const int width = *std::max_element(where.begin(), where.end()) + 1;
         if (fields.size() < static_cast<size_t>(width))
@@ -185,15 +194,18 @@ const TShoppingLoadReport& TShoppingList::Load()
         if (!field(ColAdded).empty() && !IsIsoDate(field(ColAdded)))
             return skip(line, ColAdded, "\"" + field(ColAdded) + "\" is no date (YYYY-MM-DD)");
         row.Added = std::move(field(ColAdded));
-        const size_t same = Find(row.Category, row);
-        if (same != m_rows.size()) {
-            m_rows[same].Quantity = AddQuantities(m_rows[same].Quantity, row.Quantity);
+        const auto [same, added] =
+            index.try_emplace({row.Category, row.Key, row.Code}, m_rows.size());
+        if (!added) {
+            TShoppingRow& first = m_rows[same->second];
+            first.Quantity = AddQuantities(first.Quantity, row.Quantity);
             return skip(line, ColPart,
-                        "the same part as line " + std::to_string(firstLine[same]) +
+                        "the same part as line " + std::to_string(firstLine[same->second]) +
                             ", whose quantity it is added to");
         }
         firstLine[m_rows.size()] = line;
         m_rows.push_back(std::move(row));
+        return true;
     };
     ParseCsv(bytes, sink, m_report.Skipped);
     std::stable_sort(m_report.Skipped.begin(), m_report.Skipped.end(),

@@ -34,6 +34,8 @@
 
 inline constexpr const char* ShoppingFileName = "Shopping.csv";
 inline constexpr int ShoppingQuantityMax = 32767;
+// A longer file is read up to here (the rest is reported and kept in the backup).
+inline constexpr size_t ShoppingMaxRows = 100000;
 
 struct TShoppingRow
 {
