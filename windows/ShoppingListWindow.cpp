@@ -133,7 +133,7 @@ TShoppingListWindow::TShoppingListWindow(TShoppingListModel& list, QWidget* pare
     setWindowTitle(QStringLiteral("Shopping List"));
     setWindowIcon(IconByName(QStringLiteral("shopping")));
     BuildControls();
-    resize(600, 340);
+    resize(620, 340);
 }
 
 TShoppingListWindow::~TShoppingListWindow() = default;
@@ -200,7 +200,7 @@ void TShoppingListWindow::BuildControls()
     header->setStretchLastSection(false);
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    const int widths[] = {140, 110, 64, 150, 90};
+    const int widths[] = {150, 110, 72, 150, 90};
     for (int column = 0; column < TShoppingListModel::ColumnCount; ++column)
         header->resizeSection(column, widths[column]);
     header->setSectionResizeMode(TShoppingListModel::NotesColumn, QHeaderView::Stretch);
