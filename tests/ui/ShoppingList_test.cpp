@@ -88,15 +88,15 @@ protected:
         return found;
     }
 
-    // Opens Digital IC's through its menu command.
-    TRecordWindow* OpenDigitalICs()
+    // Opens a category through its menu command (`command`: the action's name).
+    TRecordWindow* OpenCategory(const char* command, uint8_t category)
     {
-        frame->findChild<QAction*>(QStringLiteral("Digital1"))->trigger();
+        frame->findChild<QAction*>(QString::fromLatin1(command))->trigger();
         for (QMdiSubWindow* child : frame->ChildWindows())
             if (auto* window = qobject_cast<TRecordWindow*>(child))
-                if (window->Category() == DigitalICs)
+                if (window->Category() == category)
                     return window;
-        ADD_FAILURE() << "no Digital IC's window";
+        ADD_FAILURE() << "no window of category " << int(category);
         return nullptr;
     }
 
@@ -218,7 +218,7 @@ private:
 TEST_F(ShoppingList, FindYesShowsTheRowAndBoughtPutsItIntoStockOnDisk)
 {
     WriteTypes(DigitalICs, {{"7400", 3}});
-    TRecordWindow* digital = OpenDigitalICs();
+    TRecordWindow* digital = OpenCategory("Digital1", DigitalICs);
     ASSERT_NE(digital, nullptr);
 
     FindAndAnswer(digital, QStringLiteral("74hc00"), true);
@@ -252,6 +252,41 @@ TEST_F(ShoppingList, FindYesShowsTheRowAndBoughtPutsItIntoStockOnDisk)
     EXPECT_EQ(stock->EditAmount, 2);
     stock->FreeItems();
     EXPECT_EQ(ShoppingFile(), "Category,Part,Quantity,Notes,Added\r\n");
+}
+
+TEST_F(ShoppingList, FindYesKeysThePartAsTheCategoryStoresIt)
+{
+    struct Case
+    {
+        const char* command;
+        uint8_t category;
+        const char* typed;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"Digital1", DigitalICs, "74hc00", "Digital IC's|74HC00|1|"},
+        {"Fixed1", FixedResistors, "4700r", "Fixed Resistors|4K70|1|"},
+        {"Adjustable2", 13, "2200p", "Adjustable Capacitors|2n20|1|"},
+        {"Schematics1", Schematics, "bench psu", "Schematics|BENCH PSU|1|"},
+    };
+    QStringList expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto list = CreateRecordList(Categories[c.category].Kind);
+        list->CategoryIndex = c.category;
+        list->EditType = "OTHER";
+        list->EditName = "OTHER";
+        list->EditValue = 1000;
+        list->EditAmount = 1;
+        list->AddFromEditBuffer();
+        list->SaveDataFile();
+        list->FreeItems();
+        TRecordWindow* window = OpenCategory(c.command, c.category);
+        ASSERT_NE(window, nullptr);
+        FindAndAnswer(window, QString::fromLatin1(c.typed), true);
+        expected << QString::fromLatin1(c.listed);
+    }
+    EXPECT_EQ(Rows(OpenList()), expected);
 }
 
 TEST_F(ShoppingList, BoughtWithTheCategoryClosedChangesTheDataFileAndKeepsOtherFields)
