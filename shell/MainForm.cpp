@@ -34,6 +34,8 @@
 #include "widgets/MessageDialog.h"
 #include "widgets/PrintFont.h"
 #include "widgets/StatusLine.h"
+#include "windows/ShoppingListModel.h"
+#include "windows/ShoppingListWindow.h"
 
 namespace {
 TMainForm* Instance = nullptr;
@@ -154,6 +156,7 @@ void TMainForm::FormCreate()
             [this] { QTimer::singleShot(0, this, &TMainForm::FocusActiveChild); });
     SetStatusPanel(statusBar);
     CategoryWindowOpen.fill(false);
+    shoppingList = new TShoppingListModel(ShoppingFileName, this);
     UpdateMenuItems();
 }
 
@@ -208,9 +211,6 @@ void TMainForm::BuildMenus()
         connect(action, &QAction::triggered, this,
                 [this, command, category] { RunMenuCommand(static_cast<int>(command), category); });
         switch (command) {
-        case TMenuCommand::ShopingList:
-            action->setEnabled(false);
-            break;
         case TMenuCommand::Cascade:
         case TMenuCommand::Tile:
         case TMenuCommand::Arrange:
@@ -236,6 +236,9 @@ void TMainForm::BuildMenus()
 void TMainForm::RunMenuCommand(int command, int category)
 {
     switch (static_cast<TMenuCommand>(command)) {
+    case TMenuCommand::ShopingList:
+        ShopingList1Click();
+        break;
     case TMenuCommand::Options:
         Options1Click();
         break;
@@ -271,7 +274,6 @@ void TMainForm::RunMenuCommand(int command, int category)
         break;
     case TMenuCommand::Menu:
     case TMenuCommand::Separator:
-    case TMenuCommand::ShopingList:
         break;
     }
 }
@@ -367,6 +369,20 @@ void TMainForm::FocusActiveChild()
         }
     }
     child->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TMainForm::ShopingList1Click()
+{
+    if (shoppingWindow && !shoppingWindow->isHidden()) {
+        if (shoppingWindow->isMinimized())
+            shoppingWindow->showNormal();
+        mdiArea->setActiveSubWindow(shoppingWindow);
+        return;
+    }
+    shoppingWindow = new TShoppingListWindow(*shoppingList);
+    AddChildWindow(shoppingWindow);
+    shoppingWindow->show();
+    shoppingWindow->Open();
 }
 
 void TMainForm::Options1Click()

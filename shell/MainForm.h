@@ -13,6 +13,8 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class THintTracker;
+class TShoppingListModel;
+class TShoppingListWindow;
 
 class TMainForm : public QMainWindow
 {
@@ -33,6 +35,11 @@ public:
     // Enables the four window commands exactly while an MDI child exists.
     void UpdateMenuItems();
 
+    // The shopping list of this run, read from its file at first use.
+    TShoppingListModel* ShoppingList() const { return shoppingList; }
+
+    // Opens the one shopping-list window, or brings it to the front.
+    void ShopingList1Click();
     void Options1Click();
     void Exit1Click();
     void WindowCascadeItemClick();
@@ -61,6 +68,8 @@ private:
     QLabel* statusBar = nullptr;
     QFontDialog* fontDialog = nullptr;
     THintTracker* hintTracker = nullptr;
+    TShoppingListModel* shoppingList = nullptr;
+    QPointer<TShoppingListWindow> shoppingWindow;
     QMenu* windowMenu = nullptr;
     QList<QAction*> windowCommands;
     QList<QAction*> windowListEntries;

@@ -36,7 +36,7 @@ struct TMenuItem
 
 inline constexpr std::array<TMenuItem, 41> MenuItems = {{
     {0, "File1", "&File", "", "", 0, TMenuCommand::Menu, 0},
-    {1, "ShopingList1", "&Shoping List", "Components to buy.", "", 0, TMenuCommand::ShopingList, 0},
+    {1, "ShopingList1", "&Shoping List", "Components to buy.", "", 6, TMenuCommand::ShopingList, 0},
     {1, "Options1", "&Options", "Set Vexal options", "", 0, TMenuCommand::Options, 0},
     {1, "N1", "-", "", "", 0, TMenuCommand::Separator, 0},
     {1, "Exit1", "E&xit", "Exit Vexal", "", 0, TMenuCommand::Exit, 0},

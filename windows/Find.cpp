@@ -12,6 +12,7 @@
 #include "widgets/HelpRequest.h"
 #include "widgets/StoredText.h"
 #include "windows/RecordWindow.h"
+#include "windows/ShoppingListModel.h"
 
 namespace {
 constexpr int MaxKeyLength = 255;
@@ -92,6 +93,8 @@ FindResult FindRecord(TRecordWindow& window)
         } else {
             result.Result = FindResult::Outcome::NotFound;
             result.AddToBuyList = AskToAddToBuyList(window);
+            if (result.AddToBuyList)
+                AddToShoppingList(window.Category(), *typed, &window);
             list.CurrentIndex = remembered;
         }
     }

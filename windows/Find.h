@@ -5,8 +5,8 @@
 
 class TRecordWindow;
 
-// What a find came to. A later to-buy list takes the typed key of a failed find
-// and the user's answer to the warning from here.
+// What a find came to. A Yes to the warning of a failed find has put the typed
+// key on the shopping list.
 struct FindResult
 {
     enum class Outcome { Cancelled, Rejected, Found, NotFound };
