@@ -2,6 +2,7 @@
 
 #include "widgets/Accessible.h"
 #include "widgets/Icons.h"
+#include "widgets/Logging.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -175,8 +176,11 @@ QString HelpWindow::FindCollection()
     for (const QString& folder : CollectionFolders()) {
         QString file = QDir(folder).filePath(CollectionName);
         if (QFileInfo(file).isFile() &&
-            QFileInfo(QDir(folder).filePath(DocumentationName)).isFile())
+            QFileInfo(QDir(folder).filePath(DocumentationName)).isFile()) {
+            qCDebug(lcHelp) << "help collection" << file;
             return file;
+        }
+        qCDebug(lcHelp) << "no help collection in" << folder;
     }
     return {};
 }
@@ -226,6 +230,7 @@ void HelpWindow::OpenCollection(const QString& collectionFile)
         return;
     }
     ready = true;
+    qCDebug(lcHelp) << "help opened from" << working << (copied ? "(a copy)" : "(read-only)");
     if (copied)
         engine->searchEngine()->scheduleIndexDocumentation();
 }

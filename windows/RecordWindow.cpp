@@ -35,6 +35,7 @@
 #include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
 #include "widgets/Icons.h"
+#include "widgets/Logging.h"
 #include "widgets/ReadoutLabel.h"
 #include "widgets/SpinField.h"
 #include "widgets/StatusLine.h"
@@ -907,6 +908,9 @@ bool TRecordWindow::FormClose()
         SetStatusText(QString::fromLatin1(SavingText));
         list->SaveDataFile();
         const std::string& backup = list->LastBackupPath();
+        if (!backup.empty())
+            qCDebug(lcBackup) << "saving" << list->DataFilePath().c_str() << "kept"
+                              << backup.c_str();
         if (!backup.empty() && !std::exchange(backupReported, true)) {
             const QString text =
                 list->LastBackupReason() == BackupReason::ChangedOnDisk
