@@ -35,6 +35,7 @@
 #include "windows/DocumentComboBox.h"
 #include "windows/DocumentLink.h"
 #include "windows/Find.h"
+#include "windows/SearchedLists.h"
 
 // What differs between the seven window kinds.
 enum class TKeyField { Type, Value, Name };
@@ -162,8 +163,10 @@ void TRecordWindow::AddCloseKey()
 
 TRecordWindow::~TRecordWindow()
 {
-    if (list)
+    if (list) {
+        ReportOpenList(category, nullptr);
         list->FreeItems();
+    }
 }
 
 const TWindowKind& TRecordWindow::Layout() const
@@ -188,6 +191,7 @@ void TRecordWindow::FormCreate()
                    Qt::WindowCloseButtonHint);
     BuildControls();
     LoadRecords();
+    ReportOpenList(category, list.get());
 }
 
 void TRecordWindow::BuildControls()
@@ -487,6 +491,7 @@ void TRecordWindow::ShowRecord()
 {
     if (!list)
         return;
+    const TListChangeReport changed(category);
     if (kind == 7 && newSchematicMode)
         FinishNewSchematic();
 
@@ -514,6 +519,7 @@ void TRecordWindow::StoreRecord()
 {
     if (!list)
         return;
+    const TListChangeReport changed(category);
     if (SpinEdit1)
         list->EditAmount = ToInt16(SpinEdit1->Number());
     if (SpinEdit2)
@@ -640,6 +646,7 @@ bool TRecordWindow::FormClose()
                     .arg(QString::fromStdString(backup)));
         }
     }
+    ReportOpenList(category, nullptr);
     list->FreeItems();
     list.reset();
     ClearStatusText();
