@@ -3,6 +3,8 @@
 // help commands, and the order of shutdown. Category windows are its MDI children.
 
 #include <QMainWindow>
+#include <QPointer>
+#include <memory>
 
 class QAction;
 class QCloseEvent;
@@ -11,6 +13,8 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class TCategorySearch;
+class TFindAllWindow;
 class THintTracker;
 
 class TMainForm : public QMainWindow
@@ -33,6 +37,9 @@ public:
     void UpdateMenuItems();
 
     void Options1Click();
+    // Opens the window that finds a part in every category, or activates it.
+    void FindAll1Click();
+    TFindAllWindow* FindAllWindow() const;
     void Exit1Click();
     void WindowCascadeItemClick();
     void WindowTileItemClick();
@@ -63,6 +70,10 @@ private:
     QMenu* windowMenu = nullptr;
     QList<QAction*> windowCommands;
     QList<QAction*> windowListEntries;
+    // The one search across categories of the run: the category windows report
+    // their lists to it, the find window asks it (its worker shares it).
+    std::shared_ptr<TCategorySearch> categorySearch;
+    QPointer<TFindAllWindow> findAllWindow;
 };
 
 // The frame of this run, or nullptr before it is created and after it is gone.
