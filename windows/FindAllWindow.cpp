@@ -79,10 +79,12 @@ TFindAllWindow::~TFindAllWindow()
 {
     if (cancel)
         cancel->store(true);
-    // The runs hold the search themselves; waiting only keeps them from
-    // outliving the window that started them.
+    // The runs hold the search and their cancel flag themselves, so one that
+    // is still going is safe; waiting for the last keeps the end of the window
+    // from racing it. (A run whose result was taken has no future to wait on.)
     watcher->disconnect(this);
-    watcher->waitForFinished();
+    if (running)
+        watcher->waitForFinished();
     warmUp.waitForFinished();
 }
 
@@ -175,14 +177,16 @@ bool TFindAllWindow::SearchPending() const
 
 void TFindAllWindow::QueryChanged()
 {
-    if (SearchEdit->text().trimmed().isEmpty()) {
-        // Nothing to find: no search, and an older one is not shown.
-        typingPause->stop();
-        if (cancel)
-            cancel->store(true);
+    // What a run still going finds is for a text that is no longer there.
+    if (running) {
+        cancel->store(true);
         ++generation;
         running = false;
-        openWhenShown = false;
+    }
+    // An Enter pressed for the text before is not one for this text.
+    openWhenShown = false;
+    if (SearchEdit->text().trimmed().isEmpty()) {
+        typingPause->stop();
         ShowResult({});
         return;
     }
