@@ -95,12 +95,12 @@ TEST_F(HelpTest, EveryContextAndTopicIdShowsItsTopic)
         {54, {}, "cat-schema.html"},
         {57, {}, "cat-resfix.html"},
         {60, {}, "cat-fixcap.html"},
-        {70, {}, "findall.html"},
         {0, "Vexal___Contents", "index.html"},
         {0, "idResWiz", "wizard.html"},
         {0, "idHowToUseHelp", "usinghelp.html"},
         {0, "idAddItem", "adding.html"},
     };
+    cases.push_back({70, {}, "findall.html"});
     for (int code = 1; code <= 15; ++code)
         cases.push_back(
             {1000 + code, {}, QStringLiteral("msg-%1.html").arg(code, 2, 10, QLatin1Char('0'))});
