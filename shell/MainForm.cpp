@@ -29,11 +29,14 @@
 #include "shell/OpenCategory.h"
 #include "shell/Settings.h"
 #include "store/Categories.h"
+#include "store/CategorySearch.h"
 #include "widgets/Accessible.h"
 #include "widgets/Icons.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/PrintFont.h"
 #include "widgets/StatusLine.h"
+#include "windows/FindAllWindow.h"
+#include "windows/SearchedLists.h"
 #include "windows/ShoppingListModel.h"
 #include "windows/ShoppingListWindow.h"
 
@@ -128,6 +131,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 TMainForm::~TMainForm()
 {
     FormDestroy();
+    if (InstalledCategorySearch() == categorySearch.get())
+        InstallCategorySearch(nullptr);
     // Children still alive (closed ones too, until their deferred deletion) go
     // with the frame's widgets, after its menus: they must not call back.
     for (QMdiSubWindow* child : mdiArea->findChildren<QMdiSubWindow*>()) {
@@ -157,6 +162,8 @@ void TMainForm::FormCreate()
     SetStatusPanel(statusBar);
     CategoryWindowOpen.fill(false);
     shoppingList = new TShoppingListModel(ShoppingFileName, this);
+    categorySearch = std::make_shared<TCategorySearch>();
+    InstallCategorySearch(categorySearch.get());
     UpdateMenuItems();
 }
 
@@ -241,6 +248,9 @@ void TMainForm::RunMenuCommand(int command, int category)
         break;
     case TMenuCommand::Options:
         Options1Click();
+        break;
+    case TMenuCommand::FindAll:
+        FindAll1Click();
         break;
     case TMenuCommand::Exit:
         Exit1Click();
@@ -407,6 +417,24 @@ QFontDialog* TMainForm::FontDialog1()
         fontDialog->setAccessibleName(QStringLiteral("Print font"));
     }
     return fontDialog;
+}
+
+TFindAllWindow* TMainForm::FindAllWindow() const
+{
+    return findAllWindow;
+}
+
+void TMainForm::FindAll1Click()
+{
+    if (!findAllWindow || findAllWindow->isHidden()) {
+        findAllWindow = new TFindAllWindow(categorySearch, OpenCategoryWindow);
+        AddChildWindow(findAllWindow);
+        findAllWindow->show();
+    }
+    if (findAllWindow->isMinimized())
+        findAllWindow->showNormal();
+    mdiArea->setActiveSubWindow(findAllWindow);
+    findAllWindow->FocusSearchField();
 }
 
 void TMainForm::Exit1Click()

@@ -101,3 +101,20 @@ FindResult FindRecord(TRecordWindow& window)
     window.ShowRecord();
     return result;
 }
+
+bool GoToRecord(TRecordWindow& window, std::string_view keyText, int16_t valueCode)
+{
+    TRecordList& list = window.List();
+    // ShowRecord finishes a schematic being typed in (and moves the cursor to
+    // it), so it comes before the search, not after.
+    if (window.NewSchematicMode())
+        window.ShowRecord();
+    else
+        window.StoreRecord();
+    const int16_t remembered = list.CurrentIndex;
+    const bool found = IsValueKind(window.Kind()) ? list.FindKey(valueCode) : list.FindKey(keyText);
+    if (!found)
+        list.CurrentIndex = remembered;
+    window.ShowRecord();
+    return found;
+}

@@ -44,6 +44,7 @@
 #include "windows/DocumentComboBox.h"
 #include "windows/DocumentLink.h"
 #include "windows/Find.h"
+#include "windows/SearchedLists.h"
 
 // What differs between the seven window kinds.
 enum class TKeyField { Type, Value, Name };
@@ -316,8 +317,10 @@ void TRecordWindow::AddCloseKey()
 
 TRecordWindow::~TRecordWindow()
 {
-    if (list)
+    if (list) {
+        ReportOpenList(category, nullptr);
         list->FreeItems();
+    }
 }
 
 const TWindowKind& TRecordWindow::Layout() const
@@ -342,6 +345,7 @@ void TRecordWindow::FormCreate()
                    Qt::WindowCloseButtonHint);
     BuildControls();
     LoadRecords();
+    ReportOpenList(category, list.get());
 }
 
 void TRecordWindow::BuildControls()
@@ -673,6 +677,7 @@ void TRecordWindow::ShowRecord()
 {
     if (!list)
         return;
+    const TListChangeReport changed(category);
     if (kind == 7 && newSchematicMode)
         FinishNewSchematic();
 
@@ -720,6 +725,7 @@ void TRecordWindow::StoreRecord()
 {
     if (!list)
         return;
+    const TListChangeReport changed(category);
     if (SpinEdit1)
         list->EditAmount = ToInt16(SpinEdit1->Number());
     if (SpinEdit2)
@@ -923,6 +929,7 @@ bool TRecordWindow::FormClose()
             QMessageBox::information(this, windowTitle(), text.arg(QString::fromStdString(backup)));
         }
     }
+    ReportOpenList(category, nullptr);
     list->FreeItems();
     list.reset();
     ClearStatusText();

@@ -97,6 +97,7 @@ TEST_F(HelpTest, EveryContextAndTopicIdShowsItsTopic)
         {0, "idResWiz", "wizard.html"},  {0, "idHowToUseHelp", "usinghelp.html"},
         {0, "idAddItem", "adding.html"},
     };
+    cases.push_back({70, {}, "findall.html"});
     for (int code = 1; code <= 15; ++code)
         cases.push_back(
             {1000 + code, {}, QStringLiteral("msg-%1.html").arg(code, 2, 10, QLatin1Char('0'))});

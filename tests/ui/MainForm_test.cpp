@@ -117,6 +117,8 @@ TEST_F(Frame, MenuBarIsExactlyTheTable)
         "&File | ",
         "&File | &Shoping List | Components to buy. |  | 6 | on",
         "&File | &Options | Set Vexal options |  | 0 | on",
+        "&File | Find in &All Categories... | Find a part, a value or a note in every category | "
+        "Ctrl+Shift+F | 70 | on",
         "&File | -",
         "&File | E&xit | Exit Vexal |  | 0 | on",
         "&Semiconductors | ",
