@@ -337,8 +337,8 @@ public:
                Ratio(Counter("cold_load/k7/n16368#resident_bytes"),
                      Counter("cold_load/k7/n16368#file_bytes")),
                1.5, false, "x");
-        Target("start-up / bare window with menu bar and status label", Ratio(vexal, bareMenu),
-               1.5, false, "x");
+        Target("start-up / bare window with menu bar and status label", Ratio(vexal, bareMenu), 1.5,
+               false, "x");
         for (int kind : {1, 2, 7}) {
             const std::string k = "/k" + std::to_string(kind) + "/n10000";
             const auto window = Ns("window" + k);
@@ -413,7 +413,7 @@ int main(int argc, char** argv)
         TVexalApplication app(argc, argv);
         int messages = 0;
         const MessagePresenter oldPresenter = InstallMessagePresenter([&](uint8_t) { ++messages; });
-        const ErrorPassOn oldPassOn = InstallErrorPassOn([](std::exception_ptr) {});
+        const ErrorPassOn oldPassOn = InstallErrorPassOn([](const std::exception_ptr&) {});
 
         benchmark::Initialize(&argc, argv);
         RegisterStoreBenchmarks();

@@ -49,6 +49,7 @@ void StartProgram(benchmark::State& state, const char* program, const char* argu
     ::mkdir((folder + "/.config").c_str(), 0700);
     std::vector<std::string> env = ChildEnvironment(folder);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -7,9 +7,12 @@
 #include "dialogs/Listing.h"
 #include "store/Categories.h"
 #include "store/Messages.h"
+#include "store/PartCheck.h"
 #include "widgets/PrintFont.h"
 #include "widgets/StatusLine.h"
 #include "windows/RecordWindow.h"
+#include "windows/ShoppingListModel.h"
+#include "windows/ShoppingListWindow.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -166,6 +169,53 @@ void PrintToPdf(benchmark::State& state, int kind, int count)
     CloseWindow(window);
 }
 
+// A shopping list of `count` rows across the categories keyed by type or name,
+// as Shopping.csv.
+void PlaceShoppingList(int count)
+{
+    std::vector<uint8_t> typed;
+    for (uint8_t category = 0; category < CategoryCount; ++category)
+        if (!CategoryHasValueKey(category))
+            typed.push_back(category);
+    std::vector<TShoppingRow> rows;
+    for (int i = 0; i < count; ++i) {
+        TShoppingRow row;
+        row.Category = typed[size_t(i) % typed.size()];
+        row.Part = "PART" + std::to_string(i);
+        row.Quantity = int16_t(1 + i % 50);
+        row.Notes = "shop " + std::to_string(i % 7);
+        row.Added = "2024-05-17";
+        rows.push_back(std::move(row));
+    }
+    WriteWholeFile(ShoppingFileName, ShoppingCsvText(rows));
+}
+
+// From File > Shoping List to the window painted: the file read, the table
+// filled and sorted.
+void OpenShoppingList(benchmark::State& state, int count)
+{
+    Stage();
+    PlaceShoppingList(count);
+    for (auto _ : state) {
+        TShoppingListModel model(ShoppingFileName);
+        QPointer<TShoppingListWindow> window = new TShoppingListWindow(model);
+        Stage().area.addSubWindow(window);
+        window->show();
+        window->Open();
+        QApplication::processEvents();
+        state.PauseTiming();
+        const bool ok = model.rowCount() == count;
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete window.data();
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError("the window does not hold every row");
+            break;
+        }
+    }
+}
+
 } // namespace
 
 void RegisterUiBenchmarks()
@@ -183,6 +233,10 @@ void RegisterUiBenchmarks()
             ->UseRealTime()
             ->MinTime(0.3);
     }
+    benchmark::RegisterBenchmark("shopping/n2000", OpenShoppingList, 2000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(0.3);
     for (int kind : {1, 7})
         benchmark::RegisterBenchmark(("print/k" + std::to_string(kind) + "/n1000").c_str(),
                                      PrintToPdf, kind, 1000)

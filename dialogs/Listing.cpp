@@ -4,9 +4,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -289,20 +287,13 @@ QPrinter& TListing::Printer()
 
 void TListing::BitBtn1Click()
 {
-    QPrintDialog dialog(&Printer(), this);
-    dialog.setObjectName(QStringLiteral("PrintDialog1"));
-    if (dialog.exec() == QDialog::Accepted)
+    if (ChoosePrinter(Printer(), this))
         PrintListing(Printer(), CurrentPrintFont());
 }
 
 bool TListing::PrintListing(QPrinter& target, const QFont& font)
 {
-    target.setDocName(QStringLiteral("Vexal Components List"));
-    QPainter painter;
-    bool printed = painter.begin(&target);
-    if (printed) {
-        TPlainTextPrinter channel(painter, target);
-        channel.SetFont(font);
+    const auto write = [this](TPlainTextPrinter& channel) {
         channel.WriteLine(windowTitle());
         channel.WriteLine();
         const int columns = ColCount();
@@ -313,15 +304,7 @@ bool TListing::PrintListing(QPrinter& target, const QFont& font)
                                   ListingCells[row * columns + column]);
             channel.WriteLine();
         }
-        printed = channel.Ok();
-        printed = painter.end() && printed;
-    }
-    if (!printed || target.printerState() == QPrinter::Error) {
-        QMessageBox::warning(this, QStringLiteral("Print"),
-                             QStringLiteral("The listing could not be printed on %1.")
-                                 .arg(target.outputFileName().isEmpty() ? target.printerName()
-                                                                        : target.outputFileName()));
-        return false;
-    }
-    return true;
+    };
+    return PrintPlainText(target, QStringLiteral("Vexal Components List"), font, write, this,
+                          QStringLiteral("The listing"));
 }

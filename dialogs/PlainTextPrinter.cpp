@@ -1,7 +1,9 @@
 #include "dialogs/PlainTextPrinter.h"
 
 #include <QFontMetrics>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -164,4 +166,36 @@ void TPlainTextPrinter::NewPage()
     x = 0;
     y = 0;
     tallest = 0;
+}
+
+bool ChoosePrinter(QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("PrintDialog1"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool PrintPlainText(QPrinter& printer, const QString& jobTitle, const QFont& font,
+                    const std::function<void(TPlainTextPrinter&)>& write, QWidget* parent,
+                    const QString& what)
+{
+    printer.setDocName(jobTitle);
+    QPainter painter;
+    bool printed = painter.begin(&printer);
+    if (printed) {
+        TPlainTextPrinter channel(painter, printer);
+        channel.SetFont(font);
+        write(channel);
+        printed = channel.Ok();
+        printed = painter.end() && printed;
+    }
+    if (!printed || printer.printerState() == QPrinter::Error) {
+        QMessageBox::warning(parent, QStringLiteral("Print"),
+                             QStringLiteral("%1 could not be printed on %2.")
+                                 .arg(what, printer.outputFileName().isEmpty()
+                                                ? printer.printerName()
+                                                : printer.outputFileName()));
+        return false;
+    }
+    return true;
 }

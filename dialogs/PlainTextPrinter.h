@@ -9,6 +9,7 @@
 
 class QPainter;
 class QPrinter;
+class QWidget;
 
 class TPlainTextPrinter
 {
@@ -54,3 +55,14 @@ private:
     bool pageBreakPending = false;
     bool ok = true;
 };
+
+// Runs the print dialog on `printer` (the listing's and the shopping list's
+// alike); true when the user chose to print.
+bool ChoosePrinter(QPrinter& printer, QWidget* parent);
+
+// One print job titled `jobTitle` on `printer`: `write` fills a channel set to
+// `font`. False when the printer failed, after telling the user that `what`
+// ("The listing") could not be printed and where.
+bool PrintPlainText(QPrinter& printer, const QString& jobTitle, const QFont& font,
+                    const std::function<void(TPlainTextPrinter&)>& write, QWidget* parent,
+                    const QString& what);

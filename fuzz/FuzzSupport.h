@@ -1,6 +1,8 @@
 #pragma once
 // Shared pieces of the fuzz targets: a check that stops the run with a message,
-// a private working folder, and a field-by-field dump of a record list.
+// a private working folder (and absolute paths on the command line, so that the
+// change of folder does not lose the corpus), and a field-by-field dump of a
+// record list.
 
 #include "store/RecordList.h"
 #include "store/Records.h"
@@ -9,15 +11,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
-#define FUZZ_CHECK(condition)                                                                  \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                      \
-        }                                                                                      \
+#define FUZZ_CHECK(condition)                                                                      \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);     \
+            std::abort();                                                                          \
+        }                                                                                          \
     } while (false)
 
 // Makes a private folder (in /dev/shm when it can, where fsync costs nothing) the
@@ -41,6 +44,56 @@ inline void EnterPrivateFolder()
     }
     std::fprintf(stderr, "no private folder for the fuzz target\n");
     std::abort();
+}
+
+// Rewrites the command line so that every path on it is absolute: the corpus
+// folders and files, and the flags that name files. The target changes its working
+// folder on its first input, and libFuzzer reads the corpus files and writes new
+// inputs and crash artifacts after that. Without an -artifact_prefix the artifacts
+// go to the folder the run started in, as they would without the change of folder.
+// Meant for LLVMFuzzerInitialize, which may replace argc and argv.
+inline void MakePathArgumentsAbsolute(int* argc, char*** argv)
+{
+    static const std::string pathFlags[] = {
+        "-artifact_prefix=", "-exact_artifact_path=", "-dict=",
+        "-features_dir=",    "-merge_control_file=",  "-stop_file="};
+    static std::vector<std::string> arguments;
+    static std::vector<char*> pointers;
+    const std::filesystem::path start = std::filesystem::current_path();
+    const auto absolute = [&start](const std::string& path) {
+        if (path.empty() || path.front() == '/')
+            return path;
+        const bool folder = path.back() == '/';
+        std::string made = (start / path).lexically_normal().string();
+        if (folder && made.back() != '/')
+            made += '/';
+        return made;
+    };
+    bool artifactPrefix = false;
+    arguments.assign(*argv, *argv + *argc);
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        std::string& argument = arguments[i];
+        if (argument.empty())
+            continue;
+        if (argument.front() != '-') {
+            argument = absolute(argument);
+            continue;
+        }
+        for (const std::string& flag : pathFlags) {
+            if (argument.rfind(flag, 0) == 0) {
+                argument = flag + absolute(argument.substr(flag.size()));
+                artifactPrefix = artifactPrefix || flag == "-artifact_prefix=";
+            }
+        }
+    }
+    if (!artifactPrefix)
+        arguments.push_back("-artifact_prefix=" + start.string() + "/");
+    pointers.clear();
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size());
+    *argv = pointers.data();
 }
 
 inline void EmptyWorkingFolder()

@@ -49,7 +49,8 @@ std::string SavedList(uint8_t kind, int records)
             const Field field = info.FileFields[static_cast<size_t>(i)];
             if (IsTextField(field)) {
                 const size_t length = r == 0 ? 0 : r == 1 ? TextLimit(field) : 5;
-                record.SetText(field, std::to_string(r) + std::string(length, 'A' + i));
+                record.SetText(field,
+                               std::to_string(r) + std::string(length, static_cast<char>('A' + i)));
             } else {
                 record.SetNumber(field, field == Field::Wattage ? 1 << r : (r - 1) * 2047);
             }
@@ -60,15 +61,9 @@ std::string SavedList(uint8_t kind, int records)
     return ReadFile(list->DataFilePath());
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Writes the seeds into `out`; returns how many.
+int MakeSeeds(const fs::path& out)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
-        return 2;
-    }
-    const fs::path out = fs::absolute(argv[1]);
     fs::create_directories(out / "datafile");
     fs::create_directories(out / "valuecodec");
     fs::create_directories(out / "csv");
@@ -112,17 +107,18 @@ int main(int argc, char** argv)
 
     // The two worked examples of the format.
     const std::string kind1 = {0x19, 0x05, 0x10, 0x27, char(0xE8), 0x03, 0x01, 0x00,
-                               0x37, 0x34, 0x30, 0x30, 0x00, 0x0C, 0x00, 0x00};
-    const std::string kind2 = {0x19, 0x05, 0x10, 0x27, char(0xF2), 0x03, 0x01,
-                               0x00, char(0xFF), 0x07, 0x05, 0x00, 0x06};
+                               0x37, 0x34, 0x30, 0x30, 0x00,       0x0C, 0x00, 0x00};
+    const std::string kind2 = {0x19, 0x05,       0x10, 0x27, char(0xF2), 0x03, 0x01,
+                               0x00, char(0xFF), 0x07, 0x05, 0x00,       0x06};
     seed("datafile", "example-kind1", kind1);
     seed("datafile", "example-kind2", kind2);
 
-    const char* const texts[] = {"4K7", "4k7", "4700R", "100R", "R47", "R047", "0R5", "K47",
-                                 "10K5", "1G", "0R", "0047K", "1K2K", "2N2", "470U", "1000M"};
+    const char* const texts[] = {"4K7",  "4k7", "4700R", "100R",  "R47",  "R047", "0R5",  "K47",
+                                 "10K5", "1G",  "0R",    "0047K", "1K2K", "2N2",  "470U", "1000M"};
     for (int notation = 0; notation < 3; ++notation)
         for (const char* text : texts)
-            seed("valuecodec", std::to_string(notation) + "-" + text, std::string(1, char(notation)) + text);
+            seed("valuecodec", std::to_string(notation) + "-" + text,
+                 std::string(1, char(notation)) + text);
     // Raw codes behind the notation byte: wizard codes and codes outside the layout.
     for (const int code : {470, 2100, -2470, -2410, 9999, -2999, 15001, -4001, -32768, 32767}) {
         const std::string bytes = {char(0), char(code & 0xFF), char((code >> 8) & 0xFF)};
@@ -130,6 +126,24 @@ int main(int argc, char** argv)
     }
     fs::current_path(out);
     fs::remove_all(work);
-    std::printf("%d seeds in %s\n", seeds, out.c_str());
-    return 0;
+    return seeds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
+        return 2;
+    }
+    try {
+        const fs::path out = fs::absolute(argv[1]);
+        const int seeds = MakeSeeds(out);
+        std::printf("%d seeds in %s\n", seeds, out.c_str());
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "fuzz_seeds: %s\n", error.what());
+        return 1;
+    }
 }

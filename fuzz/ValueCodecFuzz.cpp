@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const int notation = data[0] % NotationCount;
-    const std::string text(reinterpret_cast<const char*>(data) + 1, std::min<size_t>(size - 1, 255));
+    const std::string text(reinterpret_cast<const char*>(data) + 1,
+                           std::min<size_t>(size - 1, 255));
 
     const int16_t code = StrToValueCode(text, notation);
     FUZZ_CHECK(ValueError == 0 || ValueError == 5);

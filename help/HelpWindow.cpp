@@ -2,6 +2,7 @@
 
 #include "widgets/Accessible.h"
 #include "widgets/Icons.h"
+#include "widgets/Logging.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -34,10 +35,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
-
-#ifndef VEXAL_HELP_INSTALL_DIR
-#define VEXAL_HELP_INSTALL_DIR ""
-#endif
 
 namespace {
 const QString CollectionName = QStringLiteral("vexal.qhc");
@@ -164,21 +161,26 @@ void HelpWindow::UseCollection(const QString& collectionFile)
 QStringList HelpWindow::CollectionFolders()
 {
     const QString appDir = QCoreApplication::applicationDirPath();
-    QStringList folders{QDir(appDir).filePath(QStringLiteral("help")),
-                        QDir::cleanPath(appDir + QStringLiteral("/../share/vexal/help"))};
-    const QString installed = QStringLiteral(VEXAL_HELP_INSTALL_DIR);
-    if (!installed.isEmpty() && !folders.contains(QDir::cleanPath(installed)))
-        folders << QDir::cleanPath(installed);
+    QStringList folders{QDir(appDir).filePath(QStringLiteral("help"))};
+    for (const QString& data :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        folders << QDir::cleanPath(data + QStringLiteral("/vexal/help"));
+    const QString besideProgram = QDir::cleanPath(appDir + QStringLiteral("/../share/vexal/help"));
+    if (!folders.contains(besideProgram))
+        folders << besideProgram;
     return folders;
 }
 
 QString HelpWindow::FindCollection()
 {
     for (const QString& folder : CollectionFolders()) {
-        const QString file = QDir(folder).filePath(CollectionName);
+        QString file = QDir(folder).filePath(CollectionName);
         if (QFileInfo(file).isFile() &&
-            QFileInfo(QDir(folder).filePath(DocumentationName)).isFile())
+            QFileInfo(QDir(folder).filePath(DocumentationName)).isFile()) {
+            qCDebug(lcHelp) << "help collection" << file;
             return file;
+        }
+        qCDebug(lcHelp) << "no help collection in" << folder;
     }
     return {};
 }
@@ -228,6 +230,7 @@ void HelpWindow::OpenCollection(const QString& collectionFile)
         return;
     }
     ready = true;
+    qCDebug(lcHelp) << "help opened from" << working << (copied ? "(a copy)" : "(read-only)");
     if (copied)
         engine->searchEngine()->scheduleIndexDocumentation();
 }

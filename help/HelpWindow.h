@@ -29,7 +29,9 @@ public:
     static void UseCollection(const QString& collectionFile);
 
     // The folders searched for "vexal.qhc", in order: "help" beside the
-    // executable, "../share/vexal/help" beside it, the install prefix.
+    // executable (the build tree), "vexal/help" in each of the desktop's data
+    // folders ($XDG_DATA_HOME, then $XDG_DATA_DIRS), "../share/vexal/help"
+    // beside the executable (an install outside those folders).
     static QStringList CollectionFolders();
     // The first collection found in CollectionFolders(), or "" when none is.
     static QString FindCollection();

@@ -21,7 +21,7 @@ void THintTracker::Install()
 QString THintTracker::HintOf(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QString hint = LongHint(w->statusTip());
+        QString hint = LongHint(w->statusTip());
         if (!hint.isEmpty())
             return hint;
         if (w->isWindow())

@@ -29,11 +29,16 @@
 #include "shell/OpenCategory.h"
 #include "shell/Settings.h"
 #include "store/Categories.h"
+#include "store/CategorySearch.h"
 #include "widgets/Accessible.h"
 #include "widgets/Icons.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/PrintFont.h"
 #include "widgets/StatusLine.h"
+#include "windows/FindAllWindow.h"
+#include "windows/SearchedLists.h"
+#include "windows/ShoppingListModel.h"
+#include "windows/ShoppingListWindow.h"
 
 namespace {
 TMainForm* Instance = nullptr;
@@ -126,6 +131,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 TMainForm::~TMainForm()
 {
     FormDestroy();
+    if (InstalledCategorySearch() == categorySearch.get())
+        InstallCategorySearch(nullptr);
     // Children still alive (closed ones too, until their deferred deletion) go
     // with the frame's widgets, after its menus: they must not call back.
     for (QMdiSubWindow* child : mdiArea->findChildren<QMdiSubWindow*>()) {
@@ -154,6 +161,9 @@ void TMainForm::FormCreate()
             [this] { QTimer::singleShot(0, this, &TMainForm::FocusActiveChild); });
     SetStatusPanel(statusBar);
     CategoryWindowOpen.fill(false);
+    shoppingList = new TShoppingListModel(ShoppingFileName, this);
+    categorySearch = std::make_shared<TCategorySearch>();
+    InstallCategorySearch(categorySearch.get());
     UpdateMenuItems();
 }
 
@@ -189,8 +199,10 @@ void TMainForm::BuildMenus()
                 menus[item.Level - 1]->addMenu(menu);
             action = menu->menuAction();
         } else if (item.Command == TMenuCommand::Separator) {
+            // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): MenusNestInOrder()
             action = menus[item.Level - 1]->addSeparator();
         } else {
+            // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): MenusNestInOrder()
             action = menus[item.Level - 1]->addAction(caption);
         }
         action->setObjectName(name);
@@ -206,9 +218,6 @@ void TMainForm::BuildMenus()
         connect(action, &QAction::triggered, this,
                 [this, command, category] { RunMenuCommand(static_cast<int>(command), category); });
         switch (command) {
-        case TMenuCommand::ShopingList:
-            action->setEnabled(false);
-            break;
         case TMenuCommand::Cascade:
         case TMenuCommand::Tile:
         case TMenuCommand::Arrange:
@@ -234,8 +243,14 @@ void TMainForm::BuildMenus()
 void TMainForm::RunMenuCommand(int command, int category)
 {
     switch (static_cast<TMenuCommand>(command)) {
+    case TMenuCommand::ShopingList:
+        ShopingList1Click();
+        break;
     case TMenuCommand::Options:
         Options1Click();
+        break;
+    case TMenuCommand::FindAll:
+        FindAll1Click();
         break;
     case TMenuCommand::Exit:
         Exit1Click();
@@ -269,7 +284,6 @@ void TMainForm::RunMenuCommand(int command, int category)
         break;
     case TMenuCommand::Menu:
     case TMenuCommand::Separator:
-    case TMenuCommand::ShopingList:
         break;
     }
 }
@@ -367,6 +381,20 @@ void TMainForm::FocusActiveChild()
     child->setFocus(Qt::ActiveWindowFocusReason);
 }
 
+void TMainForm::ShopingList1Click()
+{
+    if (shoppingWindow && !shoppingWindow->isHidden()) {
+        if (shoppingWindow->isMinimized())
+            shoppingWindow->showNormal();
+        mdiArea->setActiveSubWindow(shoppingWindow);
+        return;
+    }
+    shoppingWindow = new TShoppingListWindow(*shoppingList);
+    AddChildWindow(shoppingWindow);
+    shoppingWindow->show();
+    shoppingWindow->Open();
+}
+
 void TMainForm::Options1Click()
 {
     QFont start = CurrentPrintFont();
@@ -389,6 +417,24 @@ QFontDialog* TMainForm::FontDialog1()
         fontDialog->setAccessibleName(QStringLiteral("Print font"));
     }
     return fontDialog;
+}
+
+TFindAllWindow* TMainForm::FindAllWindow() const
+{
+    return findAllWindow;
+}
+
+void TMainForm::FindAll1Click()
+{
+    if (!findAllWindow || findAllWindow->isHidden()) {
+        findAllWindow = new TFindAllWindow(categorySearch, OpenCategoryWindow);
+        AddChildWindow(findAllWindow);
+        findAllWindow->show();
+    }
+    if (findAllWindow->isMinimized())
+        findAllWindow->showNormal();
+    mdiArea->setActiveSubWindow(findAllWindow);
+    findAllWindow->FocusSearchField();
 }
 
 void TMainForm::Exit1Click()

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 
 class QAction;
 class QCloseEvent;
@@ -12,7 +13,11 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class TCategorySearch;
+class TFindAllWindow;
 class THintTracker;
+class TShoppingListModel;
+class TShoppingListWindow;
 
 class TMainForm : public QMainWindow
 {
@@ -33,7 +38,15 @@ public:
     // Enables the four window commands exactly while an MDI child exists.
     void UpdateMenuItems();
 
+    // The shopping list of this run, read from its file at first use.
+    TShoppingListModel* ShoppingList() const { return shoppingList; }
+
+    // Opens the one shopping-list window, or brings it to the front.
+    void ShopingList1Click();
     void Options1Click();
+    // Opens the window that finds a part in every category, or activates it.
+    void FindAll1Click();
+    TFindAllWindow* FindAllWindow() const;
     void Exit1Click();
     void WindowCascadeItemClick();
     void WindowTileItemClick();
@@ -61,11 +74,17 @@ private:
     QLabel* statusBar = nullptr;
     QFontDialog* fontDialog = nullptr;
     THintTracker* hintTracker = nullptr;
+    TShoppingListModel* shoppingList = nullptr;
+    QPointer<TShoppingListWindow> shoppingWindow;
     QMenu* windowMenu = nullptr;
     QList<QAction*> windowCommands;
     QList<QAction*> windowListEntries;
     // The child added last, until the frame has been active with it active.
     QPointer<QMdiSubWindow> openedChild;
+    // The one search across categories of the run: the category windows report
+    // their lists to it, the find window asks it (its worker shares it).
+    std::shared_ptr<TCategorySearch> categorySearch;
+    QPointer<TFindAllWindow> findAllWindow;
 };
 
 // The frame of this run, or nullptr before it is created and after it is gone.

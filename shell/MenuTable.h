@@ -10,6 +10,7 @@ enum class TMenuCommand : uint8_t {
     Separator,
     ShopingList,
     Options,
+    FindAll,
     Exit,
     Category, // opens the entry's category
     Cascade,
@@ -34,10 +35,13 @@ struct TMenuItem
     uint8_t Category; // the category of a Category row
 };
 
-inline constexpr std::array<TMenuItem, 41> MenuItems = {{
+inline constexpr std::array<TMenuItem, 42> MenuItems = {{
     {0, "File1", "&File", "", "", 0, TMenuCommand::Menu, 0},
-    {1, "ShopingList1", "&Shoping List", "Components to buy.", "", 0, TMenuCommand::ShopingList, 0},
+    {1, "ShopingList1", "&Shoping List", "Components to buy.", "", 6, TMenuCommand::ShopingList, 0},
     {1, "Options1", "&Options", "Set Vexal options", "", 0, TMenuCommand::Options, 0},
+    {1, "FindAll1", "Find in &All Categories...",
+     "Find a part, a value or a note in every category", "Ctrl+Shift+F", 70, TMenuCommand::FindAll,
+     0},
     {1, "N1", "-", "", "", 0, TMenuCommand::Separator, 0},
     {1, "Exit1", "E&xit", "Exit Vexal", "", 0, TMenuCommand::Exit, 0},
 
@@ -101,3 +105,25 @@ inline constexpr std::array<TMenuItem, 41> MenuItems = {{
     {1, "About1", "&About Vexal...", "Display version number and copyright notice", "", 0,
      TMenuCommand::About, 0},
 }};
+
+// Every row sits inside a menu made by an earlier row one level up (the frame
+// builds the menus in this order), and the menus nest two deep at most.
+constexpr bool MenusNestInOrder()
+{
+    bool open[2] = {false, false};
+    for (const TMenuItem& item : MenuItems) {
+        if (item.Level > 2 || (item.Level > 0 && !open[item.Level - 1]))
+            return false;
+        if (item.Command == TMenuCommand::Menu) {
+            if (item.Level > 1)
+                return false;
+            open[item.Level] = true;
+            if (item.Level == 0)
+                open[1] = false;
+        } else if (item.Level == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(MenusNestInOrder(), "a menu row outside the menu it belongs to");

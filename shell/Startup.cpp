@@ -10,6 +10,7 @@
 
 #include "dialogs/AddItemDlg.h"
 #include "dialogs/Listing.h"
+#include "help/HelpWindow.h"
 #include "shell/AboutBox.h"
 #include "shell/MainForm.h"
 #include "shell/SplashForm.h"
@@ -20,7 +21,9 @@
 namespace {
 // With VEXAL_QUIT_AFTER_SHOW set, the frame writes "shown" to standard output as
 // soon as it has painted once, then closes as "Exit" closes it: start-up can then
-// be timed from outside, to the first frame and to the end of the process.
+// be timed from outside, to the first frame and to the end of the process. A line
+// "help: FILE" follows, the help collection that F1 would open ("help: " alone
+// when there is none), so that an installed copy can be checked from outside.
 class TQuitAfterFirstPaint : public QObject
 {
 public:
@@ -35,6 +38,8 @@ protected:
         if (watched == frame && event->type() == QEvent::Paint) {
             frame->removeEventFilter(this);
             std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+            std::printf("help: %s\n", qPrintable(HelpWindow::FindCollection()));
             std::fflush(stdout);
             QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
         }

@@ -11,8 +11,8 @@
 
 namespace {
 // The desktop's own style, with two changes: a disabled menu entry can be
-// highlighted, so that its hint shows in the status line ("&Shoping List"), and
-// Alt alone reaches the menu bar on every desktop.
+// highlighted, so that its hint shows in the status line, and Alt alone reaches
+// the menu bar on every desktop.
 class TVexalStyle : public QProxyStyle
 {
 public:

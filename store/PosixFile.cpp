@@ -205,7 +205,9 @@ bool LinkNoReplace(const std::string& from, const std::string& to)
         return false;
     if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK)
         Throw(errno, "cannot create", to);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(to.c_str(), &info) == 0)
         return false;
     if (::rename(from.c_str(), to.c_str()) != 0)
@@ -246,7 +248,9 @@ TFileReader::TFileReader(const std::string& path) : m_path(path)
     // Only a regular file is read; anything else is refused like a file that
     // cannot be opened.
     m_fd = SysOpen(path, O_RDONLY | O_NONBLOCK);
-    struct stat info {};
+    struct stat info
+    {
+    };
     int refused = 0;
     if (::fstat(m_fd, &info) != 0)
         refused = errno;
@@ -599,7 +603,9 @@ bool FileExists(const std::string& path)
 std::string MakeBackupCopy(const std::string& source)
 {
     TFileReader reader(source);
-    struct stat info {};
+    struct stat info
+    {
+    };
     const bool sized = ::stat(source.c_str(), &info) == 0;
     const mode_t mode = sized ? (info.st_mode & 07777) : 0600;
 

@@ -1,30 +1,11 @@
 #include "widgets/StoredText.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
-#include <array>
 
 #include "store/RecordList.h"
 
 namespace {
-// Windows-1252 bytes 0x80..0x9F; the five bytes the code page leaves undefined
-// keep their own value, as Windows itself decodes them.
-constexpr std::array<char16_t, 32> Cp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-QString FromCp1252(std::string_view bytes)
-{
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        text.append(QChar(b >= 0x80 && b <= 0x9F ? Cp1252High[b - 0x80] : char16_t(b)));
-    }
-    return text;
-}
-
 // Bytes of one code point in UTF-8, given its first UTF-16 unit.
 std::size_t Utf8Width(char16_t unit)
 {
@@ -67,9 +48,16 @@ std::string ToUtf8(const QString& text)
 
 QString StoredToText(std::string_view bytes)
 {
-    if (IsValidUtf8(bytes))
-        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    return FromCp1252(bytes);
+    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    // A leading byte order mark is part of the text, as any other character.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                    QStringConverter::Flag::ConvertInitialBom);
+    QString text = utf8.decode(view);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder cp1252("windows-1252", QStringConverter::Flag::Stateless |
+                                              QStringConverter::Flag::ConvertInitialBom);
+    return cp1252.decode(view);
 }
 
 std::size_t StoredSize(const QString& text)

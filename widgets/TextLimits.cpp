@@ -56,7 +56,8 @@ void LimitMemo(QPlainTextEdit* memo, std::size_t maxBytes)
                          if (size <= maxBytes)
                              return;
                          // Drop characters from the end of what was just inserted.
-                         const int end = std::min<int>(position + added, text.size());
+                         const auto end =
+                             static_cast<int>(std::min<qsizetype>(position + added, text.size()));
                          int cut = end;
                          while (cut > position && size > maxBytes) {
                              int step = 1;

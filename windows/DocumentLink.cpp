@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "store/Messages.h"
+#include "widgets/Logging.h"
 
 namespace {
 constexpr uint8_t FileNotFound = 14;
@@ -40,6 +41,7 @@ public:
     {
         // The type from the file's name and first bytes, without a process.
         const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+        qCDebug(lcOpener) << path << "is of type" << type;
         query = NewProcess();
         connect(query, &QProcess::finished, this, [this] { QueryFinished(); });
         connect(query, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -78,6 +80,7 @@ private:
                                     .section(QLatin1Char('\n'), 0, 0)
                                     .trimmed();
         query->disconnect(this);
+        qCDebug(lcOpener) << "default program:" << (answered ? program : QStringLiteral("unknown"));
         if (answered && program.isEmpty()) {
             Fail();
             return;
@@ -95,6 +98,8 @@ private:
         opener->setStandardErrorFile(QProcess::nullDevice());
         connect(opener, &QProcess::finished, this,
                 [this](int exitCode, QProcess::ExitStatus status) {
+                    qCDebug(lcOpener) << "xdg-open ended with" << exitCode
+                                      << (status == QProcess::NormalExit ? "" : "(crashed)");
                     if (status != QProcess::NormalExit || exitCode != 0)
                         Fail();
                     else

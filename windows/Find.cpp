@@ -12,6 +12,7 @@
 #include "widgets/HelpRequest.h"
 #include "widgets/StoredText.h"
 #include "windows/RecordWindow.h"
+#include "windows/ShoppingListModel.h"
 
 namespace {
 constexpr int MaxKeyLength = 255;
@@ -92,9 +93,28 @@ FindResult FindRecord(TRecordWindow& window)
         } else {
             result.Result = FindResult::Outcome::NotFound;
             result.AddToBuyList = AskToAddToBuyList(window);
+            if (result.AddToBuyList)
+                AddToShoppingList(window.Category(), *typed, &window);
             list.CurrentIndex = remembered;
         }
     }
     window.ShowRecord();
     return result;
+}
+
+bool GoToRecord(TRecordWindow& window, std::string_view keyText, int16_t valueCode)
+{
+    TRecordList& list = window.List();
+    // ShowRecord finishes a schematic being typed in (and moves the cursor to
+    // it), so it comes before the search, not after.
+    if (window.NewSchematicMode())
+        window.ShowRecord();
+    else
+        window.StoreRecord();
+    const int16_t remembered = list.CurrentIndex;
+    const bool found = IsValueKind(window.Kind()) ? list.FindKey(valueCode) : list.FindKey(keyText);
+    if (!found)
+        list.CurrentIndex = remembered;
+    window.ShowRecord();
+    return found;
 }

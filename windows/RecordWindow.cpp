@@ -35,6 +35,7 @@
 #include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
 #include "widgets/Icons.h"
+#include "widgets/Logging.h"
 #include "widgets/ReadoutLabel.h"
 #include "widgets/SpinField.h"
 #include "widgets/StatusLine.h"
@@ -43,6 +44,7 @@
 #include "windows/DocumentComboBox.h"
 #include "windows/DocumentLink.h"
 #include "windows/Find.h"
+#include "windows/SearchedLists.h"
 
 // What differs between the seven window kinds.
 enum class TKeyField { Type, Value, Name };
@@ -315,8 +317,10 @@ void TRecordWindow::AddCloseKey()
 
 TRecordWindow::~TRecordWindow()
 {
-    if (list)
+    if (list) {
+        ReportOpenList(category, nullptr);
         list->FreeItems();
+    }
 }
 
 const TWindowKind& TRecordWindow::Layout() const
@@ -341,6 +345,7 @@ void TRecordWindow::FormCreate()
                    Qt::WindowCloseButtonHint);
     BuildControls();
     LoadRecords();
+    ReportOpenList(category, list.get());
 }
 
 void TRecordWindow::BuildControls()
@@ -672,6 +677,7 @@ void TRecordWindow::ShowRecord()
 {
     if (!list)
         return;
+    const TListChangeReport changed(category);
     if (kind == 7 && newSchematicMode)
         FinishNewSchematic();
 
@@ -719,6 +725,7 @@ void TRecordWindow::StoreRecord()
 {
     if (!list)
         return;
+    const TListChangeReport changed(category);
     if (SpinEdit1)
         list->EditAmount = ToInt16(SpinEdit1->Number());
     if (SpinEdit2)
@@ -907,6 +914,9 @@ bool TRecordWindow::FormClose()
         SetStatusText(QString::fromLatin1(SavingText));
         list->SaveDataFile();
         const std::string& backup = list->LastBackupPath();
+        if (!backup.empty())
+            qCDebug(lcBackup) << "saving" << list->DataFilePath().c_str() << "kept"
+                              << backup.c_str();
         if (!backup.empty() && !std::exchange(backupReported, true)) {
             const QString text =
                 list->LastBackupReason() == BackupReason::ChangedOnDisk
@@ -919,6 +929,7 @@ bool TRecordWindow::FormClose()
             QMessageBox::information(this, windowTitle(), text.arg(QString::fromStdString(backup)));
         }
     }
+    ReportOpenList(category, nullptr);
     list->FreeItems();
     list.reset();
     ClearStatusText();

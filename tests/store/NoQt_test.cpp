@@ -10,7 +10,8 @@
 
 TEST(StoreLayer, IncludesNoQtHeader)
 {
-    const std::filesystem::path store = std::filesystem::path(VEXAL_FIXTURES).parent_path().parent_path() / "store";
+    const std::filesystem::path store =
+        std::filesystem::path(VEXAL_FIXTURES).parent_path().parent_path() / "store";
     const std::regex qtInclude(R"(^\s*#\s*include\s*[<"]Q)");
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(store)) {
@@ -23,7 +24,8 @@ TEST(StoreLayer, IncludesNoQtHeader)
         int number = 0;
         while (std::getline(in, line)) {
             ++number;
-            EXPECT_FALSE(std::regex_search(line, qtInclude)) << entry.path() << ":" << number << ": " << line;
+            EXPECT_FALSE(std::regex_search(line, qtInclude))
+                << entry.path() << ":" << number << ": " << line;
         }
     }
     EXPECT_GT(files, 0);

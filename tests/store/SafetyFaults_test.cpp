@@ -25,18 +25,24 @@ namespace {
 using SafetyFaults = StoreTest;
 
 constexpr int Records = 200;
-constexpr std::array AllOps = {FileOp::Open, FileOp::Read, FileOp::Write,
+constexpr std::array AllOps = {FileOp::Open, FileOp::Read,   FileOp::Write,
                                FileOp::Sync, FileOp::Rename, FileOp::Close};
 
 const char* OpName(FileOp op)
 {
     switch (op) {
-    case FileOp::Open: return "open";
-    case FileOp::Read: return "read";
-    case FileOp::Write: return "write";
-    case FileOp::Sync: return "fsync";
-    case FileOp::Rename: return "rename";
-    case FileOp::Close: return "close";
+    case FileOp::Open:
+        return "open";
+    case FileOp::Read:
+        return "read";
+    case FileOp::Write:
+        return "write";
+    case FileOp::Sync:
+        return "fsync";
+    case FileOp::Rename:
+        return "rename";
+    case FileOp::Close:
+        return "close";
     }
     return "?";
 }
@@ -202,7 +208,9 @@ void SaveSweep(const std::filesystem::path& dir, int kind, bool damagedOld, uint
             EXPECT_EQ(StoreError, 9);
             EXPECT_TRUE(ReadBytes(file) == oldBytes) << "the old file changed";
             for (const std::string& name : FolderNames(dir))
-                EXPECT_TRUE(name == file || (name == file + ".bak" && ReadBytes(dir / name) == oldBytes)) << name;
+                EXPECT_TRUE(name == file ||
+                            (name == file + ".bak" && ReadBytes(dir / name) == oldBytes))
+                    << name;
         } else {
             EXPECT_EQ(StoreError, 0);
             EXPECT_TRUE(ReadBytes(file) == newBytes) << "the new file is not complete";
@@ -212,7 +220,8 @@ void SaveSweep(const std::filesystem::path& dir, int kind, bool damagedOld, uint
         list->SaveDataFile();
         EXPECT_TRUE(ReadBytes(file) == newBytes);
         const std::vector<std::string> expected =
-            damagedOld ? std::vector<std::string>{file, file + ".bak"} : std::vector<std::string>{file};
+            damagedOld ? std::vector<std::string>{file, file + ".bak"}
+                       : std::vector<std::string>{file};
         EXPECT_EQ(FolderNames(dir), expected);
         EXPECT_TRUE(!damagedOld || ReadBytes(dir / (file + ".bak")) == oldBytes);
     });
@@ -261,9 +270,11 @@ TEST_F(SafetyFaults, EveryFailedLoadKeepsWhatItCouldNotRead)
                 }
             }
             const std::string loaded = Dump(*list);
-            EXPECT_TRUE(all.starts_with(loaded)) << "records loaded that the file does not hold first";
+            EXPECT_TRUE(all.starts_with(loaded))
+                << "records loaded that the file does not hold first";
             EXPECT_TRUE(fault.fired || loaded == all) << "a load without a fault lost records";
-            EXPECT_TRUE(loaded == all || list->LoadWasIncomplete()) << "a partial load is not marked";
+            EXPECT_TRUE(loaded == all || list->LoadWasIncomplete())
+                << "a partial load is not marked";
             if (threw) {
                 EXPECT_EQ(list->Count(), 0);
                 EXPECT_TRUE(Shown.empty());
@@ -378,7 +389,9 @@ TEST_F(SafetyFaults, FullDiskLeavesTheOldFile)
             EXPECT_EQ(outcome, 0);
             EXPECT_TRUE(ReadBytes(file) == oldBytes) << "the old file changed";
             for (const std::string& name : FolderNames(Dir()))
-                EXPECT_TRUE(name == file || (name == file + ".bak" && ReadBytes(Dir() / name) == oldBytes)) << name;
+                EXPECT_TRUE(name == file ||
+                            (name == file + ".bak" && ReadBytes(Dir() / name) == oldBytes))
+                    << name;
         } else {
             EXPECT_EQ(outcome, 1);
             EXPECT_TRUE(ReadBytes(file) == newBytes);

@@ -115,27 +115,20 @@ TEST_F(SafetyHostile, HeaderFieldsAtTheirExtremes)
     };
     const int ok = FileSignature, fmt = FileFormatTag, cat = CategoryTagBase; // category 0
     const Row rows[] = {
-        {-32768, fmt, cat, 1, "ECorrupted", 0},
-        {-1, fmt, cat, 1, "ECorrupted", 0},
-        {0, fmt, cat, 1, "ECorrupted", 0},
-        {ok + 1, fmt, cat, 1, "ECorrupted", 0},
-        {32767, fmt, cat, 1, "ECorrupted", 0},
-        {ok, -32768, cat, 1, "ECorrupted", 0},
-        {ok, 0, cat, 1, "ECorrupted", 0},
-        {ok, fmt - 1, cat, 1, "ECorrupted", 0},
-        {ok, 32767, cat, 1, "ECorrupted", 0},
-        {ok, fmt, -32768, 1, "ECorrupted", 0},
-        {ok, fmt, 0, 1, "ECorrupted", 0},
-        {ok, fmt, cat - 1, 1, "ECorrupted", 0},
+        {-32768, fmt, cat, 1, "ECorrupted", 0},  {-1, fmt, cat, 1, "ECorrupted", 0},
+        {0, fmt, cat, 1, "ECorrupted", 0},       {ok + 1, fmt, cat, 1, "ECorrupted", 0},
+        {32767, fmt, cat, 1, "ECorrupted", 0},   {ok, -32768, cat, 1, "ECorrupted", 0},
+        {ok, 0, cat, 1, "ECorrupted", 0},        {ok, fmt - 1, cat, 1, "ECorrupted", 0},
+        {ok, 32767, cat, 1, "ECorrupted", 0},    {ok, fmt, -32768, 1, "ECorrupted", 0},
+        {ok, fmt, 0, 1, "ECorrupted", 0},        {ok, fmt, cat - 1, 1, "ECorrupted", 0},
         {ok, fmt, cat + 1, 1, "ECorrupted", 0}, // another category's file
-        {ok, fmt, cat + 17, 1, "ECorrupted", 0},
-        {ok, fmt, cat + 18, 1, "ECorrupted", 0},
-        {ok, fmt, 32767, 1, "ECorrupted", 0},
-        {ok, fmt, cat, 1, "", 1},
+        {ok, fmt, cat + 17, 1, "ECorrupted", 0}, {ok, fmt, cat + 18, 1, "ECorrupted", 0},
+        {ok, fmt, 32767, 1, "ECorrupted", 0},    {ok, fmt, cat, 1, "", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(ToHex(Header(row.signature, row.format, row.category, row.count)));
-        WriteBytes("Digital.dat", Header(row.signature, row.format, row.category, row.count) + record);
+        WriteBytes("Digital.dat",
+                   Header(row.signature, row.format, row.category, row.count) + record);
         const LoadResult result = Load(Shown, 1);
         EXPECT_EQ(result.threw, row.threw);
         EXPECT_EQ(result.count, row.loaded);
@@ -178,8 +171,8 @@ TEST_F(SafetyHostile, CountsAndCutsOnShortFiles)
             {2, first + second, 2, false, false},
         };
         for (const Row& row : rows) {
-            SCOPED_TRACE("count " + std::to_string(row.count) + ", " + std::to_string(row.records.size()) +
-                         " bytes of records");
+            SCOPED_TRACE("count " + std::to_string(row.count) + ", " +
+                         std::to_string(row.records.size()) + " bytes of records");
             WriteBytes(file, HeaderOf(kind, row.count) + row.records);
             const LoadResult result = Load(Shown, kind);
             EXPECT_EQ(result.threw, "");
@@ -201,7 +194,8 @@ TEST_F(SafetyHostile, CountsAndCutsOnShortFiles)
             // The save keeps the cut file as a backup and writes what was loaded.
             list->SaveDataFile();
             EXPECT_TRUE(ReadBytes(file + ".bak") == whole.substr(0, length));
-            EXPECT_TRUE(ReadBytes(file) == HeaderOf(kind, result.count) + first.substr(0, result.count ? first.size() : 0));
+            EXPECT_TRUE(ReadBytes(file) == HeaderOf(kind, result.count) +
+                                               first.substr(0, result.count ? first.size() : 0));
             std::filesystem::remove(file + ".bak");
         }
     }
@@ -240,7 +234,8 @@ TEST_F(SafetyHostile, TextsWithoutTheirZero)
                              std::to_string(static_cast<int>(field)) + ": " + row.name);
                 std::string second = RecordBytes(kind, 2, {{field, row.bytes}});
                 if (row.last) {
-                    const std::string probe = RecordBytes(kind, 2, {{field, std::string(1, '\x01')}});
+                    const std::string probe =
+                        RecordBytes(kind, 2, {{field, std::string(1, '\x01')}});
                     second = second.substr(0, probe.find('\x01')) + row.bytes;
                 }
                 WriteBytes(file, HeaderOf(kind, 2) + RecordBytes(kind, 1) + second);
@@ -329,7 +324,8 @@ TEST_F(SafetyHostile, DataFileThatIsNoFile)
     const Row rows[] = {
         {"a folder", [] { std::filesystem::create_directory("Digital.dat"); }},
         {"a FIFO", [] { ASSERT_EQ(::mkfifo("Digital.dat", 0600), 0); }},
-        {"a link loop", [] {
+        {"a link loop",
+         [] {
              std::filesystem::create_symlink("loop", "Digital.dat");
              std::filesystem::create_symlink("Digital.dat", "loop");
          }},

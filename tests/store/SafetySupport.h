@@ -117,7 +117,8 @@ inline std::vector<std::string> FolderNames(const std::filesystem::path& folder)
 }
 
 // Names of the temporary-file pattern of a save of `dataFile`.
-inline std::vector<std::string> TemporaryFiles(const std::filesystem::path& folder, const std::string& dataFile)
+inline std::vector<std::string> TemporaryFiles(const std::filesystem::path& folder,
+                                               const std::string& dataFile)
 {
     const std::string prefix = "." + dataFile + TAtomicFile::TemporaryMarker;
     std::vector<std::string> found;

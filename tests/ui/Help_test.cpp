@@ -83,31 +83,21 @@ TEST_F(HelpTest, EveryContextAndTopicIdShowsItsTopic)
         QString file;
     };
     std::vector<Case> cases{
-        {4, {}, "mainwindow.html"},
-        {5, {}, "recordwindow.html"},
-        {28, {}, "cat-digital.html"},
-        {29, {}, "cat-analog.html"},
-        {31, {}, "cat-lptrans.html"},
-        {32, {}, "cat-hptrans.html"},
-        {35, {}, "cat-rdiodes.html"},
-        {36, {}, "cat-zener.html"},
-        {37, {}, "cat-rbridges.html"},
-        {38, {}, "cat-optic.html"},
-        {39, {}, "cat-scrs.html"},
-        {44, {}, "cat-resvar.html"},
-        {45, {}, "cat-resadj.html"},
-        {48, {}, "cat-polcap.html"},
-        {49, {}, "cat-capadj.html"},
-        {51, {}, "cat-tools.html"},
-        {53, {}, "cat-others.html"},
-        {54, {}, "cat-schema.html"},
-        {57, {}, "cat-resfix.html"},
-        {60, {}, "cat-fixcap.html"},
-        {0, "Vexal___Contents", "index.html"},
-        {0, "idResWiz", "wizard.html"},
-        {0, "idHowToUseHelp", "usinghelp.html"},
+        {4, {}, "mainwindow.html"},      {5, {}, "recordwindow.html"},
+        {6, {}, "shopping.html"},        {28, {}, "cat-digital.html"},
+        {29, {}, "cat-analog.html"},     {31, {}, "cat-lptrans.html"},
+        {32, {}, "cat-hptrans.html"},    {35, {}, "cat-rdiodes.html"},
+        {36, {}, "cat-zener.html"},      {37, {}, "cat-rbridges.html"},
+        {38, {}, "cat-optic.html"},      {39, {}, "cat-scrs.html"},
+        {44, {}, "cat-resvar.html"},     {45, {}, "cat-resadj.html"},
+        {48, {}, "cat-polcap.html"},     {49, {}, "cat-capadj.html"},
+        {51, {}, "cat-tools.html"},      {53, {}, "cat-others.html"},
+        {54, {}, "cat-schema.html"},     {57, {}, "cat-resfix.html"},
+        {60, {}, "cat-fixcap.html"},     {0, "Vexal___Contents", "index.html"},
+        {0, "idResWiz", "wizard.html"},  {0, "idHowToUseHelp", "usinghelp.html"},
         {0, "idAddItem", "adding.html"},
     };
+    cases.push_back({70, {}, "findall.html"});
     for (int code = 1; code <= 15; ++code)
         cases.push_back(
             {1000 + code, {}, QStringLiteral("msg-%1.html").arg(code, 2, 10, QLatin1Char('0'))});

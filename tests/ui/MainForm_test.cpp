@@ -115,8 +115,10 @@ TEST_F(Frame, MenuBarIsExactlyTheTable)
     }
     const QStringList expected = {
         "&File | ",
-        "&File | &Shoping List | Components to buy. |  | 0 | off",
+        "&File | &Shoping List | Components to buy. |  | 6 | on",
         "&File | &Options | Set Vexal options |  | 0 | on",
+        "&File | Find in &All Categories... | Find a part, a value or a note in every category | "
+        "Ctrl+Shift+F | 70 | on",
         "&File | -",
         "&File | E&xit | Exit Vexal |  | 0 | on",
         "&Semiconductors | ",

@@ -20,7 +20,8 @@ namespace {
 
 std::filesystem::path IniPath(const TempWorkDir& work)
 {
-    return std::filesystem::path(QDir(work.ConfigPath()).filePath(QStringLiteral("Vexal.ini")).toStdString());
+    return std::filesystem::path(
+        QDir(work.ConfigPath()).filePath(QStringLiteral("Vexal.ini")).toStdString());
 }
 
 std::vector<std::string> Names(const std::filesystem::path& folder)
@@ -79,7 +80,8 @@ TEST(SafetySettings, HostileValuesGiveTheDefaultOrTheirSixteenBits)
     };
     const Case cases[] = {
         {"a million digits", "[OPTIONS]\nLEFT=" + digits + "\nTOP=" + digits + "\n", 20, 20},
-        {"a million-digit hex", "[OPTIONS]\nLEFT=0x" + digits + "\nTOP=-0x" + digits + "\n", 20, 20},
+        {"a million-digit hex", "[OPTIONS]\nLEFT=0x" + digits + "\nTOP=-0x" + digits + "\n", 20,
+         20},
         {"32-bit extremes", "[OPTIONS]\nLEFT=-2147483648\nTOP=2147483647\n", 0, -1},
         {"one past them", "[OPTIONS]\nLEFT=-2147483649\nTOP=2147483648\n", 20, 20},
         {"16-bit extremes", "[OPTIONS]\nLEFT=-32768\nTOP=32767\n", -32768, 32767},
@@ -122,15 +124,23 @@ TEST(SafetySettings, SettingsPathThatIsNoFile)
         bool staysLink; // ... and leaves the link in place
     };
     const Case cases[] = {
-        {"a folder", [](const std::filesystem::path& ini) { std::filesystem::create_directory(ini); }, false, false},
-        {"a FIFO", [](const std::filesystem::path& ini) { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }, false, false},
-        {"a link loop", [](const std::filesystem::path& ini) {
+        {"a folder",
+         [](const std::filesystem::path& ini) { std::filesystem::create_directory(ini); }, false,
+         false},
+        {"a FIFO",
+         [](const std::filesystem::path& ini) { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }, false,
+         false},
+        {"a link loop",
+         [](const std::filesystem::path& ini) {
              std::filesystem::create_symlink("loop", ini);
              std::filesystem::create_symlink("Vexal.ini", ini.parent_path() / "loop");
-         }, true, false}, // the write replaces the loop by a file
-        {"a dangling link", [](const std::filesystem::path& ini) {
+         },
+         true, false}, // the write replaces the loop by a file
+        {"a dangling link",
+         [](const std::filesystem::path& ini) {
              std::filesystem::create_symlink("missing.ini", ini);
-         }, true, true},
+         },
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,7 +150,8 @@ TEST(SafetySettings, SettingsPathThatIsNoFile)
         const std::vector<std::string> before = Names(ini.parent_path());
         const auto type = std::filesystem::symlink_status(ini).type();
         const int status = ReadInChild(DefaultPosition, DefaultPosition);
-        ASSERT_TRUE(WIFEXITED(status)) << "the read or write hung or crashed (signal " << WTERMSIG(status) << ")";
+        ASSERT_TRUE(WIFEXITED(status))
+            << "the read or write hung or crashed (signal " << WTERMSIG(status) << ")";
         EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "not the default position";
         EXPECT_EQ((WEXITSTATUS(status) & 2) != 0, c.writes);
         if (!c.writes) {

@@ -21,6 +21,7 @@ TEST(StoredText, DecodesUtf8OrElseWindows1252)
         {"\xc0\xaf", QString::fromUtf8("À¯")},                 // overlong: not UTF-8
         {"\xed\xa0\x80", QString::fromUtf8("í\u00a0€")},       // a surrogate: not UTF-8
         {"\xf0\x9f\x94\xa7", QString::fromUtf8("🔧")},
+        {"\xef\xbb\xbfX", QString(QChar(0xFEFF)) + QLatin1Char('X')}, // a leading BOM is text
     };
     for (const Case& c : cases)
         EXPECT_EQ(StoredToText(c.bytes), c.text) << c.bytes;

@@ -1,0 +1,192 @@
+#include "dialogs/ShoppingAddDlg.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "help/Help.h"
+#include "store/Categories.h"
+#include "store/Messages.h"
+#include "store/PartCheck.h"
+#include "store/Records.h"
+#include "store/ShoppingList.h"
+#include "store/ValueCodec.h"
+#include "widgets/Accessible.h"
+#include "widgets/CategoryText.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/SpinField.h"
+#include "widgets/StoredText.h"
+#include "widgets/TextLimits.h"
+#include "widgets/WindowPlacement.h"
+
+namespace {
+constexpr int ShoppingHelpContext = 6;
+constexpr int QuantityChars = 5;
+
+bool IsValueKind(uint8_t kind)
+{
+    return kind == 2 || kind == 4 || kind == 5;
+}
+
+QPointer<TShoppingAddDlg>& Instance()
+{
+    static QPointer<TShoppingAddDlg> dialog;
+    return dialog;
+}
+} // namespace
+
+TShoppingAddDlg* ShoppingAddDialog(QWidget* owner)
+{
+    QPointer<TShoppingAddDlg>& dialog = Instance();
+    if (!dialog)
+        dialog = new TShoppingAddDlg(owner ? owner->window() : nullptr);
+    return dialog;
+}
+
+TShoppingAddDlg::TShoppingAddDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ShoppingAddDlg"));
+    setWindowTitle(QStringLiteral("Add to the Shopping List"));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setProperty("helpContext", ShoppingHelpContext);
+    BuildControls();
+}
+
+void TShoppingAddDlg::BuildControls()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    outer->setContentsMargins(10, 10, 10, 10);
+    outer->setSpacing(10);
+
+    auto* bevel = new QFrame(this);
+    bevel->setObjectName(QStringLiteral("Bevel1"));
+    bevel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto* fields = new QGridLayout(bevel);
+    fields->setContentsMargins(12, 12, 12, 12);
+    fields->setHorizontalSpacing(8);
+    fields->setVerticalSpacing(8);
+    int row = 0;
+    auto addField = [&](const QString& caption, QWidget* field, const QString& hint,
+                        Qt::Alignment align = {}) {
+        auto* label = new QLabel(caption, bevel);
+        label->setBuddy(field);
+        field->setAccessibleName(AccessibleCaption(caption));
+        field->setStatusTip(hint);
+        fields->addWidget(label, row, 0);
+        fields->addWidget(field, row++, 1, align);
+    };
+
+    ComboBox1 = new QComboBox(bevel);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    for (uint8_t category = 0; category < CategoryCount; ++category)
+        ComboBox1->addItem(CategoryIcon(category), CategoryName(category), int(category));
+    addField(QStringLiteral("&Category :"), ComboBox1,
+             QStringLiteral("The category the component belongs to"));
+
+    Edit1 = new QLineEdit(bevel);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMinimumWidth(200);
+    addField(QStringLiteral("&Part :"), Edit1,
+             QStringLiteral("The type, value or name, as the category's Add dialog takes it"));
+
+    SpinEdit1 = new TSpinField(1, ShoppingQuantityMax, QuantityChars, bevel);
+    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    SpinEdit1->setValue(1);
+    addField(QStringLiteral("&Quantity :"), SpinEdit1,
+             QStringLiteral("How many to buy (1 to 32767)"), Qt::AlignLeft);
+
+    Edit2 = new QLineEdit(bevel);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    LimitLineEdit(Edit2, NotesLimit, false);
+    addField(QStringLiteral("&Notes :"), Edit2, QStringLiteral("Where to buy it, a price, ..."));
+    outer->addWidget(bevel);
+
+    const TDialogButtons buttons = MakeDialogButtons(this);
+    OKBtn = buttons.OKBtn;
+    CancelBtn = buttons.CancelBtn;
+    HelpBtn = buttons.HelpBtn;
+    OKBtn->setStatusTip(QStringLiteral("Add the component to the shopping list"));
+    CancelBtn->setStatusTip(QStringLiteral("Close without adding anything"));
+    HelpBtn->setStatusTip(QStringLiteral("Help on the shopping list"));
+    outer->addLayout(buttons.Row);
+
+    QWidget::setTabOrder(ComboBox1, Edit1);
+    QWidget::setTabOrder(Edit1, SpinEdit1);
+    QWidget::setTabOrder(SpinEdit1, Edit2);
+    QWidget::setTabOrder(Edit2, OKBtn);
+    QWidget::setTabOrder(OKBtn, CancelBtn);
+    QWidget::setTabOrder(CancelBtn, HelpBtn);
+
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(HelpBtn, &QPushButton::clicked, this, [] { ShowHelpContext(ShoppingHelpContext); });
+    ComboBox1Change();
+}
+
+void TShoppingAddDlg::ComboBox1Change()
+{
+    // The part field types as the category's own key field does.
+    const uint8_t kind = Categories[size_t(ComboBox1->currentIndex())].Kind;
+    const QString typed = Edit1->text();
+    if (IsValueKind(kind))
+        LimitLineEdit(Edit1, PartValueChars, kind == 2, int(PartValueChars));
+    else if (kind == 7)
+        LimitLineEdit(Edit1, TypedNameLimit, true, int(TypedNameLimit));
+    else
+        LimitLineEdit(Edit1, TypeLimit, true, int(TypeLimit));
+    Edit1->setText(typed);
+}
+
+void TShoppingAddDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CentreOnScreen(this);
+    if (!shownBefore) {
+        shownBefore = true;
+        ComboBox1->setFocus();
+    }
+}
+
+void TShoppingAddDlg::OKBtnClick()
+{
+    const uint8_t category = uint8_t(ComboBox1->currentIndex());
+    const QByteArray typed = Edit1->text().toUtf8();
+    const TPartCheck check =
+        CheckPart(category, std::string_view(typed.constData(), size_t(typed.size())));
+    if (!check.Ok) {
+        // The dialog stays open with the text as typed: a value the codec refuses
+        // brings its numbered message, as in the category's own Add dialog.
+        if (ValueError != 0)
+            ShowErrorMessage(uint8_t(ValueError));
+        else
+            QMessageBox::warning(this, windowTitle(), QString::fromStdString(check.Reason));
+        Edit1->setFocus();
+        return;
+    }
+    gatheredCategory = category;
+    gatheredPart = check.Shown;
+    gatheredQuantity = int16_t(SpinEdit1->Number());
+    gatheredNotes = TextToStored(Edit2->text(), {}, NotesLimit);
+    accept();
+}
+
+bool TShoppingAddDlg::Execute(uint8_t& category, std::string& part, int16_t& quantity,
+                              std::string& notes)
+{
+    if (exec() != QDialog::Accepted)
+        return false;
+    category = gatheredCategory;
+    part = gatheredPart;
+    quantity = gatheredQuantity;
+    notes = gatheredNotes;
+    return true;
+}

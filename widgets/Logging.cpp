@@ -1,0 +1,5 @@
+#include "widgets/Logging.h"
+
+Q_LOGGING_CATEGORY(lcHelp, "vexal.help", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcOpener, "vexal.opener", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcBackup, "vexal.backup", QtWarningMsg)

@@ -1,0 +1,32 @@
+#pragma once
+// The records that a search across categories found, as a table for a view:
+// category, key as the category shows it, amount, and the text that matched
+// (notes, description or file name on one line).
+
+#include <QAbstractTableModel>
+
+#include "store/CategorySearch.h"
+
+class TSearchResultModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { CategoryColumn, KeyColumn, AmountColumn, TextColumn, ColumnCount };
+
+    explicit TSearchResultModel(QObject* parent = nullptr);
+
+    // Shows `result` in place of what was shown.
+    void SetResult(TSearchResult result);
+    const TSearchResult& Result() const { return result; }
+    // The hit of `row`, or nullptr when there is no such row.
+    const TSearchHit* Hit(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    TSearchResult result;
+};
