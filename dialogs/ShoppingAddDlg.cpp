@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -17,9 +16,9 @@
 #include "store/Records.h"
 #include "store/ShoppingList.h"
 #include "store/ValueCodec.h"
-#include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/FieldRow.h"
 #include "widgets/SpinField.h"
 #include "widgets/StoredText.h"
 #include "widgets/TextLimits.h"
@@ -28,11 +27,6 @@
 namespace {
 constexpr int ShoppingHelpContext = 6;
 constexpr int QuantityChars = 5;
-
-bool IsValueKind(uint8_t kind)
-{
-    return kind == 2 || kind == 4 || kind == 5;
-}
 
 QPointer<TShoppingAddDlg>& Instance()
 {
@@ -77,12 +71,8 @@ void TShoppingAddDlg::BuildControls()
     int row = 0;
     auto addField = [&](const QString& caption, QWidget* field, const QString& hint,
                         Qt::Alignment align = {}) {
-        auto* label = new QLabel(caption, bevel);
-        label->setBuddy(field);
-        field->setAccessibleName(AccessibleCaption(caption));
         field->setStatusTip(hint);
-        fields->addWidget(label, row, 0);
-        fields->addWidget(field, row++, 1, align);
+        AddFieldRow(fields, row++, caption, field, align);
     };
 
     ComboBox1 = new QComboBox(bevel);
@@ -135,14 +125,15 @@ void TShoppingAddDlg::BuildControls()
 void TShoppingAddDlg::ComboBox1Change()
 {
     // The part field types as the category's own key field does.
-    const uint8_t kind = Categories[size_t(ComboBox1->currentIndex())].Kind;
+    const TKindInfo& info = KindInfo(Categories[size_t(ComboBox1->currentIndex())].Kind);
+    const bool upperCase = info.KeyTypedUpperCase;
     const QString typed = Edit1->text();
-    if (IsValueKind(kind))
-        LimitLineEdit(Edit1, PartValueChars, kind == 2, int(PartValueChars));
-    else if (kind == 7)
-        LimitLineEdit(Edit1, TypedNameLimit, true, int(TypedNameLimit));
+    if (info.KeyIsValue())
+        LimitLineEdit(Edit1, PartValueChars, upperCase, int(PartValueChars));
+    else if (info.Key == Field::Name)
+        LimitLineEdit(Edit1, TypedNameLimit, upperCase, int(TypedNameLimit));
     else
-        LimitLineEdit(Edit1, TypeLimit, true, int(TypeLimit));
+        LimitLineEdit(Edit1, TypeLimit, upperCase, int(TypeLimit));
     Edit1->setText(typed);
 }
 
