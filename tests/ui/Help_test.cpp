@@ -40,6 +40,7 @@
 #include "TempWorkDir.h"
 #include "dialogs/AddItemDlg.h"
 #include "dialogs/Listing.h"
+#include "dialogs/MergeQuestion.h"
 #include "help/Help.h"
 #include "help/HelpWindow.h"
 #include "shell/MainForm.h"
@@ -613,5 +614,80 @@ TEST_F(HelpTest, F1InEveryDialogShowsItsTopic)
         EXPECT_EQ(seen, expected);
     }
     frame.MdiArea()->closeAllSubWindows();
+    HelpWindow::Instance().close();
+}
+
+// F1 in the message boxes that a save or an add may show opens their topics:
+// the backup kept of a file changed on disk or of a damaged one, and the
+// question before an add overwrites a record's notes.
+TEST_F(HelpTest, F1InTheBackupAndMergeMessagesShowsTheirTopics)
+{
+    TempWorkDir work;
+    TMainForm frame; // installs F1
+    frame.show();
+    const QString file = work.FilePath("Digital.dat");
+    auto open = [&] {
+        frame.findChild<QAction*>("Digital1")->trigger();
+        return qobject_cast<TRecordWindow*>(frame.ChildWindows().last());
+    };
+    // Presses F1 in the next message box, notes the topic and closes the box.
+    std::string seen;
+    auto pressF1 = [&](QWidget* modal) {
+        ShowHelpTopic("context-4");
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : modal,
+                        Qt::Key_F1);
+        const QUrl topic = HelpWindow::Instance().CurrentTopic();
+        seen = modal->objectName().toStdString() + " " + topic.fileName().toStdString() + "#" +
+               topic.fragment().toStdString();
+        static_cast<QDialog*>(modal)->reject();
+    };
+
+    TRecordWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    for (const char* type : {"BC547", "BC557"}) {
+        window->List().EditType = type;
+        window->List().EditNotes = "NPN";
+        window->List().RunCursorCommand(cmAdd);
+    }
+    window->List().EditType = "BC547";
+    window->List().EditNotes = "PNP";
+    {
+        ModalAnswer answer(pressF1);
+        EXPECT_EQ(AskBeforeMerge(window, window->List(), 0), TMergeAnswer::Cancel);
+        EXPECT_TRUE(answer.Answered());
+        EXPECT_EQ(seen, "MergeWarning adding.html#");
+    }
+    ASSERT_TRUE(window->close());
+    QApplication::processEvents();
+    ASSERT_TRUE(QFileInfo(file).size() > 0);
+
+    // Another program writes to the file while its window is open.
+    window = open();
+    {
+        QFile other(file);
+        ASSERT_TRUE(other.open(QIODevice::Append));
+        other.write("more");
+    }
+    {
+        ModalAnswer answer(pressF1);
+        ASSERT_TRUE(window->close());
+        EXPECT_TRUE(answer.Answered());
+        EXPECT_EQ(seen, "BackupKept gettingstarted.html#changed");
+    }
+    QApplication::processEvents();
+
+    // A file cut short: message 10 when it opens, the backup when it closes.
+    ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() - 3));
+    {
+        ModalAnswer damaged([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
+        window = open();
+        EXPECT_TRUE(damaged.Answered());
+    }
+    {
+        ModalAnswer answer(pressF1);
+        ASSERT_TRUE(window->close());
+        EXPECT_TRUE(answer.Answered());
+        EXPECT_EQ(seen, "BackupKept gettingstarted.html#damaged");
+    }
     HelpWindow::Instance().close();
 }
