@@ -70,7 +70,7 @@ private:
     void BuildWindow();
     void ShowUrl(const QUrl& url);
     void Present();
-    void PlaceBeside(const QWidget* dialog);
+    void PlaceClearOf(QWidget* dialog);
     void NameControls();
     void SyncContents(const QUrl& shown);
     void UpdateTitle();
