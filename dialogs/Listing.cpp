@@ -122,12 +122,17 @@ protected:
 };
 } // namespace
 
-TListing::TListing(QWidget* parent) : QDialog(parent), model(std::make_unique<TListingModel>())
+TListing::TListing(QWidget* parent) : TLazyDialog(parent), model(std::make_unique<TListingModel>())
 {
     setObjectName(QStringLiteral("Listing"));
     setWindowTitle(QStringLiteral("Listing"));
     setModal(true);
     SetHelpTopic(this, QStringLiteral("idListing"));
+    columnWidths = {140, DefaultColWidth, 600};
+}
+
+void TListing::BuildContents()
+{
     setSizeGripEnabled(true);
     setFont(SystemFont());
 
@@ -197,7 +202,6 @@ TListing::TListing(QWidget* parent) : QDialog(parent), model(std::make_unique<TL
     layout->addWidget(panel2, 1);
     layout->addWidget(panel1);
 
-    columnWidths = {140, DefaultColWidth, 600};
     ApplyColumnWidths();
     // The designed geometry is the outer one, frame included: the frame's size
     // is taken off the client once the window system has given it one.
@@ -259,6 +263,8 @@ void TListing::SetColWidth(int column, int width)
 
 void TListing::ApplyColumnWidths()
 {
+    if (!grid)
+        return; // the grid takes the widths when it is built
     applyingWidths = true;
     QHeaderView* header = grid->horizontalHeader();
     for (int column = 0; column < std::min(ColCount(), header->count()); ++column)
@@ -268,6 +274,7 @@ void TListing::ApplyColumnWidths()
 
 void TListing::FillGrid()
 {
+    EnsureBuilt();
     model->Reset(ListingCells, ColCount());
     ApplyColumnWidths();
     // Every listing starts at its first row and column, the keyboard's cell too.

@@ -1,13 +1,15 @@
 #pragma once
 // The one listing window: a grid of all records of a category, printable as plain
-// text. Created hidden at start-up and reused by every browser window's listing.
+// text. Created hidden at start-up and reused by every browser window's listing;
+// its controls are built when it is first shown or filled.
 
-#include <QDialog>
 #include <QPrinter>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "widgets/LazyDialog.h"
 
 class QFrame;
 class QPushButton;
@@ -15,7 +17,7 @@ class QTableView;
 class TRecordList;
 class TListingModel;
 
-class TListing : public QDialog
+class TListing : public TLazyDialog
 {
     Q_OBJECT
 public:
@@ -32,6 +34,7 @@ public:
     void SetColWidth(int column, int width);
 
     // Copies ListingCells into the grid: the first ColCount() texts are the header row.
+    // Builds the controls first if they are not built yet.
     void FillGrid();
     // Prints the caption and one block of "header:  text" lines per record.
     // Returns false (and says why in a message) when the printer failed.
@@ -44,6 +47,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void BuildContents() override;
 
 private:
     void BitBtn1Click();

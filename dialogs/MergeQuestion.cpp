@@ -10,6 +10,7 @@
 #include "store/RecordList.h"
 #include "store/Records.h"
 #include "store/ValueCodec.h"
+#include "widgets/HelpRequest.h"
 #include "widgets/StoredText.h"
 
 namespace {
@@ -99,6 +100,7 @@ TMergeAnswer AskBeforeMerge(QWidget* parent, const TRecordList& list, int notati
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::NoButton,
                     parent);
     box.setObjectName(QStringLiteral("MergeWarning"));
+    SetHelpTopic(&box, QStringLiteral("idAddItem"));
     box.setTextFormat(Qt::PlainText);
     box.setAccessibleName(box.windowTitle());
     box.setAccessibleDescription(text);

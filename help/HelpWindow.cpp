@@ -1,5 +1,6 @@
 #include "help/HelpWindow.h"
 
+#include "help/HelpPlacement.h"
 #include "widgets/Accessible.h"
 #include "widgets/Icons.h"
 #include "widgets/Logging.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -40,6 +43,8 @@ namespace {
 const QString CollectionName = QStringLiteral("vexal.qhc");
 const QString DocumentationName = QStringLiteral("vexal.qch");
 const QString ContentsId = QStringLiteral("Vexal___Contents");
+// The size the window is made with; opened from a dialog it is never smaller.
+constexpr QSize NormalSize(860, 580);
 
 // A text browser that reads its pages and pictures out of the help engine.
 class HelpBrowser : public QTextBrowser
@@ -475,59 +480,43 @@ void HelpWindow::Present()
     if (isMinimized())
         showNormal();
     if (modal)
-        PlaceBeside(modal->window());
+        PlaceClearOf(modal->window());
     show();
     raise();
     activateWindow();
     browser->setFocus();
 }
 
-// The help window must not hide the dialog that asked for it. Where it covers the
-// dialog, it goes beside it, on the side with more room, narrower if it has to
-// (down to a width that still reads well); failing that above or below it, lower
-// if it has to; where there is no such room at all it stays where it is.
-void HelpWindow::PlaceBeside(const QWidget* dialog)
+// The help window must not hide the dialog that asked for it, nor be too small
+// to read: PlaceHelpClearOf says where it goes, and where the dialog goes when
+// the screen has no room for both side by side.
+void HelpWindow::PlaceClearOf(QWidget* dialog)
 {
     const QScreen* where = dialog->screen();
     if (!where)
         return;
-    const QRect area = where->availableGeometry();
-    const QRect covered = dialog->frameGeometry();
-    QRect frame = frameGeometry();
-    if (isVisible() && !frame.intersects(covered))
-        return;
-    const QSize margins = frame.size() - size();
-    const int minimumWidth = std::max(minimumSizeHint().width(), 420) + margins.width();
-    const int right = area.right() - covered.right();
-    const int left = covered.left() - area.left();
-    const int room = std::max(left, right);
-    if (room < minimumWidth) {
-        const int minimumHeight = std::max(minimumSizeHint().height(), 300) + margins.height();
-        const int below = area.bottom() - covered.bottom();
-        const int above = covered.top() - area.top();
-        const int vertical = std::max(above, below);
-        if (vertical < minimumHeight)
-            return;
-        frame.setWidth(std::min(frame.width(), area.width()));
-        frame.setHeight(std::min(frame.height(), vertical));
-        if (below >= above)
-            frame.moveTop(covered.bottom() + 1);
-        else
-            frame.moveBottom(covered.top() - 1);
-        frame.moveLeft(std::clamp(covered.left(), area.left(), area.right() + 1 - frame.width()));
-        resize(frame.size() - margins);
-        move(frame.topLeft());
-        return;
-    }
-    frame.setWidth(std::min(frame.width(), room));
-    frame.setHeight(std::min(frame.height(), area.height()));
-    if (right >= left)
-        frame.moveLeft(covered.right() + 1);
-    else
-        frame.moveRight(covered.left() - 1);
-    frame.moveTop(std::clamp(covered.top(), area.top(), area.bottom() + 1 - frame.height()));
-    resize(frame.size() - margins);
-    move(frame.topLeft());
+    QList<QRect> buttons;
+    const auto addButton = [&](const QWidget* button) {
+        if (button->isVisibleTo(dialog))
+            buttons << QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+    };
+    // The buttons themselves: a button box may be much larger than its buttons.
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+        addButton(button);
+    for (const QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+        for (const QAbstractButton* button : box->buttons())
+            addButton(button);
+    // A window not shown yet has no frame so far; it will get one like the dialog's.
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull() && dialog->windowHandle())
+        frame = dialog->windowHandle()->frameMargins();
+    const QSize margins(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const THelpPlacement placed =
+        PlaceHelpClearOf(where->availableGeometry(), geometry().marginsAdded(frame), isVisible(),
+                         NormalSize + margins, dialog->frameGeometry(), buttons);
+    setGeometry(placed.Help.marginsRemoved(frame));
+    if (!placed.DialogMove.isNull())
+        dialog->move(dialog->pos() + placed.DialogMove);
 }
 
 void HelpWindow::SyncContents(const QUrl& shown)

@@ -74,7 +74,7 @@ private:
     QWidget* BuildSearchTab();
     void ShowUrl(const QUrl& url);
     void Present();
-    void PlaceBeside(const QWidget* dialog);
+    void PlaceClearOf(QWidget* dialog);
     void NameControls();
     void SyncContents(const QUrl& shown);
     void UpdateTitle();

@@ -77,7 +77,7 @@ QPixmap BandsPicture(qreal ratio)
 }
 } // namespace
 
-TColorWizard::TColorWizard(QWidget* parent) : QDialog(parent)
+TColorWizard::TColorWizard(QWidget* parent) : TLazyDialog(parent)
 {
     setObjectName(QStringLiteral("ColorWizard"));
     SetHelpTopic(this, QStringLiteral("idResWiz"));
@@ -85,7 +85,10 @@ TColorWizard::TColorWizard(QWidget* parent) : QDialog(parent)
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+}
 
+void TColorWizard::BuildContents()
+{
     auto* outer = new QVBoxLayout(this);
     outer->setSizeConstraint(QLayout::SetFixedSize);
     outer->setContentsMargins(10, 10, 10, 10);

@@ -1,16 +1,18 @@
 #pragma once
 // The colour-band wizard: resistor colour bands to a value in letter notation.
-// One instance for the run; it keeps its bands and value between uses.
+// One instance for the run; it keeps its bands and value between uses. Its
+// controls are built when it is first shown.
 
-#include <QDialog>
 #include <cstdint>
+
+#include "widgets/LazyDialog.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TColorWizard : public QDialog
+class TColorWizard : public TLazyDialog
 {
     Q_OBJECT
 public:
@@ -25,6 +27,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void BuildContents() override;
 
 private:
     void Button1Click();

@@ -34,6 +34,7 @@
 #include "store/ValueCodec.h"
 #include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
+#include "widgets/HelpRequest.h"
 #include "widgets/Icons.h"
 #include "widgets/Logging.h"
 #include "widgets/ReadoutLabel.h"
@@ -918,15 +919,21 @@ bool TRecordWindow::FormClose()
             qCDebug(lcBackup) << "saving" << list->DataFilePath().c_str() << "kept"
                               << backup.c_str();
         if (!backup.empty() && !std::exchange(backupReported, true)) {
+            const bool changedOnDisk = list->LastBackupReason() == BackupReason::ChangedOnDisk;
             const QString text =
-                list->LastBackupReason() == BackupReason::ChangedOnDisk
+                changedOnDisk
                     ? tr("Another program changed this data file on disk while its window was "
                          "open. The window's records are saved in its place.\n\nThe other "
                          "version of the file is kept in:\n%1")
                     : tr("This data file could not be read in full when it was opened, so the "
                          "records that could not be read are not in the saved file.\n\nA copy "
                          "of the file as it was is kept in:\n%1");
-            QMessageBox::information(this, windowTitle(), text.arg(QString::fromStdString(backup)));
+            QMessageBox box(QMessageBox::Information, windowTitle(),
+                            text.arg(QString::fromStdString(backup)), QMessageBox::Ok, this);
+            box.setObjectName(QStringLiteral("BackupKept"));
+            SetHelpTopic(&box, changedOnDisk ? QStringLiteral("idChangedOnDisk")
+                                             : QStringLiteral("idBackupKept"));
+            box.exec();
         }
     }
     ReportOpenList(category, nullptr);

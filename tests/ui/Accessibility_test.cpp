@@ -69,6 +69,7 @@ TEST_F(BrowseTest, ComboBoxesAreNamedByTheirLabelsAndValuedByTheirItem)
     EXPECT_EQ(RoleOf(files), QAccessible::ComboBox);
 
     TColorWizard wizard;
+    wizard.EnsureBuilt();
     auto* band = Find<QComboBox>(&wizard, "Band2");
     band->setCurrentIndex(3);
     EXPECT_FALSE(band->currentText().isEmpty());

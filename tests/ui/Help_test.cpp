@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpSearchEngine>
@@ -31,12 +33,14 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "ModalHelper.h"
 #include "TempWorkDir.h"
 #include "dialogs/AddItemDlg.h"
 #include "dialogs/Listing.h"
+#include "dialogs/MergeQuestion.h"
 #include "help/Help.h"
 #include "help/HelpWindow.h"
 #include "shell/MainForm.h"
@@ -375,53 +379,104 @@ TEST_F(HelpTest, EveryHelpWindowControlHasAnAccessibleName)
     help.close();
 }
 
-// Help asked for from a modal dialog opens beside the dialog, not over it, on
-// the side with room, else below or above it; a help window that already leaves
-// the dialog free stays.
+// Help asked for from a modal dialog is never smaller than its normal size, lies
+// wholly on the screen and leaves the dialog's buttons free: beside, below or
+// above the dialog where that has room, else over the part of the dialog away
+// from its buttons, else with the dialog moved until its buttons are clear. A
+// help window the user moved off the dialog stays there. Tried on every screen
+// (ctest adds a 1024 x 768 one beside the 800 x 800 offscreen screen).
 TEST_F(HelpTest, HelpFromADialogLeavesTheDialogFree)
 {
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     HelpWindow& help = HelpWindow::Instance();
-    help.hide();
-    help.setGeometry(area.center().x() - 300, area.top() + 40, 600, 400);
     struct Case
     {
         const char* name;
-        QPoint dialogAt;
-        int dialogWidth;
+        QPoint at; // of the dialog, from the screen's available top left
+        QSize size;
+        Qt::Orientation buttons; // a row along the bottom or a column at the right
+        bool clearOfDialog;      // the help window covers none of the dialog
     };
-    // A dialog too wide for the help window to stand beside it has it below.
-    const int wide = area.width() - 2 * 300;
-    const Case cases[] = {
-        {"dialog on the left", area.topLeft() + QPoint(10, 60), 220},
-        {"dialog on the right", area.topRight() + QPoint(-230, 60), 220},
-        {"wide dialog at the top", QPoint(area.center().x() - wide / 2, area.top() + 20), wide},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QDialog dialog;
-        dialog.setWindowTitle("Asking");
-        dialog.setGeometry(QRect(c.dialogAt, QSize(c.dialogWidth, 160)));
-        QRect helpFrame;
-        QRect dialogFrame;
-        ModalAnswer answer([&](QWidget* modal) {
-            ShowHelpTopic("idResWiz");
-            helpFrame = help.frameGeometry();
-            dialogFrame = modal->frameGeometry();
-            // Moved by the user off the dialog, the window stays there next time.
-            help.move(help.pos() + QPoint(0, 10));
-            const QPoint moved = help.pos();
-            ShowHelpContext(5);
-            EXPECT_EQ(help.pos(), moved);
-            static_cast<QDialog*>(modal)->reject();
-        });
-        dialog.exec();
-        ASSERT_TRUE(answer.Answered());
-        EXPECT_FALSE(helpFrame.intersects(dialogFrame))
-            << helpFrame.x() << "," << helpFrame.y() << " " << helpFrame.width() << "x"
-            << helpFrame.height();
-        EXPECT_TRUE(area.contains(helpFrame));
-        EXPECT_GE(helpFrame.width(), 420);
+    ASSERT_FALSE(QGuiApplication::screens().isEmpty());
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        SCOPED_TRACE(
+            QStringLiteral("screen %1x%2").arg(area.width()).arg(area.height()).toStdString());
+        const QSize add(400, 300); // about the size of an Add Item dialog
+        const QPoint centred((area.width() - add.width()) / 2, (area.height() - add.height()) / 2);
+        const Case cases[] = {
+            {"narrow dialog on the left", {2, 2}, {140, 150}, Qt::Vertical, true},
+            {"wide dialog at the top", {20, 20}, {area.width() - 40, 160}, Qt::Horizontal, true},
+            {"centred dialog, buttons at its bottom", centred, add, Qt::Horizontal, false},
+            {"dialog at the bottom",
+             {centred.x(), area.height() - add.height() - 10},
+             add,
+             Qt::Horizontal,
+             false},
+            {"centred dialog, buttons at its right", centred, add, Qt::Vertical, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            help.hide();
+            help.setGeometry(area.center().x() - 300, area.top() + 40, 600, 400); // too small
+            QDialog dialog;
+            dialog.setWindowTitle("Asking");
+            auto* layout = c.buttons == Qt::Horizontal ? static_cast<QBoxLayout*>(new QVBoxLayout)
+                                                       : new QHBoxLayout;
+            dialog.setLayout(layout);
+            layout->addWidget(new QLabel("?"), 1);
+            auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                                 QDialogButtonBox::Help,
+                                             c.buttons);
+            layout->addWidget(box);
+            dialog.setGeometry(QRect(area.topLeft() + c.at, c.size));
+            QRect helpFrame;
+            QRect dialogFrame;
+            QList<QRect> buttons;
+            ModalAnswer answer([&](QWidget* modal) {
+                ASSERT_EQ(modal->screen(), screen);
+                ShowHelpTopic("idResWiz");
+                QApplication::processEvents();
+                helpFrame = help.frameGeometry();
+                dialogFrame = modal->frameGeometry();
+                for (const QPushButton* button : modal->findChildren<QPushButton*>())
+                    buttons << QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+                // Moved by the user off the dialog, the window stays there next time.
+                for (const QPoint nudge :
+                     {QPoint(0, 10), QPoint(0, -10), QPoint(10, 0), QPoint(-10, 0)}) {
+                    const QRect moved = helpFrame.translated(nudge);
+                    if (!area.contains(moved) || moved.intersects(dialogFrame))
+                        continue;
+                    help.move(moved.topLeft());
+                    ShowHelpContext(5);
+                    EXPECT_EQ(help.frameGeometry(), moved);
+                    break;
+                }
+                static_cast<QDialog*>(modal)->reject();
+            });
+            dialog.exec();
+            ASSERT_TRUE(answer.Answered());
+            const auto shown = [](const QRect& r) {
+                return QStringLiteral("%1,%2 %3x%4")
+                    .arg(r.x())
+                    .arg(r.y())
+                    .arg(r.width())
+                    .arg(r.height())
+                    .toStdString();
+            };
+            SCOPED_TRACE("help " + shown(helpFrame) + ", dialog " + shown(dialogFrame));
+            // The normal size, 860 x 580, where the screen holds it.
+            const QSize margins = helpFrame.size() - help.size();
+            EXPECT_GE(helpFrame.width(), std::min(860 + margins.width(), area.width()));
+            EXPECT_GE(helpFrame.height(), std::min(580 + margins.height(), area.height()));
+            EXPECT_TRUE(area.contains(helpFrame));
+            EXPECT_TRUE(area.contains(dialogFrame));
+            ASSERT_EQ(buttons.size(), 3);
+            for (const QRect& button : buttons)
+                EXPECT_FALSE(button.intersects(helpFrame)) << "button " << shown(button);
+            if (c.clearOfDialog) {
+                EXPECT_FALSE(helpFrame.intersects(dialogFrame));
+            }
+        }
     }
     help.close();
 }
@@ -560,5 +615,80 @@ TEST_F(HelpTest, F1InEveryDialogShowsItsTopic)
         EXPECT_EQ(seen, expected);
     }
     frame.MdiArea()->closeAllSubWindows();
+    HelpWindow::Instance().close();
+}
+
+// F1 in the message boxes that a save or an add may show opens their topics:
+// the backup kept of a file changed on disk or of a damaged one, and the
+// question before an add overwrites a record's notes.
+TEST_F(HelpTest, F1InTheBackupAndMergeMessagesShowsTheirTopics)
+{
+    TempWorkDir work;
+    TMainForm frame; // installs F1
+    frame.show();
+    const QString file = work.FilePath("Digital.dat");
+    auto open = [&] {
+        frame.findChild<QAction*>("Digital1")->trigger();
+        return qobject_cast<TRecordWindow*>(frame.ChildWindows().last());
+    };
+    // Presses F1 in the next message box, notes the topic and closes the box.
+    std::string seen;
+    auto pressF1 = [&](QWidget* modal) {
+        ShowHelpTopic("context-4");
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : modal,
+                        Qt::Key_F1);
+        const QUrl topic = HelpWindow::Instance().CurrentTopic();
+        seen = modal->objectName().toStdString() + " " + topic.fileName().toStdString() + "#" +
+               topic.fragment().toStdString();
+        static_cast<QDialog*>(modal)->reject();
+    };
+
+    TRecordWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    for (const char* type : {"BC547", "BC557"}) {
+        window->List().EditType = type;
+        window->List().EditNotes = "NPN";
+        window->List().RunCursorCommand(cmAdd);
+    }
+    window->List().EditType = "BC547";
+    window->List().EditNotes = "PNP";
+    {
+        ModalAnswer answer(pressF1);
+        EXPECT_EQ(AskBeforeMerge(window, window->List(), 0), TMergeAnswer::Cancel);
+        EXPECT_TRUE(answer.Answered());
+        EXPECT_EQ(seen, "MergeWarning adding.html#");
+    }
+    ASSERT_TRUE(window->close());
+    QApplication::processEvents();
+    ASSERT_TRUE(QFileInfo(file).size() > 0);
+
+    // Another program writes to the file while its window is open.
+    window = open();
+    {
+        QFile other(file);
+        ASSERT_TRUE(other.open(QIODevice::Append));
+        other.write("more");
+    }
+    {
+        ModalAnswer answer(pressF1);
+        ASSERT_TRUE(window->close());
+        EXPECT_TRUE(answer.Answered());
+        EXPECT_EQ(seen, "BackupKept gettingstarted.html#changed");
+    }
+    QApplication::processEvents();
+
+    // A file cut short: message 10 when it opens, the backup when it closes.
+    ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() - 3));
+    {
+        ModalAnswer damaged([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
+        window = open();
+        EXPECT_TRUE(damaged.Answered());
+    }
+    {
+        ModalAnswer answer(pressF1);
+        ASSERT_TRUE(window->close());
+        EXPECT_TRUE(answer.Answered());
+        EXPECT_EQ(seen, "BackupKept gettingstarted.html#damaged");
+    }
     HelpWindow::Instance().close();
 }

@@ -156,6 +156,15 @@ TEST(Startup, NineDialogsAreCreatedHiddenInOrderAndDestroyed)
         EXPECT_TRUE(Listing && ColorWizard && AboutBox);
         // Their controls are built on first use, not at start-up.
         EXPECT_EQ(Tipo1AddDlg->findChild<QWidget*>("Edit1"), nullptr);
+        EXPECT_EQ(Listing->findChild<QWidget*>("StringGrid1"), nullptr);
+        EXPECT_EQ(ColorWizard->findChild<QWidget*>("Band1"), nullptr);
+        for (const TLazyDialog* dialog :
+             {static_cast<TLazyDialog*>(Tipo1AddDlg), static_cast<TLazyDialog*>(Tipo2AddDlg),
+              static_cast<TLazyDialog*>(Tipo3AddDlg), static_cast<TLazyDialog*>(Tipo4AddDlg),
+              static_cast<TLazyDialog*>(Tipo5AddDlg), static_cast<TLazyDialog*>(Tipo6AddDlg),
+              static_cast<TLazyDialog*>(Listing), static_cast<TLazyDialog*>(ColorWizard),
+              static_cast<TLazyDialog*>(AboutBox)})
+            EXPECT_FALSE(dialog->IsBuilt()) << dialog->metaObject()->className();
         EXPECT_EQ(AboutBox->findChild<QLabel*>("Version"), nullptr);
         EXPECT_EQ(AboutBox->windowTitle(), "About Vexal");
         AboutBox->EnsureBuilt();
