@@ -87,7 +87,7 @@ struct TButtonInfo
     const char* Hint;
     QKeyCombination Key;
 };
-constexpr std::array<TButtonInfo, 8> Buttons = {{
+constexpr std::array<TButtonInfo, TRecordWindow::BarButtonCount> Buttons = {{
     {"glyph-first", "Jump to the first record ", Qt::CTRL | Qt::Key_Home},
     {"glyph-previous", "Jump to the previous record", Qt::CTRL | Qt::Key_PageUp},
     {"glyph-add", "Add a new record", Qt::CTRL | Qt::Key_N},
@@ -97,16 +97,16 @@ constexpr std::array<TButtonInfo, 8> Buttons = {{
     {"glyph-find", "Find a record", Qt::CTRL | Qt::Key_F},
     {"glyph-list", "List all the records", Qt::CTRL | Qt::Key_L},
 }};
-constexpr int DeleteButton = 3;
 
 // The button of the bar that takes the keyboard when button `from` is disabled:
 // the nearest enabled one, the left one of two as near. Never Delete, so that a
 // key pressed again to walk on cannot delete a record.
-int NearestEnabledButton(int from, const std::array<bool, 8>& enabled)
+int NearestEnabledButton(int from, const std::array<bool, TRecordWindow::BarButtonCount>& enabled)
 {
     for (int distance = 1; distance < int(enabled.size()); ++distance) {
         for (const int at : {from - distance, from + distance}) {
-            if (at >= 0 && at < int(enabled.size()) && at != DeleteButton && enabled[size_t(at)])
+            if (at >= 0 && at < int(enabled.size()) && at != TRecordWindow::BarDelete &&
+                enabled[size_t(at)])
                 return at;
         }
     }
@@ -483,7 +483,7 @@ void TRecordWindow::BuildControls()
     auto* bar = new QHBoxLayout(Panel1);
     bar->setContentsMargins(4, 3, 4, 3);
     bar->setSpacing(2);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < BarButtonCount; ++i) {
         auto* button = new QToolButton(Panel1);
         button->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 1));
         button->setAutoRaise(true);
@@ -541,17 +541,21 @@ void TRecordWindow::BuildControls()
     if (ComboBox1)
         ComboBox1->lineEdit()->installEventFilter(textKeys);
 
-    connect(SpeedButton[0], &QToolButton::clicked, this, [this] { RunCursorCommand(cmFirst); });
-    connect(SpeedButton[1], &QToolButton::clicked, this, [this] { RunCursorCommand(cmPrevious); });
-    connect(SpeedButton[2], &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
-    connect(SpeedButton[3], &QToolButton::clicked, this, [this] { DeleteCurrentRecord(); });
-    connect(SpeedButton[4], &QToolButton::clicked, this, [this] { RunCursorCommand(cmNext); });
-    connect(SpeedButton[5], &QToolButton::clicked, this, [this] { RunCursorCommand(cmLast); });
-    connect(SpeedButton[6], &QToolButton::clicked, this, [this] {
+    connect(SpeedButton[BarFirst], &QToolButton::clicked, this,
+            [this] { RunCursorCommand(cmFirst); });
+    connect(SpeedButton[BarPrevious], &QToolButton::clicked, this,
+            [this] { RunCursorCommand(cmPrevious); });
+    connect(SpeedButton[BarAdd], &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+    connect(SpeedButton[BarDelete], &QToolButton::clicked, this, [this] { DeleteCurrentRecord(); });
+    connect(SpeedButton[BarNext], &QToolButton::clicked, this,
+            [this] { RunCursorCommand(cmNext); });
+    connect(SpeedButton[BarLast], &QToolButton::clicked, this,
+            [this] { RunCursorCommand(cmLast); });
+    connect(SpeedButton[BarFind], &QToolButton::clicked, this, [this] {
         if (list)
             FindRecord(*this);
     });
-    connect(SpeedButton[7], &QToolButton::clicked, this, [this] {
+    connect(SpeedButton[BarList], &QToolButton::clicked, this, [this] {
         if (!list)
             return;
         if (ListingStoresCurrentRecord(list->Kind()))
@@ -684,13 +688,13 @@ void TRecordWindow::ShowRecord()
 
     const int n = list->Count();
     const int c = list->CurrentIndex;
-    std::array<bool, 8> enabled{};
+    std::array<bool, BarButtonCount> enabled{};
     Panel3->setText(QStringLiteral("%1:%2").arg(c + 1).arg(n));
-    enabled[2] = n - 1 < RecordLimit;
-    enabled[0] = enabled[1] = c > 0 && n > 1;
-    enabled[4] = enabled[5] = c < n - 1 && n > 1;
+    enabled[BarAdd] = n - 1 < RecordLimit;
+    enabled[BarFirst] = enabled[BarPrevious] = c > 0 && n > 1;
+    enabled[BarNext] = enabled[BarLast] = c < n - 1 && n > 1;
     // Delete, find and list all exactly while the list holds a record.
-    enabled[3] = enabled[6] = enabled[7] = n > 0;
+    enabled[BarDelete] = enabled[BarFind] = enabled[BarList] = n > 0;
     EnableButtons(enabled);
     if (n > 0) {
         list->LoadCurrentRecord();
@@ -699,7 +703,7 @@ void TRecordWindow::ShowRecord()
     ShowPendingMessages();
 }
 
-void TRecordWindow::EnableButtons(const std::array<bool, 8>& enabled)
+void TRecordWindow::EnableButtons(const std::array<bool, BarButtonCount>& enabled)
 {
     // A button that had the keyboard keeps it while it stays enabled; one that
     // is disabled hands it to its nearest enabled neighbour first (disabling it

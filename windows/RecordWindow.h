@@ -41,6 +41,19 @@ class TRecordWindow : public QMdiSubWindow
 public:
     ~TRecordWindow() override;
 
+    // The buttons of the bar, left to right: SpeedButton1 .. SpeedButton8.
+    enum BarButton : uint8_t {
+        BarFirst,
+        BarPrevious,
+        BarAdd,
+        BarDelete,
+        BarNext,
+        BarLast,
+        BarFind,
+        BarList,
+        BarButtonCount
+    };
+
     uint8_t Category() const { return category; }
     uint8_t Kind() const { return kind; }
     // The value notation of this window's category (NoNotation for kinds 1, 3, 6, 7).
@@ -91,7 +104,7 @@ private:
     void ShowPendingMessages();
     void ShowKey();
     void ShowFields();
-    void EnableButtons(const std::array<bool, 8>& enabled);
+    void EnableButtons(const std::array<bool, BarButtonCount>& enabled);
 
     const TWindowKind& Layout() const;
 
@@ -109,7 +122,7 @@ private:
     QFrame* Panel2 = nullptr;
     QLabel* Panel3 = nullptr;
     QLabel* Panel4 = nullptr;
-    QToolButton* SpeedButton[8] = {};
+    QToolButton* SpeedButton[BarButtonCount] = {};
     QLineEdit* Edit1 = nullptr;
     TSpinField* SpinEdit1 = nullptr;
     TSpinField* SpinEdit2 = nullptr;
