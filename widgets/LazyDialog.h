@@ -11,6 +11,7 @@ public:
 
     // Builds the controls unless they are built already.
     void EnsureBuilt();
+    bool IsBuilt() const { return built; }
 
     void setVisible(bool visible) override;
 
