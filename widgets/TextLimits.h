@@ -7,9 +7,6 @@
 class QLineEdit;
 class QPlainTextEdit;
 
-// A value is typed in at most this many characters (4K7, 2N2 ...).
-inline constexpr int ValueChars = 15;
-
 // A line edit's validator that refuses input whose UTF-8 form is longer than
 // `maxBytes` and, when asked, turns every letter into upper case while it is typed.
 class TStoredTextValidator : public QValidator

@@ -30,6 +30,7 @@
 #include "dialogs/Listing.h"
 #include "store/Categories.h"
 #include "store/Messages.h"
+#include "store/PartCheck.h"
 #include "store/Records.h"
 #include "store/ValueCodec.h"
 #include "widgets/Accessible.h"
@@ -47,36 +48,28 @@
 #include "windows/Find.h"
 #include "windows/SearchedLists.h"
 
-// What differs between the seven window kinds.
-enum class TKeyField { Type, Value, Name };
-
+// What differs between the seven window kinds beyond their kind's fields
+// (Records.h): the designed layout.
 struct TWindowKind
 {
     int ClientWidth;
     int ClientHeight;
-    TKeyField Key;
-    bool KeyUpperCase;
-    bool Amount;
-    bool Voltage;
-    bool Notes;               // Memo1 holds EditNotes
-    const char* WattageFrame; // object name of the wattage frame, or nullptr
+    const char* WattageFrame; // object name of the wattage frame (kinds with a wattage)
     int AmountBefore;         // what the amount field shows before any record
-    int VoltageBefore;
+    int VoltageBefore;        // the same of the voltage field (kinds with a voltage)
+    int BarHelpContext;       // of the button bar, 0 for none
 };
 
 namespace {
 constexpr std::array<TWindowKind, 7> WindowKinds = {{
-    {340, 259, TKeyField::Type, true, true, false, true, nullptr, 0, 0},
-    {340, 259, TKeyField::Value, true, true, false, false, "RadioGroup1", 0, 0},
-    {340, 259, TKeyField::Type, true, true, false, false, "RadioGroup1", 0, 0},
-    {331, 209, TKeyField::Value, false, true, true, false, nullptr, 1, 0},
-    {340, 259, TKeyField::Value, false, true, false, true, nullptr, 0, 0},
-    {352, 303, TKeyField::Type, true, true, true, false, "GroupBox1", 0, 1},
-    {377, 289, TKeyField::Name, true, false, false, false, nullptr, 0, 0},
+    {340, 259, nullptr, 0, 0, 5},
+    {340, 259, "RadioGroup1", 0, 0, 0},
+    {340, 259, "RadioGroup1", 0, 0, 0},
+    {331, 209, nullptr, 1, 0, 0},
+    {340, 259, nullptr, 0, 0, 0},
+    {352, 303, "GroupBox1", 0, 1, 0},
+    {377, 289, nullptr, 0, 0, 0},
 }};
-
-// A schematic's name is typed in up to 30 bytes; a stored one may hold 50.
-constexpr std::size_t NameTypedBytes = 30;
 
 const char* const LoadingText = "Loading records. This may take a while...";
 const char* const SavingText = "Saving records. This may take a while...";
@@ -329,6 +322,11 @@ const TWindowKind& TRecordWindow::Layout() const
     return WindowKinds.at(kind - 1);
 }
 
+const TKindInfo& TRecordWindow::Info() const
+{
+    return KindInfo(kind);
+}
+
 int TRecordWindow::Notation() const
 {
     return CategoryNotation(category);
@@ -352,6 +350,7 @@ void TRecordWindow::FormCreate()
 void TRecordWindow::BuildControls()
 {
     const TWindowKind& k = Layout();
+    const TKindInfo& info = Info();
     client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
     client->setFixedSize(k.ClientWidth, k.ClientHeight);
@@ -383,33 +382,35 @@ void TRecordWindow::BuildControls()
     Edit1 = new QLineEdit(Bevel1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
-    switch (k.Key) {
-    case TKeyField::Type:
-        LimitLineEdit(Edit1, TypeLimit, true, static_cast<int>(TypeLimit));
+    switch (info.Key) {
+    case Field::Type:
+        LimitLineEdit(Edit1, TypeLimit, info.KeyTypedUpperCase, static_cast<int>(TypeLimit));
         Edit1->setEnabled(false);
         addLabel(QStringLiteral("&Type:"), Edit1);
         break;
-    case TKeyField::Value:
-        LimitLineEdit(Edit1, ValueChars, k.KeyUpperCase, ValueChars);
+    case Field::Value:
+        LimitLineEdit(Edit1, PartValueChars, info.KeyTypedUpperCase,
+                      static_cast<int>(PartValueChars));
         Edit1->setEnabled(false);
         addLabel(QStringLiteral("&Value:"), Edit1);
         break;
-    case TKeyField::Name:
+    case Field::Name:
+    default:
         // A stored name may hold up to 50 bytes; a new one is typed with up to 30.
-        LimitLineEdit(Edit1, NameTypedBytes, true, static_cast<int>(NameLimit));
+        LimitLineEdit(Edit1, TypedNameLimit, info.KeyTypedUpperCase, static_cast<int>(NameLimit));
         addLabel(QStringLiteral("&Name:"), Edit1);
         break;
     }
     fields->addWidget(Edit1, row++, 1);
     tabOrder << Edit1;
 
-    if (k.Amount) {
+    if (info.Has(Field::Amount)) {
         SpinEdit1 = NewAmountField(k.AmountBefore, Bevel1);
         addLabel(QStringLiteral("&Amount:"), SpinEdit1);
         fields->addWidget(SpinEdit1, row++, 1, Qt::AlignLeft);
         tabOrder << SpinEdit1;
     }
-    if (k.Voltage) {
+    if (info.Has(Field::Voltage)) {
         SpinEdit2 = NewVoltageField(k.VoltageBefore, Bevel1);
         addLabel(QStringLiteral("&Voltage (V):"), SpinEdit2);
         fields->addWidget(SpinEdit2, row++, 1, Qt::AlignLeft);
@@ -427,11 +428,13 @@ void TRecordWindow::BuildControls()
         tabOrder << memo;
         return memo;
     };
-    if (k.Notes)
-        Memo1 = addMemo("Memo1", QStringLiteral("&Notes:"));
-    if (k.Key == TKeyField::Name) {
+    if (info.Has(Field::Description)) {
         Memo1 = addMemo("Memo1", QStringLiteral("&Description:"));
         Memo2 = addMemo("Memo2", QStringLiteral("&Notes:"));
+    } else if (info.Has(Field::Notes)) {
+        Memo1 = addMemo("Memo1", QStringLiteral("&Notes:"));
+    }
+    if (info.Has(Field::Filename)) {
 
         ComboBox1 = new TDocumentComboBox(Bevel1);
         ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -453,7 +456,7 @@ void TRecordWindow::BuildControls()
         tabOrder << ComboBox1 << SpeedButton11;
     }
 
-    if (k.WattageFrame) {
+    if (info.HasWattage()) {
         auto* frame = new QGroupBox(QStringLiteral(" &Wattage "), Bevel1);
         frame->setObjectName(QString::fromLatin1(k.WattageFrame));
         frame->setAccessibleName(QStringLiteral("Wattage"));
@@ -478,8 +481,8 @@ void TRecordWindow::BuildControls()
     Panel1 = new QFrame(client);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    if (kind == 1)
-        Panel1->setProperty("helpContext", 5);
+    if (k.BarHelpContext)
+        Panel1->setProperty("helpContext", k.BarHelpContext);
     auto* bar = new QHBoxLayout(Panel1);
     bar->setContentsMargins(4, 3, 4, 3);
     bar->setSpacing(2);
@@ -639,14 +642,15 @@ void TRecordWindow::FormShow()
 
 void TRecordWindow::ShowKey()
 {
-    switch (Layout().Key) {
-    case TKeyField::Type:
+    switch (Info().Key) {
+    case Field::Type:
         ShowText(Edit1, StoredToText(list->EditType));
         break;
-    case TKeyField::Value:
+    case Field::Value:
         Edit1->setText(QString::fromStdString(ValueCodeToStr(list->EditValue, Notation())));
         break;
-    case TKeyField::Name:
+    case Field::Name:
+    default:
         ShowText(Edit1, StoredToText(list->EditName));
         shownName = {list->EditName, Edit1->text()};
         break;
@@ -664,7 +668,7 @@ void TRecordWindow::ShowFields()
         ShowMemoText(memo, StoredToMemoText(bytes));
         shown = {bytes, memo->toPlainText()};
     };
-    if (kind == 7) {
+    if (Info().Has(Field::Description)) {
         showMemo(Memo1, list->EditDescription, shownMemo1);
         showMemo(Memo2, list->EditNotes, shownMemo2);
         ShowText(ComboBox1->lineEdit(), StoredToText(list->EditFilename));
@@ -683,7 +687,7 @@ void TRecordWindow::ShowRecord()
     if (!list)
         return;
     const TListChangeReport changed(category);
-    if (kind == 7 && newSchematicMode)
+    if (Info().HasInPlaceAdd() && newSchematicMode)
         FinishNewSchematic();
 
     const int n = list->Count();
@@ -743,7 +747,7 @@ void TRecordWindow::StoreRecord()
         }
         list->EditWattage = flags;
     }
-    if (kind == 7) {
+    if (Info().Has(Field::Description)) {
         list->EditDescription = StoredFromMemo(Memo1, shownMemo1.bytes, shownMemo1.text);
         list->EditNotes = StoredFromMemo(Memo2, shownMemo2.bytes, shownMemo2.text);
         list->EditFilename = StoredFromLine(ComboBox1->currentText(), shownFilename.bytes,
@@ -767,7 +771,7 @@ void TRecordWindow::RunCursorCommand(uint8_t command)
 {
     if (!list)
         return;
-    if (kind == 7 && newSchematicMode && (command == cmPrevious || command == cmNext))
+    if (Info().HasInPlaceAdd() && newSchematicMode && (command == cmPrevious || command == cmNext))
         ShowRecord();
     StoreRecord();
     list->RunCursorCommand(command);
@@ -778,7 +782,7 @@ void TRecordWindow::SpeedButton3Click()
 {
     if (!list)
         return;
-    if (kind == 7) {
+    if (Info().HasInPlaceAdd()) {
         AddNewSchematic();
         return;
     }

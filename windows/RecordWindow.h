@@ -107,6 +107,7 @@ private:
     void EnableButtons(const std::array<bool, BarButtonCount>& enabled);
 
     const TWindowKind& Layout() const;
+    const TKindInfo& Info() const;
 
     // A text control as last shown: the stored bytes and the text the control gave
     // back for them, so that an unchanged text goes back to the record as it was read.
