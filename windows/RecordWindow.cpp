@@ -33,8 +33,8 @@
 #include "store/PartCheck.h"
 #include "store/Records.h"
 #include "store/ValueCodec.h"
-#include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
+#include "widgets/FieldRow.h"
 #include "widgets/HelpRequest.h"
 #include "widgets/Icons.h"
 #include "widgets/Logging.h"
@@ -43,6 +43,7 @@
 #include "widgets/StatusLine.h"
 #include "widgets/StoredText.h"
 #include "widgets/TextLimits.h"
+#include "widgets/WattageBoxes.h"
 #include "windows/DocumentComboBox.h"
 #include "windows/DocumentLink.h"
 #include "windows/Find.h"
@@ -371,14 +372,6 @@ void TRecordWindow::BuildControls()
     int row = 0;
     QList<QWidget*> tabOrder;
 
-    auto addLabel = [&](const QString& caption, QWidget* buddy, Qt::Alignment align = {}) {
-        auto* label = new QLabel(caption, Bevel1);
-        label->setBuddy(buddy);
-        buddy->setAccessibleName(AccessibleCaption(caption));
-        fields->addWidget(label, row, 0, align | Qt::AlignLeft);
-        return label;
-    };
-
     Edit1 = new QLineEdit(Bevel1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
@@ -386,19 +379,19 @@ void TRecordWindow::BuildControls()
     case Field::Type:
         LimitLineEdit(Edit1, TypeLimit, info.KeyTypedUpperCase, static_cast<int>(TypeLimit));
         Edit1->setEnabled(false);
-        addLabel(QStringLiteral("&Type:"), Edit1);
+        AddFieldLabel(fields, row, QStringLiteral("&Type:"), Edit1);
         break;
     case Field::Value:
         LimitLineEdit(Edit1, PartValueChars, info.KeyTypedUpperCase,
                       static_cast<int>(PartValueChars));
         Edit1->setEnabled(false);
-        addLabel(QStringLiteral("&Value:"), Edit1);
+        AddFieldLabel(fields, row, QStringLiteral("&Value:"), Edit1);
         break;
     case Field::Name:
     default:
         // A stored name may hold up to 50 bytes; a new one is typed with up to 30.
         LimitLineEdit(Edit1, TypedNameLimit, info.KeyTypedUpperCase, static_cast<int>(NameLimit));
-        addLabel(QStringLiteral("&Name:"), Edit1);
+        AddFieldLabel(fields, row, QStringLiteral("&Name:"), Edit1);
         break;
     }
     fields->addWidget(Edit1, row++, 1);
@@ -406,14 +399,12 @@ void TRecordWindow::BuildControls()
 
     if (info.Has(Field::Amount)) {
         SpinEdit1 = NewAmountField(k.AmountBefore, Bevel1);
-        addLabel(QStringLiteral("&Amount:"), SpinEdit1);
-        fields->addWidget(SpinEdit1, row++, 1, Qt::AlignLeft);
+        AddFieldRow(fields, row++, QStringLiteral("&Amount:"), SpinEdit1, Qt::AlignLeft);
         tabOrder << SpinEdit1;
     }
     if (info.Has(Field::Voltage)) {
         SpinEdit2 = NewVoltageField(k.VoltageBefore, Bevel1);
-        addLabel(QStringLiteral("&Voltage (V):"), SpinEdit2);
-        fields->addWidget(SpinEdit2, row++, 1, Qt::AlignLeft);
+        AddFieldRow(fields, row++, QStringLiteral("&Voltage (V):"), SpinEdit2, Qt::AlignLeft);
         tabOrder << SpinEdit2;
     }
 
@@ -422,8 +413,7 @@ void TRecordWindow::BuildControls()
         memo->setObjectName(QString::fromLatin1(name));
         memo->setTabChangesFocus(true);
         LimitMemo(memo, NotesLimit);
-        addLabel(caption, memo, Qt::AlignTop);
-        fields->addWidget(memo, row, 1);
+        AddFieldRow(fields, row, caption, memo, Qt::Alignment{}, Qt::AlignTop);
         fields->setRowStretch(row++, 1);
         tabOrder << memo;
         return memo;
@@ -451,26 +441,17 @@ void TRecordWindow::BuildControls()
         fileRow->setSpacing(2);
         fileRow->addWidget(ComboBox1, 1);
         fileRow->addWidget(SpeedButton11);
-        addLabel(QStringLiteral("&Filename:"), ComboBox1);
-        fields->addLayout(fileRow, row++, 1);
+        AddFieldRow(fields, row++, QStringLiteral("&Filename:"), ComboBox1, fileRow);
         tabOrder << ComboBox1 << SpeedButton11;
     }
 
     if (info.HasWattage()) {
-        auto* frame = new QGroupBox(QStringLiteral(" &Wattage "), Bevel1);
-        frame->setObjectName(QString::fromLatin1(k.WattageFrame));
-        frame->setAccessibleName(QStringLiteral("Wattage"));
-        auto* grid = new QGridLayout(frame);
-        grid->setContentsMargins(10, 4, 10, 6);
-        grid->setVerticalSpacing(2);
-        for (int i = 0; i < 8; ++i) {
-            CheckBox[i] = new QCheckBox(QString::fromLatin1(WattageCaptions[i]), frame);
-            CheckBox[i]->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
-            CheckBox[i]->setAccessibleName(QString::fromLatin1(WattageCaptions[i]));
-            grid->addWidget(CheckBox[i], i % 3, i / 3);
-            tabOrder << CheckBox[i];
-        }
-        fields->addWidget(frame, row, 0, 1, 2);
+        Wattage = new TWattageBoxes(QStringLiteral(" &Wattage "), Bevel1);
+        Wattage->setObjectName(QString::fromLatin1(k.WattageFrame));
+        Wattage->Grid()->setContentsMargins(10, 4, 10, 6);
+        for (QCheckBox* box : Wattage->Boxes())
+            tabOrder << box;
+        fields->addWidget(Wattage, row, 0, 1, 2);
         fields->setRowStretch(row++, 1);
     } else if (!Memo1) {
         fields->setRowStretch(row++, 1);
@@ -676,10 +657,8 @@ void TRecordWindow::ShowFields()
     } else if (Memo1) {
         showMemo(Memo1, list->EditNotes, shownMemo1);
     }
-    if (CheckBox[0]) {
-        for (int i = 0; i < 8; ++i)
-            CheckBox[i]->setChecked((list->EditWattage >> i) & 1);
-    }
+    if (Wattage)
+        Wattage->SetFlags(list->EditWattage);
 }
 
 void TRecordWindow::ShowRecord()
@@ -739,14 +718,8 @@ void TRecordWindow::StoreRecord()
         list->EditAmount = ToInt16(SpinEdit1->Number());
     if (SpinEdit2)
         list->EditVoltage = ToInt16(SpinEdit2->Number());
-    if (CheckBox[0]) {
-        uint8_t flags = 0;
-        for (int i = 0; i < 8; ++i) {
-            if (CheckBox[i]->isChecked())
-                flags |= static_cast<uint8_t>(1u << i);
-        }
-        list->EditWattage = flags;
-    }
+    if (Wattage)
+        list->EditWattage = Wattage->Flags();
     if (Info().Has(Field::Description)) {
         list->EditDescription = StoredFromMemo(Memo1, shownMemo1.bytes, shownMemo1.text);
         list->EditNotes = StoredFromMemo(Memo2, shownMemo2.bytes, shownMemo2.text);

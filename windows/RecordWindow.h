@@ -24,7 +24,6 @@
 #include "dialogs/MergeQuestion.h"
 #include "store/RecordList.h"
 
-class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -32,6 +31,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
 class TSpinField;
+class TWattageBoxes;
 class TDocumentComboBox;
 struct TWindowKind;
 
@@ -131,7 +131,7 @@ private:
     QPlainTextEdit* Memo2 = nullptr;
     TDocumentComboBox* ComboBox1 = nullptr;
     QToolButton* SpeedButton11 = nullptr;
-    QCheckBox* CheckBox[8] = {};
+    TWattageBoxes* Wattage = nullptr;
 
     ShownText shownName, shownMemo1, shownMemo2, shownFilename;
 
