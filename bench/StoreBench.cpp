@@ -8,7 +8,9 @@
 #include "store/Categories.h"
 #include "store/CategorySearch.h"
 #include "store/Messages.h"
+#include "store/RecordCsv.h"
 #include "store/RecordList.h"
+#include "store/ShoppingList.h"
 #include "store/ValueCodec.h"
 
 #include <benchmark/benchmark.h>
@@ -693,6 +695,78 @@ void SearchIndexMatch(benchmark::State& state, int count)
         state.SkipWithError("the match found other records");
 }
 
+// --- CSV: export, import, the shopping list -----------------------------------
+
+constexpr int CsvRows = TRecordList::MaxListSize;
+
+std::string ExportedText(benchmark::State& state, int kind)
+{
+    PlaceDataFile(kind, CsvRows, FileOrder::Key);
+    auto list = NewList(kind);
+    list->LoadDataFile();
+    if (!Loaded(state, *list, CsvRows))
+        return {};
+    return RecordsCsvText(*list);
+}
+
+void CsvExport(benchmark::State& state, int kind)
+{
+    PlaceDataFile(kind, CsvRows, FileOrder::Key);
+    auto list = NewList(kind);
+    list->LoadDataFile();
+    if (!Loaded(state, *list, CsvRows))
+        return;
+    for (auto _ : state)
+        ExportRecords(*list, "export.csv");
+}
+
+// Checks every row into a preview and applies it to an empty list: an import of
+// a whole category.
+void CsvImport(benchmark::State& state, int kind)
+{
+    const std::string text = ExportedText(state, kind);
+    if (text.empty())
+        return;
+    for (auto _ : state) {
+        auto list = NewList(kind);
+        const TImportPreview preview = PreviewImportText(text, list->CategoryIndex, list.get());
+        const TAddOutcome outcome = ApplyImport(*list, preview);
+        if (outcome.Added != CsvRows) {
+            state.SkipWithError("the import did not add every row");
+            break;
+        }
+    }
+}
+
+// Opens a shopping list of `rows` rows from its file.
+void ShoppingOpen(benchmark::State& state, int rows)
+{
+    std::vector<TShoppingRow> list;
+    for (int i = 0; i < rows; ++i) {
+        const uint8_t category = static_cast<uint8_t>(i % CategoryCount);
+        TShoppingRow row;
+        row.Category = category;
+        if (Categories[category].Notation == NoNotation) {
+            row.Part = row.Key = "PART" + std::to_string(i);
+        } else {
+            row.Code = static_cast<int16_t>(1000 * (i % 10) + 1 + i / 10 % 999);
+            row.Part = ValueCodeToStr(row.Code, Categories[category].Notation);
+        }
+        row.Quantity = static_cast<int16_t>(1 + i % 50);
+        row.Notes = i % 3 ? "" : "from the \"spares\" drawer, second row";
+        row.Added = "2024-05-17";
+        list.push_back(std::move(row));
+    }
+    WriteWholeFile(ShoppingFileName, ShoppingCsvText(list));
+    for (auto _ : state) {
+        TShoppingList shopping;
+        if (!shopping.Load().Complete() || shopping.Count() != static_cast<size_t>(rows)) {
+            state.SkipWithError("the shopping list did not load whole");
+            break;
+        }
+    }
+}
+
 } // namespace
 
 void RegisterStoreBenchmarks()
@@ -743,6 +817,18 @@ void RegisterStoreBenchmarks()
         benchmark::RegisterBenchmark(("add_merge" + tail).c_str(), AddMerge, kind)->UseRealTime();
         benchmark::RegisterBenchmark(("add_insert" + tail).c_str(), AddInsert, kind)->UseRealTime();
     }
+    for (int kind : FileKinds) {
+        const std::string tail = "/k" + std::to_string(kind) + "/n" + std::to_string(CsvRows);
+        benchmark::RegisterBenchmark(("csv_export" + tail).c_str(), CsvExport, kind)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("csv_import" + tail).c_str(), CsvImport, kind)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("shopping_open/n2000", ShoppingOpen, 2000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     for (int notation : {0, 2}) {
         const std::string tail = "/notation" + std::to_string(notation);
         benchmark::RegisterBenchmark(("codec_to_str" + tail).c_str(), CodeToStr, notation)

@@ -1,18 +1,22 @@
 // Writes the seed corpora of the fuzz targets: fuzz_seeds <folder> makes
 // <folder>/datafile (a data file of every kind with records at the text limits,
-// an empty list, damaged files) and <folder>/valuecodec (typed values in each
-// notation, and wizard codes).
+// an empty list, damaged files), <folder>/valuecodec (typed values in each
+// notation, and wizard codes) and <folder>/csv (an export of every kind and a
+// shopping list, behind the byte that picks the category).
 
 #include "store/Categories.h"
 #include "store/Messages.h"
+#include "store/RecordCsv.h"
 #include "store/RecordList.h"
 #include "store/Records.h"
+#include "store/ShoppingList.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -67,6 +71,7 @@ int main(int argc, char** argv)
     const fs::path out = fs::absolute(argv[1]);
     fs::create_directories(out / "datafile");
     fs::create_directories(out / "valuecodec");
+    fs::create_directories(out / "csv");
     const fs::path work = out / "work";
     fs::create_directories(work);
     fs::current_path(work);
@@ -87,6 +92,24 @@ int main(int argc, char** argv)
         more[6] = 5; // the header promises five records
         seed("datafile", "kind" + k + "-promises-more", more);
     }
+    for (uint8_t category = 0; category < CategoryCount; ++category) {
+        const uint8_t kind = Categories[category].Kind;
+        SavedList(kind, 3);
+        auto list = CreateRecordList(kind);
+        list->CategoryIndex = 0;
+        while (Categories[list->CategoryIndex].Kind != kind)
+            ++list->CategoryIndex;
+        list->LoadDataFile();
+        list->CategoryIndex = category;
+        seed("csv", "export-" + std::to_string(category),
+             std::string(1, char(category)) + RecordsCsvText(*list));
+    }
+    std::vector<TShoppingRow> rows = {
+        {0, "74HC00", "74HC00", 0, 3, "quoted \"notes\",\r\nline two", "2024-05-17"},
+        {10, "4K70", "", 2047, 32767, "", ""},
+        {17, "PSU", "PSU", 0, 1, "\xC3\xA4", "2024-02-29"}};
+    seed("csv", "shopping", std::string(1, char(0)) + ShoppingCsvText(rows));
+
     // The two worked examples of the format.
     const std::string kind1 = {0x19, 0x05, 0x10, 0x27, char(0xE8), 0x03, 0x01, 0x00,
                                0x37, 0x34, 0x30, 0x30, 0x00, 0x0C, 0x00, 0x00};

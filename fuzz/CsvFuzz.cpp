@@ -1,0 +1,99 @@
+// Fuzz target: the input is a CSV file. Its first byte picks the category; the
+// rest is read as an import into that category and as the shopping list. Nothing
+// may crash, and what is read must come back the same through the writer: the
+// records an import takes, exported and imported again, are the same records
+// with no line refused, and export them again gives the same text; the shopping
+// rows read, written and read again are the same rows.
+
+#include "FuzzSupport.h"
+
+#include "store/Categories.h"
+#include "store/CsvFile.h"
+#include "store/Messages.h"
+#include "store/RecordCsv.h"
+#include "store/ShoppingList.h"
+
+#include <cstdint>
+#include <fstream>
+
+namespace {
+
+std::unique_ptr<TRecordList> EmptyList(uint8_t category)
+{
+    auto list = CreateRecordList(Categories[category].Kind);
+    list->CategoryIndex = category;
+    return list;
+}
+
+void ImportRoundTrip(uint8_t category, std::string_view text)
+{
+    auto first = EmptyList(category);
+    TImportPreview preview;
+    try {
+        preview = PreviewImportText(text, category, first.get());
+    } catch (const ECsvFile&) {
+        return;
+    }
+    FUZZ_CHECK(preview.NewRecords + preview.Merges == static_cast<int>(preview.Rows.size()));
+    const TAddOutcome outcome = ApplyImport(*first, preview);
+    FUZZ_CHECK(outcome.Added == preview.NewRecords && outcome.Merged == preview.Merges);
+    FUZZ_CHECK(outcome.Refused.empty());
+    FUZZ_CHECK(first->Count() == preview.NewRecords);
+
+    const std::string exported = RecordsCsvText(*first);
+    auto second = EmptyList(category);
+    const TImportPreview again = PreviewImportText(exported, category, second.get());
+    FUZZ_CHECK(again.Refused.empty());
+    FUZZ_CHECK(again.Merges == 0);
+    ApplyImport(*second, again);
+    FUZZ_CHECK(Dump(*second) == Dump(*first));
+    FUZZ_CHECK(RecordsCsvText(*second) == exported);
+}
+
+bool SameRows(const std::vector<TShoppingRow>& a, const std::vector<TShoppingRow>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].Category != b[i].Category || a[i].Part != b[i].Part || a[i].Key != b[i].Key ||
+            a[i].Code != b[i].Code || a[i].Quantity != b[i].Quantity || a[i].Notes != b[i].Notes ||
+            a[i].Added != b[i].Added)
+            return false;
+    return true;
+}
+
+void ShoppingRoundTrip(std::string_view text)
+{
+    EmptyWorkingFolder();
+    {
+        std::ofstream out(ShoppingFileName, std::ios::binary);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    TShoppingList list;
+    list.Load();
+    const std::vector<TShoppingRow> rows = list.Rows();
+    const std::string written = ShoppingCsvText(rows);
+    std::ofstream(ShoppingFileName, std::ios::binary | std::ios::trunc) << written;
+    TShoppingList again;
+    FUZZ_CHECK(again.Load().Complete());
+    FUZZ_CHECK(SameRows(again.Rows(), rows));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool entered = [] {
+        EnterPrivateFolder();
+        InstallMessagePresenter([](uint8_t) {});
+        return true;
+    }();
+    (void)entered;
+    if (size == 0)
+        return 0;
+    const uint8_t category = data[0] % CategoryCount;
+    const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    ImportRoundTrip(category, text);
+    ShoppingRoundTrip(text);
+    return 0;
+}

@@ -1,0 +1,157 @@
+#include "store/RecordAdd.h"
+
+#include "store/Categories.h"
+#include "store/Messages.h"
+
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+const std::string& KeyText(const TKindInfo& info, const TRecordFields& item)
+{
+    return info.Key == Field::Name ? item.Name : item.Type;
+}
+
+bool FindItemKey(TRecordList& list, const TRecordFields& item)
+{
+    const TKindInfo& info = list.Info();
+    return info.KeyIsText() ? list.FindKey(KeyText(info, item)) : list.FindKey(item.Value);
+}
+
+// The fields of `item` in `fields` into the edit buffer.
+void FillEditBuffer(TRecordList& list, const TRecordFields& item, const TFieldSelection& fields)
+{
+    if (fields.Has(Field::Type))
+        list.EditType = item.Type;
+    if (fields.Has(Field::Name))
+        list.EditName = item.Name;
+    if (fields.Has(Field::Notes))
+        list.EditNotes = item.Notes;
+    if (fields.Has(Field::Description))
+        list.EditDescription = item.Description;
+    if (fields.Has(Field::Filename))
+        list.EditFilename = item.Filename;
+    if (fields.Has(Field::Value))
+        list.EditValue = item.Value;
+    if (fields.Has(Field::Voltage))
+        list.EditVoltage = item.Voltage;
+    if (fields.Has(Field::Wattage))
+        list.EditWattage = item.Wattage;
+    list.EditAmount = item.Amount;
+}
+
+// The key of the record at the cursor, to find it again after the adds.
+struct TCursorKey
+{
+    std::string Text;
+    int16_t Value = 0;
+};
+
+std::optional<TCursorKey> CursorKey(TRecordList& list)
+{
+    if (list.CurrentIndex < 0 || list.CurrentIndex >= list.Count())
+        return std::nullopt;
+    list.LoadCurrentRecord();
+    const TKindInfo& info = list.Info();
+    if (!info.KeyIsText())
+        return TCursorKey{{}, list.EditValue};
+    return TCursorKey{info.Key == Field::Name ? list.EditName : list.EditType, 0};
+}
+
+} // namespace
+
+TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& items,
+                       const TFieldSelection& mergeTakes)
+{
+    TAddOutcome outcome;
+    const std::optional<TCursorKey> cursor = CursorKey(list);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TRecordFields& item = items[i];
+        const bool found = FindItemKey(list, item);
+        if (!found && list.Count() >= TRecordList::MaxListSize) {
+            outcome.Refused.push_back({i, "the category holds " +
+                                              std::to_string(TRecordList::MaxListSize) +
+                                              " records, as many as it can"});
+            continue;
+        }
+        if (found) {
+            // The record as it is, then what the merge takes from the item.
+            list.LoadCurrentRecord();
+            FillEditBuffer(list, item, mergeTakes);
+        } else {
+            FillEditBuffer(list, item, MergeAllFields);
+        }
+        const int before = list.Count();
+        list.RunCursorCommand(cmAdd);
+        if (StoreError == 13)
+            outcome.PassedRecordLimit = true;
+        if (found) {
+            ++outcome.Merged;
+        } else if (list.Count() > before) {
+            ++outcome.Added;
+        } else {
+            // Only a key with lower-case letters, which the folded search of the
+            // add does not find and the insert then meets as it is.
+            outcome.Refused.push_back({i, "the category holds this key in other letter case"});
+        }
+    }
+    list.CurrentIndex = 0;
+    if (cursor) {
+        const TRecordKey key{cursor->Text, cursor->Value};
+        int16_t index = 0;
+        if (list.SearchKey(key, index))
+            list.CurrentIndex = index;
+    }
+    if (list.Count() > 0)
+        list.LoadCurrentRecord();
+    StoreError = outcome.PassedRecordLimit ? 13 : 0;
+    return outcome;
+}
+
+TAddOutcome AddRecordsToFile(uint8_t category, const std::vector<TRecordFields>& items,
+                             const TFieldSelection& mergeTakes)
+{
+    if (CategoryWindowOpen.at(category))
+        throw std::logic_error("the window of " + std::string(Categories[category].Name) +
+                               " is open: add to its list");
+    auto list = CreateRecordList(Categories[category].Kind);
+    list->CategoryIndex = category;
+    list->LoadDataFile();
+    list->CurrentIndex = 0;
+    TAddOutcome outcome = AddRecords(*list, items, mergeTakes);
+    if (outcome.Added == 0 && outcome.Merged == 0)
+        return outcome;
+    list->SaveDataFile();
+    outcome.BackupPath = list->LastBackupPath();
+    return outcome;
+}
+
+namespace {
+std::vector<TRecordFields> StockFields(uint8_t kind, const std::vector<TStockItem>& items)
+{
+    const TKindInfo& info = KindInfo(kind);
+    std::vector<TRecordFields> fields(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (info.Key == Field::Name)
+            fields[i].Name = items[i].Text;
+        else if (info.KeyIsText())
+            fields[i].Type = items[i].Text;
+        else
+            fields[i].Value = items[i].Code;
+        fields[i].Amount = items[i].Amount;
+    }
+    return fields;
+}
+} // namespace
+
+TAddOutcome AddToStock(TRecordList& list, const std::vector<TStockItem>& items)
+{
+    return AddRecords(list, StockFields(list.Kind(), items), MergeAmountOnly);
+}
+
+TAddOutcome AddToStockFile(uint8_t category, const std::vector<TStockItem>& items)
+{
+    return AddRecordsToFile(category, StockFields(Categories.at(category).Kind, items),
+                            MergeAmountOnly);
+}

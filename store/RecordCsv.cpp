@@ -1,0 +1,560 @@
+#include "store/RecordCsv.h"
+
+#include "store/Categories.h"
+#include "store/PartCheck.h"
+#include "store/Records.h"
+#include "store/ValueCodec.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+// One column of the CSV form: the field it holds (Code: the value code as a
+// number) and the names it is known by, the first the one written.
+enum class TColumn : uint8_t {
+    Key,
+    Value,
+    Code,
+    Amount,
+    Notes,
+    Description,
+    Voltage,
+    Wattage,
+    Filename
+};
+
+struct TColumnInfo
+{
+    TColumn Column;
+    const char* Name;
+    const char* Alias; // or nullptr
+};
+
+std::vector<TColumnInfo> KindColumns(uint8_t kind)
+{
+    const TColumnInfo type{TColumn::Key, "Type", nullptr};
+    const TColumnInfo value{TColumn::Value, "Value", nullptr};
+    const TColumnInfo code{TColumn::Code, "Code", nullptr};
+    const TColumnInfo amount{TColumn::Amount, "Amount", nullptr};
+    const TColumnInfo notes{TColumn::Notes, "Notes", nullptr};
+    const TColumnInfo power{TColumn::Wattage, "Power", "Wattage"};
+    const TColumnInfo wattage{TColumn::Wattage, "Wattage", "Power"};
+    const TColumnInfo voltage{TColumn::Voltage, "Voltage (V)", "Voltage"};
+    switch (kind) {
+    case 1:
+        return {type, amount, notes};
+    case 2:
+        return {value, amount, power, code};
+    case 3:
+        return {type, amount, power};
+    case 4:
+        return {value, amount, voltage, code};
+    case 5:
+        return {value, amount, notes, code};
+    case 6:
+        return {type, amount, voltage, wattage};
+    case 7:
+        return {{TColumn::Key, "Name", nullptr},
+                {TColumn::Description, "Description", nullptr},
+                notes,
+                {TColumn::Filename, "Filename", "File name"}};
+    default:
+        throw std::out_of_range("no record kind " + std::to_string(kind));
+    }
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool ParseWord(std::string_view text, int16_t& word)
+{
+    text = Trimmed(text);
+    if (text.empty()) {
+        word = 0;
+        return true;
+    }
+    if (text.front() == '+')
+        text.remove_prefix(1);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < -32768 || value > 32767)
+        return false;
+    word = static_cast<int16_t>(value);
+    return true;
+}
+
+// The power ratings without their " W", longest first so that "10" is not read
+// as "1" and "0".
+struct TRating
+{
+    std::string_view Number;
+    int Bit;
+};
+constexpr std::array<TRating, 8> Ratings = {
+    {{"1/8", 0}, {"1/4", 1}, {"1/2", 2}, {">20", 7}, {"10", 6}, {"1", 3}, {"2", 4}, {"5", 5}}};
+
+Field FieldOf(TColumn column, const TKindInfo& info)
+{
+    switch (column) {
+    case TColumn::Key:
+        return info.Key;
+    case TColumn::Value:
+    case TColumn::Code:
+        return Field::Value;
+    case TColumn::Amount:
+        return Field::Amount;
+    case TColumn::Notes:
+        return Field::Notes;
+    case TColumn::Description:
+        return Field::Description;
+    case TColumn::Voltage:
+        return Field::Voltage;
+    case TColumn::Wattage:
+        return Field::Wattage;
+    case TColumn::Filename:
+        return Field::Filename;
+    }
+    return info.Key;
+}
+
+} // namespace
+
+std::vector<std::string> RecordCsvHeader(uint8_t kind)
+{
+    std::vector<std::string> names;
+    for (const TColumnInfo& column : KindColumns(kind))
+        names.emplace_back(column.Name);
+    return names;
+}
+
+std::string WattageCsvText(uint8_t flags)
+{
+    std::string text;
+    for (size_t bit = 0; bit < WattageCaptions.size(); ++bit) {
+        if (!(flags & (1u << bit)))
+            continue;
+        if (!text.empty())
+            text += ", ";
+        text += WattageCaptions[bit];
+    }
+    return text;
+}
+
+bool ParseWattageCsvText(std::string_view text, uint8_t& flags)
+{
+    flags = 0;
+    bool unitAllowed = false; // a lone "W" follows a number
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (text[pos] == ',' || text[pos] == ' ' || text[pos] == '\t') {
+            if (text[pos] == ',')
+                unitAllowed = false;
+            ++pos;
+            continue;
+        }
+        size_t end = text.find_first_of(", \t", pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view token = text.substr(pos, end - pos);
+        pos = end;
+        if (token == "W" || token == "w") {
+            if (!unitAllowed)
+                return false;
+            unitAllowed = false;
+            continue;
+        }
+        const bool unit = token.back() == 'W' || token.back() == 'w';
+        if (unit)
+            token.remove_suffix(1);
+        const auto rating = std::find_if(Ratings.begin(), Ratings.end(),
+                                         [&](const TRating& r) { return r.Number == token; });
+        if (rating == Ratings.end())
+            return false;
+        flags = static_cast<uint8_t>(flags | 1u << rating->Bit);
+        unitAllowed = !unit;
+    }
+    return true;
+}
+
+std::string RecordsCsvText(TRecordList& list)
+{
+    const uint8_t kind = list.Kind();
+    const int notation = CategoryNotation(list.CategoryIndex);
+    const std::vector<TColumnInfo> columns = KindColumns(kind);
+    TCsvWriter writer;
+    for (const TColumnInfo& column : columns)
+        writer.Field(column.Name);
+    writer.EndRecord();
+    const int16_t remembered = list.CurrentIndex;
+    for (int i = 0; i < list.Count(); ++i) {
+        list.CurrentIndex = static_cast<int16_t>(i);
+        list.LoadCurrentRecord();
+        for (const TColumnInfo& column : columns) {
+            switch (column.Column) {
+            case TColumn::Key:
+                writer.Field(list.Info().Key == Field::Name ? list.EditName : list.EditType);
+                break;
+            case TColumn::Value:
+                writer.Field(ValueCodeToStr(list.EditValue, notation));
+                break;
+            case TColumn::Code:
+                writer.Field(std::to_string(list.EditValue));
+                break;
+            case TColumn::Amount:
+                writer.Field(std::to_string(list.EditAmount));
+                break;
+            case TColumn::Notes:
+                writer.Field(list.EditNotes);
+                break;
+            case TColumn::Description:
+                writer.Field(list.EditDescription);
+                break;
+            case TColumn::Voltage:
+                writer.Field(std::to_string(list.EditVoltage));
+                break;
+            case TColumn::Wattage:
+                writer.Field(WattageCsvText(list.EditWattage));
+                break;
+            case TColumn::Filename:
+                writer.Field(list.EditFilename);
+                break;
+            }
+        }
+        writer.EndRecord();
+    }
+    list.CurrentIndex = remembered;
+    if (remembered >= 0 && remembered < list.Count())
+        list.LoadCurrentRecord();
+    return writer.Text();
+}
+
+void ExportRecords(TRecordList& list, const std::string& path)
+{
+    SaveCsvFile(path, RecordsCsvText(list));
+}
+
+void ExportCategory(uint8_t category, const std::string& path)
+{
+    auto list = CreateRecordList(Categories.at(category).Kind);
+    list->CategoryIndex = category;
+    list->LoadDataFile();
+    ExportRecords(*list, path);
+}
+
+// --- import --------------------------------------------------------------------
+
+namespace {
+
+class TImportChecker
+{
+public:
+    TImportChecker(uint8_t category, const TRecordList& target, TImportPreview& preview)
+        : m_category(category), m_info(KindInfo(Categories.at(category).Kind)),
+          m_notation(CategoryNotation(category)), m_target(target), m_preview(preview),
+          m_count(target.Count())
+    {
+    }
+
+    // The header line; "" or why the file is refused (no key column, a column
+    // named twice).
+    std::string Header(const std::vector<std::string>& names)
+    {
+        const std::vector<TColumnInfo> columns = KindColumns(m_info.Kind);
+        for (size_t f = 0; f < names.size(); ++f) {
+            const std::string_view name = Trimmed(names[f]);
+            const auto column = std::find_if(columns.begin(), columns.end(), [&](const auto& c) {
+                return SameTextIgnoringCase(name, c.Name) ||
+                       (c.Alias && SameTextIgnoringCase(name, c.Alias));
+            });
+            if (column == columns.end()) {
+                if (!name.empty())
+                    m_preview.IgnoredColumns.emplace_back(name);
+                continue;
+            }
+            for (const auto& [known, at] : m_where)
+                if (known.Column == column->Column)
+                    return Where() + ": the column " + column->Name + " appears twice";
+            m_where.emplace_back(*column, f);
+        }
+        const bool key = std::any_of(m_where.begin(), m_where.end(), [](const auto& w) {
+            return w.first.Column == TColumn::Key || w.first.Column == TColumn::Value ||
+                   w.first.Column == TColumn::Code;
+        });
+        if (!key)
+            return Where() + ": the first line names no " + columns.front().Name +
+                   " column, which " + std::string(Categories[m_category].Name) + " needs";
+        for (const auto& [column, at] : m_where)
+            m_given.Add(FieldOf(column.Column, m_info));
+        return {};
+    }
+
+    bool Row(int64_t line, std::vector<std::string>& fields)
+    {
+        if (std::all_of(fields.begin(), fields.end(), [](const auto& f) { return f.empty(); }))
+            return true;
+        if (++m_rows > ImportMaxRows) {
+            m_tooMany = true;
+            return false;
+        }
+        TImportRow row;
+        row.Line = line;
+        std::string_view valueText;
+        bool haveCode = false;
+        for (const auto& [column, at] : m_where) {
+            const std::string empty;
+            const std::string& cell = at < fields.size() ? fields[at] : empty;
+            if (!Cell(row.Fields, column, cell, valueText, haveCode))
+                return Refuse(line, column.Name);
+        }
+        if (!m_info.KeyIsText() && !ResolveValue(row.Fields, valueText, haveCode))
+            return Refuse(line, haveCode ? "Code" : "Value");
+        if (m_info.Key == Field::Name && row.Fields.Name.empty()) {
+            m_reason = "a schematic needs a name";
+            return Refuse(line, "Name");
+        }
+        Place(row);
+        return true;
+    }
+
+    void Finish()
+    {
+        if (m_tooMany)
+            throw ECsvFile(Where() + ": the file has more than " + std::to_string(ImportMaxRows) +
+                           " rows");
+        m_preview.Columns = m_given;
+        m_preview.PassesRecordLimit = !m_preview.Rows.empty() && m_count - 1 >= RecordLimit;
+        std::stable_sort(
+            m_preview.Refused.begin(), m_preview.Refused.end(),
+            [](const TCsvProblem& a, const TCsvProblem& b) { return a.Line < b.Line; });
+    }
+
+private:
+    std::string Where() const { return m_preview.Path.empty() ? "the text" : m_preview.Path; }
+
+    bool Refuse(int64_t line, const char* column)
+    {
+        m_preview.Refused.push_back({line, column, std::move(m_reason)});
+        m_reason.clear();
+        return true;
+    }
+
+    bool Text(std::string& field, const std::string& cell, size_t limit, const char* what)
+    {
+        if (cell.find('\0') != std::string::npos) {
+            m_reason = std::string("the ") + what + " hold a zero byte";
+            return false;
+        }
+        if (cell.size() > limit) {
+            m_reason =
+                std::string("the ") + what + " are longer than " + std::to_string(limit) + " bytes";
+            return false;
+        }
+        field = cell;
+        return true;
+    }
+
+    bool Number(int16_t& field, const std::string& cell)
+    {
+        if (ParseWord(cell, field))
+            return true;
+        m_reason = "\"" + cell + "\" is no whole number from -32768 to 32767";
+        return false;
+    }
+
+    bool Cell(TRecordFields& fields, const TColumnInfo& column, const std::string& cell,
+              std::string_view& valueText, bool& haveCode)
+    {
+        switch (column.Column) {
+        case TColumn::Key: {
+            const TPartCheck check = CheckPart(m_category, cell, TPartLimit::Stored);
+            if (!check.Ok) {
+                m_reason = "\"" + cell + "\" " + check.Reason;
+                return false;
+            }
+            (m_info.Key == Field::Name ? fields.Name : fields.Type) = check.Key;
+            return true;
+        }
+        case TColumn::Value:
+            valueText = cell;
+            return true;
+        case TColumn::Code:
+            if (Trimmed(cell).empty())
+                return true;
+            haveCode = true;
+            return Number(fields.Value, cell);
+        case TColumn::Amount:
+            return Number(fields.Amount, cell);
+        case TColumn::Voltage:
+            return Number(fields.Voltage, cell);
+        case TColumn::Notes:
+            return Text(fields.Notes, cell, NotesLimit, "notes");
+        case TColumn::Description:
+            return Text(fields.Description, cell, DescriptionLimit, "description");
+        case TColumn::Filename:
+            return Text(fields.Filename, cell, FilenameLimit, "file name");
+        case TColumn::Wattage:
+            if (ParseWattageCsvText(cell, fields.Wattage))
+                return true;
+            m_reason = "\"" + cell + "\" is no list of power ratings (1/8 W .. >20 W)";
+            return false;
+        }
+        return false;
+    }
+
+    // The value code of a row: its Code when given (a Value beside it must agree),
+    // else its Value parsed in the category's notation.
+    bool ResolveValue(TRecordFields& fields, std::string_view valueText, bool haveCode)
+    {
+        const std::string_view value = Trimmed(valueText);
+        if (haveCode) {
+            if (value.empty() ||
+                SameTextIgnoringCase(value, ValueCodeToStr(fields.Value, m_notation)))
+                return true;
+            const TPartCheck check = CheckPart(m_category, value, TPartLimit::Stored);
+            if (check.Ok && check.Code == fields.Value)
+                return true;
+            m_reason = "the code " + std::to_string(fields.Value) + " is " +
+                       ValueCodeToStr(fields.Value, m_notation) + ", not " + std::string(value);
+            return false;
+        }
+        if (value.empty()) {
+            m_reason = "no value";
+            return false;
+        }
+        const TPartCheck check = CheckPart(m_category, value, TPartLimit::Stored);
+        if (!check.Ok) {
+            m_reason = "\"" + std::string(value) + "\" " + check.Reason;
+            return false;
+        }
+        fields.Value = check.Code;
+        return true;
+    }
+
+    // New or merge, as the add command will find it; refused past the capacity.
+    void Place(TImportRow& row)
+    {
+        const bool text = m_info.KeyIsText();
+        const std::string& key = m_info.Key == Field::Name ? row.Fields.Name : row.Fields.Type;
+        int16_t index = 0;
+        bool found = text ? m_target.SearchKey({key, 0}, index)
+                          : m_target.SearchKey({{}, row.Fields.Value}, index);
+        found =
+            found || (text ? m_newTexts.count(key) > 0 : m_newCodes.count(row.Fields.Value) > 0);
+        if (!found) {
+            if (m_count >= TRecordList::MaxListSize) {
+                m_preview.Refused.push_back({row.Line, m_info.KeyIsText() ? "" : "Value",
+                                             "the category holds " +
+                                                 std::to_string(TRecordList::MaxListSize) +
+                                                 " records, as many as it can"});
+                return;
+            }
+            ++m_count;
+            if (text)
+                m_newTexts.insert(key);
+            else
+                m_newCodes.insert(row.Fields.Value);
+        }
+        row.Merges = found;
+        ++(found ? m_preview.Merges : m_preview.NewRecords);
+        m_preview.Rows.push_back(std::move(row));
+    }
+
+    uint8_t m_category;
+    const TKindInfo& m_info;
+    int m_notation;
+    const TRecordList& m_target;
+    TImportPreview& m_preview;
+    std::vector<std::pair<TColumnInfo, size_t>> m_where; // column, field index
+    TFieldSelection m_given;
+    std::string m_reason;
+    size_t m_rows = 0;
+    bool m_tooMany = false;
+    int m_count; // the list's count as the rows so far leave it
+    std::set<std::string> m_newTexts;
+    std::set<int16_t> m_newCodes;
+};
+
+TImportPreview Preview(std::string_view text, const std::string& path, uint8_t category,
+                       const TRecordList* target)
+{
+    std::unique_ptr<TRecordList> loaded;
+    if (!target) {
+        loaded = CreateRecordList(Categories.at(category).Kind);
+        loaded->CategoryIndex = category;
+        loaded->LoadDataFile();
+        target = loaded.get();
+    }
+    TImportPreview preview;
+    preview.Category = category;
+    preview.Path = path;
+    TImportChecker checker(category, *target, preview);
+    bool header = false;
+    std::string refusal;
+    std::vector<TCsvProblem> problems;
+    ParseCsv(
+        text,
+        [&](int64_t line, std::vector<std::string>& fields) {
+            if (header)
+                return checker.Row(line, fields);
+            header = true;
+            refusal = checker.Header(fields);
+            return refusal.empty();
+        },
+        problems);
+    if (!header)
+        refusal = (path.empty() ? std::string("the text") : path) +
+                  ": the file holds no line naming the columns";
+    if (!refusal.empty())
+        throw ECsvFile(refusal);
+    for (TCsvProblem& problem : problems)
+        preview.Refused.push_back(std::move(problem));
+    checker.Finish();
+    return preview;
+}
+
+std::vector<TRecordFields> ImportItems(const TImportPreview& preview)
+{
+    std::vector<TRecordFields> items;
+    items.reserve(preview.Rows.size());
+    for (const TImportRow& row : preview.Rows)
+        items.push_back(row.Fields);
+    return items;
+}
+
+} // namespace
+
+TImportPreview PreviewImportText(std::string_view text, uint8_t category, const TRecordList* target)
+{
+    return Preview(text, {}, category, target);
+}
+
+TImportPreview PreviewImport(const std::string& path, uint8_t category, const TRecordList* target)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::string bytes = ReadCsvBytes(path);
+    return Preview(bytes, error ? path : absolute.string(), category, target);
+}
+
+TAddOutcome ApplyImport(TRecordList& list, const TImportPreview& preview)
+{
+    if (list.CategoryIndex != preview.Category)
+        throw std::logic_error("the import was checked for another category");
+    return AddRecords(list, ImportItems(preview), preview.Columns);
+}
+
+TAddOutcome ApplyImportToFile(const TImportPreview& preview)
+{
+    return AddRecordsToFile(preview.Category, ImportItems(preview), preview.Columns);
+}

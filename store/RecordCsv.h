@@ -1,0 +1,105 @@
+#pragma once
+// A category's records as CSV, for spreadsheets: export and import.
+//
+// Columns by record kind, in the order written, named as the listing names
+// them (the listing's leading blanks dropped); the value kinds add the stored
+// value code, so that an export imported into an empty category gives back its
+// data file byte for byte:
+//
+//   1  Type, Amount, Notes                 2  Value, Amount, Power, Code
+//   3  Type, Amount, Power                 4  Value, Amount, Voltage (V), Code
+//   5  Value, Amount, Notes, Code          6  Type, Amount, Voltage (V), Wattage
+//   7  Name, Description, Notes, Filename
+//
+// Texts are written byte for byte as stored (line breaks included, inside
+// quotes). Value: the code in the category's notation (4K70). Power / Wattage:
+// the check-box captions of the set flags, "1/4 W, 2 W".
+//
+// Import reads such a file or one a spreadsheet saved: the first line names the
+// columns in any order, matched ignoring letter case and surrounding blanks
+// ("Power" and "Wattage", "Voltage (V)" and "Voltage" are the same column);
+// other columns are ignored. Only the key column is required (for the value
+// kinds Value or Code); a missing column gives an empty text or 0. Each row is
+// checked first into a preview (what is new, what merges, which lines are
+// refused and why); nothing changes until the preview is applied, which goes
+// through the add command of the list (RecordAdd.h): a key already there
+// merges (amount added, saturating; the other columns of the file replace what
+// the add dialogs' merge replaces, columns the file lacks stay), the record limit
+// is passed with message 13 to show, and rows past the list's capacity are
+// refused.
+//
+// Row checks: the key as the category's add dialog checks it (CheckPart with the
+// stored limits: types and names upper-cased); Code -32768..32767, and when
+// Value is given too it must be that code's value; Value otherwise parsed by the
+// codec in the category's notation; Amount and Voltage whole numbers in
+// -32768..32767 (empty: 0); Power the captions "1/8 W" .. ">20 W", the " W"
+// optional, separated by commas or blanks; texts within their byte limits.
+
+#include "store/CsvFile.h"
+#include "store/RecordAdd.h"
+#include "store/RecordList.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A file with more data rows than this is refused as a whole.
+inline constexpr size_t ImportMaxRows = 100000;
+
+// The column names of `kind` (1..7), in the order written.
+std::vector<std::string> RecordCsvHeader(uint8_t kind);
+
+// The Power / Wattage text of `flags`: "1/4 W, 2 W" ("" for none).
+std::string WattageCsvText(uint8_t flags);
+// Reads such a text; false when a part of it is no power rating.
+bool ParseWattageCsvText(std::string_view text, uint8_t& flags);
+
+// The CSV text of every record of `list` in its order. Walks the records through
+// the cursor and the edit buffer and leaves both as they were; a window stores its
+// screen first (StoreRecord), as for a listing.
+std::string RecordsCsvText(TRecordList& list);
+
+// Writes RecordsCsvText to `path` with the atomic save; throws EErro.
+void ExportRecords(TRecordList& list, const std::string& path);
+// The same for a category whose window is closed: its data file is read, never
+// written. Throws what the load throws (ECorrupted, std::system_error).
+void ExportCategory(uint8_t category, const std::string& path);
+
+struct TImportRow
+{
+    int64_t Line = 0;
+    TRecordFields Fields;
+    bool Merges = false; // its key is in the list already or on an earlier row
+};
+
+struct TImportPreview
+{
+    uint8_t Category = 0;
+    std::string Path;                        // the file read ("" for a text)
+    std::vector<TImportRow> Rows;            // the rows to add, in file order
+    int NewRecords = 0;                      // rows that make a new record
+    int Merges = 0;                          // rows that add to a record
+    std::vector<TCsvProblem> Refused;        // line, column and reason, by line
+    std::vector<std::string> IgnoredColumns; // header names no column is called
+    TFieldSelection Columns;                 // the fields the file gives
+    bool PassesRecordLimit = false;          // the import ends past RecordLimit (message 13)
+};
+
+// Checks the CSV file at `path` for an import into `category`, against `target`:
+// the open window's list, or nullptr for the category's data file (read, never
+// written). Throws ECsvFile when the file is refused as a whole (cannot be read,
+// not a regular file, larger than 64 MB, no header, no key column, a column
+// named twice, more than ImportMaxRows rows) and what a load of the data file
+// throws.
+TImportPreview PreviewImport(const std::string& path, uint8_t category,
+                             const TRecordList* target = nullptr);
+// The same for CSV text in memory.
+TImportPreview PreviewImportText(std::string_view text, uint8_t category,
+                                 const TRecordList* target = nullptr);
+
+// Applies a preview to the open window's list (its window shows the record at the
+// cursor afterwards) or to the category's data file (load, change, atomic save).
+// Refused items index preview.Rows.
+TAddOutcome ApplyImport(TRecordList& list, const TImportPreview& preview);
+TAddOutcome ApplyImportToFile(const TImportPreview& preview);

@@ -1,0 +1,157 @@
+#pragma once
+// The shopping list: parts to buy, by category, kept in Shopping.csv in the data
+// folder (the working directory, beside the data files) as UTF-8 CSV with the
+// header Category,Part,Quantity,Notes,Added, so that a spreadsheet opens it.
+//
+//   Category  the category's caption ("Fixed Resistors")
+//   Part      the key as the category shows it: a type or name as stored, a value
+//             in the category's notation (4K70)
+//   Quantity  1..32767
+//   Notes     free text (line breaks and any UTF-8 kept)
+//   Added     the day the row was added, ISO 8601 (2024-05-17)
+//
+// TShoppingList is the model the shopping-list window shows; it is plain C++ and
+// knows no window. It reads the file at first use (Load, or any change) and
+// writes the whole file after every change with the atomic save. A change whose
+// save fails is taken back and throws EErro: the list and the file stay as they
+// were. A missing file is an empty list. A damaged file loads every good row and
+// lists the lines it skipped (LoadReport); the first save afterwards keeps the
+// file as it was in Shopping.csv.bak (or the next free backup name).
+//
+// Parts are checked with CheckPart (PartCheck.h), the add dialogs' check.
+// Bought: Stock() tells what to put into stock (AddToStock, AddToStockFile in
+// RecordAdd.h, or BuyRows below, which does both steps).
+
+#include "store/CsvFile.h"
+#include "store/RecordAdd.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr const char* ShoppingFileName = "Shopping.csv";
+inline constexpr int ShoppingQuantityMax = 32767;
+// A longer file is read up to here (the rest is reported and kept in the backup).
+inline constexpr size_t ShoppingMaxRows = 100000;
+
+struct TShoppingRow
+{
+    uint8_t Category = 0;
+    std::string Part; // as shown (CheckPart's Shown)
+    std::string Key;  // kinds 1, 3, 6, 7: the key text
+    int16_t Code = 0; // kinds 2, 4, 5: the value code
+    int16_t Quantity = 1;
+    std::string Notes;
+    std::string Added; // YYYY-MM-DD, or "" when the file gave none
+};
+
+struct TShoppingLoadReport
+{
+    std::string FileError;            // the file as a whole could not be read ("" if it could)
+    std::vector<TCsvProblem> Skipped; // lines not loaded, with line numbers and reasons
+    bool Complete() const { return FileError.empty() && Skipped.empty(); }
+};
+
+// What a Bought puts into one category.
+struct TStockBatch
+{
+    uint8_t Category = 0;
+    std::vector<size_t> Rows; // the rows it comes from, in list order
+    std::vector<TStockItem> Items;
+};
+
+class TShoppingList
+{
+public:
+    // `path`: the file; by default Shopping.csv in the working directory.
+    explicit TShoppingList(std::string path = ShoppingFileName);
+
+    // Reads the file (again). Never throws for what the file holds: see LoadReport.
+    const TShoppingLoadReport& Load();
+    bool Loaded() const { return m_loaded; }
+    const TShoppingLoadReport& LoadReport() const { return m_report; }
+    const std::string& Path() const { return m_path; }
+    // The backup the last save made, as an absolute path ("" when it made none).
+    const std::string& LastBackupPath() const { return m_lastBackup; }
+
+    // The rows in the order they were added.
+    const std::vector<TShoppingRow>& Rows();
+    size_t Count() { return Rows().size(); }
+
+    // Adds `quantity` (1..32767) of `part` of `category`: the part is checked as
+    // the category's add dialog checks it (std::invalid_argument with the reason
+    // when refused). The same category and key already on the list grows by
+    // `quantity`, stopping at 32767; its notes stay unless `notes` is not empty.
+    // Returns the row's index.
+    size_t Add(uint8_t category, std::string_view part, int quantity = 1,
+               std::string_view notes = {});
+
+    // Quantity 1..32767 (std::invalid_argument otherwise); notes up to NotesLimit bytes.
+    void SetQuantity(size_t row, int quantity);
+    void SetNotes(size_t row, std::string_view notes);
+
+    // Removes `rows` (indices, any order, duplicates ignored); UndoRemove brings
+    // the rows of the last Remove back at their places.
+    void Remove(std::vector<size_t> rows);
+    bool CanUndoRemove() const { return !m_removed.empty(); }
+    void UndoRemove();
+
+    // For each category among `rows`, what to put into stock.
+    std::vector<TStockBatch> Stock(const std::vector<size_t>& rows);
+    // Removes rows that went into stock. Unlike the other changes, a failed save
+    // keeps them removed from the list in memory (they are in stock: bringing
+    // them back would offer to buy them twice) and throws EErro; the next change
+    // writes the whole list again. Not remembered for UndoRemove.
+    void RemoveBought(std::vector<size_t> rows);
+
+    // Today's date, ISO 8601; tests and the benchmarks may set a fixed one.
+    std::function<std::string()> Today;
+
+private:
+    void EnsureLoaded();
+    // Writes the whole list; throws EErro.
+    void Save();
+    // Runs `change`, then saves; a failed save puts the rows back and rethrows.
+    template <typename Change> void Commit(Change change);
+    std::vector<size_t> SortedUnique(std::vector<size_t> rows) const;
+    size_t Find(uint8_t category, const TShoppingRow& key) const;
+
+    std::string m_path;
+    bool m_loaded = false;
+    bool m_backupPending = false;
+    TShoppingLoadReport m_report;
+    std::vector<TShoppingRow> m_rows;
+    // The rows of the last Remove with the indices they had.
+    std::vector<std::pair<size_t, TShoppingRow>> m_removed;
+    std::string m_lastBackup;
+};
+
+// The text of a shopping list as saved (header and rows).
+std::string ShoppingCsvText(const std::vector<TShoppingRow>& rows);
+
+struct TBoughtResult
+{
+    size_t RowsStocked = 0;
+    // Per category: its outcome, or the error that stopped it (its rows stay on
+    // the list and its data file is unchanged).
+    struct TCategoryResult
+    {
+        uint8_t Category = 0;
+        TAddOutcome Outcome;
+        std::string Error;
+        bool OpenList = false; // went into the window's list
+    };
+    std::vector<TCategoryResult> Categories;
+};
+
+// Bought: puts `rows` into stock, category by category, into the list that
+// `openList` gives for the category (the open window's list; nullptr when the
+// window is closed) or else into its data file, then removes the rows that went
+// in. A category that fails (its data file cannot be read or saved) keeps its
+// rows and its file as they were; the others go on. A failed save of the
+// shopping list after that throws EErro (see RemoveBought).
+TBoughtResult BuyRows(TShoppingList& shopping, const std::vector<size_t>& rows,
+                      const std::function<TRecordList*(uint8_t category)>& openList);

@@ -1,0 +1,194 @@
+// The CSV layer: records and the lines they start on, bad records skipped one by
+// one, the writer's quoting read back, and files that must be refused whole.
+
+#include "SafetySupport.h"
+
+#include "store/CsvFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using CsvFile = StoreTest;
+
+struct TParsed
+{
+    std::vector<std::pair<int64_t, std::vector<std::string>>> Records;
+    std::vector<int64_t> ProblemLines;
+};
+
+TParsed Parse(std::string_view text, const TCsvLimits& limits = {})
+{
+    TParsed parsed;
+    std::vector<TCsvProblem> problems;
+    ParseCsv(
+        text,
+        [&](int64_t line, std::vector<std::string>& fields) {
+            parsed.Records.emplace_back(line, fields);
+            return true;
+        },
+        problems, limits);
+    for (const TCsvProblem& p : problems)
+        parsed.ProblemLines.push_back(p.Line);
+    return parsed;
+}
+
+using Records = std::vector<std::pair<int64_t, std::vector<std::string>>>;
+
+TEST_F(CsvFile, RecordsAndTheLinesTheyStartOn)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        Records records;
+        std::vector<int64_t> problems;
+    };
+    const Case cases[] = {
+        {"plain, CR LF", "a,b\r\nc,d\r\n", {{1, {"a", "b"}}, {2, {"c", "d"}}}, {}},
+        {"LF, lone CR, no final break", "a\nb\rc", {{1, {"a"}}, {2, {"b"}}, {3, {"c"}}}, {}},
+        {"quoted comma, doubled quote, blanks kept",
+         "\"x,y\",\"say \"\"hi\"\"\", b \n",
+         {{1, {"x,y", "say \"hi\"", " b "}}},
+         {}},
+        {"line break inside quotes counts lines",
+         "\"one\r\ntwo\",1\r\nnext,2\r\n",
+         {{1, {"one\r\ntwo", "1"}}, {3, {"next", "2"}}},
+         {}},
+        {"blank lines hold no record", "\r\n\na\r\n\r\nb\n", {{3, {"a"}}, {5, {"b"}}}, {}},
+        {"byte order mark dropped", "\xEF\xBB\xBFname\n", {{1, {"name"}}}, {}},
+        {"empty fields", ",,\n", {{1, {"", "", ""}}}, {}},
+        {"quote inside an unquoted field", "a,b\"c\ngood\n", {{2, {"good"}}}, {1}},
+        {"text after a closing quote", "\"a\"b,c\ngood\n", {{2, {"good"}}}, {1}},
+        {"quote never closed: the lines after it still read",
+         "ok\n\"open,1\nx,2\ny,3\n",
+         {{1, {"ok"}}, {3, {"x", "2"}}, {4, {"y", "3"}}},
+         {2}},
+        {"non-ASCII and binary bytes are data",
+         "\xC3\xA4\xFF,\x01\n",
+         {{1, {"\xC3\xA4\xFF", "\x01"}}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TParsed parsed = Parse(c.text);
+        EXPECT_EQ(parsed.Records, c.records);
+        EXPECT_EQ(parsed.ProblemLines, c.problems);
+    }
+}
+
+TEST_F(CsvFile, WrittenFieldsReadBackByteForByte)
+{
+    const std::vector<std::string> fields = {"",
+                                             "plain",
+                                             "comma, inside",
+                                             "\"quoted\"",
+                                             "line\r\nbreak",
+                                             "lone\rcr",
+                                             " leading",
+                                             "trailing\t",
+                                             "Widerstände ±5 % µF",
+                                             "\xFF\xFE not UTF-8",
+                                             "x\"\"y\"",
+                                             std::string(300, 'q')};
+    TCsvWriter writer;
+    writer.Record(fields);
+    writer.Record({"second"});
+    EXPECT_EQ(writer.Text().substr(0, 7), ",plain,");
+    const TParsed parsed = Parse(writer.Text());
+    ASSERT_EQ(parsed.Records.size(), 2u);
+    EXPECT_EQ(parsed.Records[0].second, fields);
+    // The CR LF and the lone CR inside quotes are two line breaks of the file.
+    EXPECT_EQ(parsed.Records[1], (std::pair<int64_t, std::vector<std::string>>{4, {"second"}}));
+    EXPECT_TRUE(parsed.ProblemLines.empty());
+}
+
+TEST_F(CsvFile, HostileRecordsCostOnlyThemselves)
+{
+    // A line of 1 MB, a record of too many fields, then good lines.
+    std::string text = "first\n" + std::string(1 << 20, 'x') + "\n";
+    text += std::string(2000, ',') + "\nlast,1\n";
+    const TParsed parsed = Parse(text);
+    EXPECT_EQ(parsed.Records, (Records{{1, {"first"}}, {4, {"last", "1"}}}));
+    EXPECT_EQ(parsed.ProblemLines, (std::vector<int64_t>{2, 3}));
+
+    // A quoted field that never closes and grows past the record limit.
+    const TParsed open = Parse("\"" + std::string(100 << 10, 'y') + "\nz\n");
+    EXPECT_EQ(open.ProblemLines, (std::vector<int64_t>{1}));
+
+    // Junk: bounded problems, the run ends quickly, nothing crashes.
+    std::mt19937 random(7);
+    std::string junk(8 << 20, '\0');
+    for (char& c : junk)
+        c = static_cast<char>(random() % 7 == 0 ? '"' : random());
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<TCsvProblem> problems;
+    size_t records = 0;
+    ParseCsv(
+        junk, [&](int64_t, std::vector<std::string>&) { return ++records, true; }, problems);
+    EXPECT_LE(problems.size(), TCsvLimits{}.MaxProblems + 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(CsvFile, FilesThatAreRefusedWhole)
+{
+    auto refusal = [](const std::string& path) {
+        try {
+            ReadCsvBytes(path);
+        } catch (const ECsvFile& error) {
+            return std::string(error.what());
+        }
+        return std::string("read");
+    };
+    // A FIFO must not block the open.
+    ASSERT_EQ(::mkfifo("pipe.csv", 0600), 0);
+    EXPECT_NE(refusal("pipe.csv").find("not a regular file"), std::string::npos);
+    std::filesystem::create_directory("folder.csv");
+    EXPECT_NE(refusal("folder.csv").find("is a folder"), std::string::npos);
+    EXPECT_NE(refusal("missing.csv").find("No such file"), std::string::npos);
+
+    // 100 MB (sparse, so that the test is cheap).
+    const int fd = ::open("big.csv", O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 100 << 20), 0);
+    ::close(fd);
+    EXPECT_NE(refusal("big.csv").find("larger than 64 MB"), std::string::npos);
+    EXPECT_NE(refusal("big.csv").find(std::filesystem::absolute("big.csv").string()),
+              std::string::npos);
+
+    WriteBytes("small.csv", "a,b\n");
+    EXPECT_EQ(refusal("small.csv"), "read");
+}
+
+TEST_F(CsvFile, SaveReplacesTheFileInOneStep)
+{
+    WriteBytes("out.csv", "old");
+    SaveCsvFile("out.csv", "new,text\r\n");
+    EXPECT_EQ(ReadBytes("out.csv"), "new,text\r\n");
+    {
+        ScopedFileFault fault(FailNth(FileOp::Rename, 1));
+        EXPECT_THROW(SaveCsvFile("out.csv", "newer"), EErro);
+    }
+    EXPECT_EQ(ReadBytes("out.csv"), "new,text\r\n");
+    EXPECT_EQ(FolderNames(Dir()), std::vector<std::string>{"out.csv"});
+}
+
+TEST_F(CsvFile, UpperCaseFoldsLettersAndKeepsOtherBytes)
+{
+    EXPECT_EQ(UpperCaseText("bc547b"), "BC547B");
+    EXPECT_EQ(UpperCaseText("\xC3\xA4rger \xC3\xB8"), "\xC3\x84RGER \xC3\x98"); // äø -> ÄØ
+    EXPECT_EQ(UpperCaseText("a\xFF"
+                            "b"),
+              "A\xFF"
+              "B");                                                   // not UTF-8
+    EXPECT_EQ(UpperCaseText("\xF0\x90\x90\xA8"), "\xF0\x90\x90\xA8"); // beyond one UTF-16 unit
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+// Export and import of a category as CSV: an export imported into an empty data
+// folder gives back the data file byte for byte for every kind; a spreadsheet's
+// file (columns in any order, values without codes) is checked row by row into a
+// preview; refused files and rows say where and why.
+
+#include "SafetySupport.h"
+
+#include "store/Categories.h"
+#include "store/RecordCsv.h"
+#include "store/ValueCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+
+namespace {
+
+using RecordCsv = StoreTest;
+
+// Records whose texts hold what CSV must carry (quotes, commas, line breaks,
+// non-ASCII, bytes that are no UTF-8, blanks at the ends) and whose keys are as
+// the windows store them (upper case); value codes over the whole 16-bit range.
+void FillForCsv(TRecordList& list, int count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    const std::vector<std::string> pieces = {"\"", ",", "\r\n",         " ", "\xC3\xA4", "\xFF",
+                                             "\t", "x", "\xE2\x82\xAC", ";", "\r",       "\n"};
+    auto text = [&](size_t limit) {
+        std::string t;
+        const size_t length = random() % 4 == 0 ? limit : random() % (limit + 1);
+        while (t.size() < length) {
+            const std::string& piece = pieces[random() % pieces.size()];
+            if (t.size() + piece.size() > length)
+                break;
+            t += piece;
+        }
+        return t;
+    };
+    const TKindInfo& info = list.Info();
+    std::uniform_int_distribution<int> word(-32768, 32767);
+    for (int n = 0; list.Count() < count; ++n) {
+        auto record = std::make_unique<TRecord>(list.Kind());
+        for (int i = 0; i < info.FieldCount; ++i) {
+            const Field field = info.FileFields[static_cast<size_t>(i)];
+            if (field == info.Key && IsTextField(field)) {
+                std::string key = "K" + std::to_string(n) + (n % 3 ? " \"Ä,\"" : "");
+                record->SetText(field, key);
+            } else if (IsTextField(field)) {
+                record->SetText(field, text(TextLimit(field)));
+            } else if (field == Field::Wattage) {
+                record->Wattage = static_cast<uint8_t>(random());
+            } else {
+                record->SetNumber(field, word(random));
+            }
+        }
+        list.InsertItem(std::move(record));
+    }
+}
+
+TEST_F(RecordCsv, ExportThenImportGivesBackTheDataFileForEveryKind)
+{
+    for (uint8_t category = 0; category < CategoryCount; ++category) {
+        SCOPED_TRACE(Categories[category].Name);
+        const std::string dataFile(Categories[category].DataFile);
+        auto list = CreateRecordList(Categories[category].Kind);
+        list->CategoryIndex = category;
+        FillForCsv(*list, 300, 10u + category);
+        list->SaveDataFile();
+        const std::string bytes = ReadBytes(dataFile);
+
+        ExportCategory(category, "export.csv");
+        std::filesystem::remove(dataFile);
+        const TImportPreview preview = PreviewImport("export.csv", category);
+        EXPECT_TRUE(preview.Refused.empty())
+            << preview.Refused[0].Line << " " << preview.Refused[0].Column << " "
+            << preview.Refused[0].Reason;
+        EXPECT_EQ(preview.NewRecords, 300);
+        EXPECT_EQ(preview.Merges, 0);
+        const TAddOutcome outcome = ApplyImportToFile(preview);
+        EXPECT_EQ(outcome.Added, 300);
+        EXPECT_TRUE(ReadBytes(dataFile) == bytes) << "the data file differs";
+        std::filesystem::remove(dataFile);
+        std::filesystem::remove("export.csv");
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST_F(RecordCsv, HeadersAreTheListingsColumns)
+{
+    const std::vector<std::string> expected[] = {
+        {"Type", "Amount", "Notes"},
+        {"Value", "Amount", "Power", "Code"},
+        {"Type", "Amount", "Power"},
+        {"Value", "Amount", "Voltage (V)", "Code"},
+        {"Value", "Amount", "Notes", "Code"},
+        {"Type", "Amount", "Voltage (V)", "Wattage"},
+        {"Name", "Description", "Notes", "Filename"},
+    };
+    for (uint8_t kind = 1; kind <= 7; ++kind)
+        EXPECT_EQ(RecordCsvHeader(kind), expected[kind - 1]) << int(kind);
+    auto list = CreateRecordList(2);
+    list->CategoryIndex = 10;
+    list->InsertItem(std::make_unique<TTipo2>(2047, -3, 0x12));
+    list->InsertItem(std::make_unique<TTipo2>(470, 1, 0x80)); // a wizard's code: 470R
+    EXPECT_EQ(RecordsCsvText(*list), "Value,Amount,Power,Code\r\n"
+                                     "470R,1,>20 W,470\r\n"
+                                     "4K70,-3,\"1/4 W, 2 W\",2047\r\n");
+}
+
+TEST_F(RecordCsv, WattageTexts)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        int flags;
+    };
+    const Case cases[] = {
+        {"", true, 0},
+        {"1/8 W, 1/4 W, 1/2 W, 1 W, 2 W, 5 W, 10 W, >20 W", true, 0xFF},
+        {"1/4 W 2 W", true, 0x12},
+        {"1/4W,2w", true, 0x12},
+        {"10, 1", true, 0x48},
+        {" >20 W ", true, 0x80},
+        {"12W", false, 0},
+        {"3 W", false, 0},
+        {"W", false, 0},
+        {"1 W W", false, 0},
+    };
+    for (const Case& c : cases) {
+        uint8_t flags = 0xAA;
+        EXPECT_EQ(ParseWattageCsvText(c.text, flags), c.ok) << c.text;
+        if (c.ok)
+            EXPECT_EQ(flags, c.flags) << c.text;
+    }
+    for (int flags = 0; flags < 256; ++flags) {
+        uint8_t back = 0;
+        ASSERT_TRUE(ParseWattageCsvText(WattageCsvText(static_cast<uint8_t>(flags)), back));
+        EXPECT_EQ(back, flags);
+    }
+}
+
+TEST_F(RecordCsv, ASpreadsheetsFileIsCheckedRowByRow)
+{
+    // Fixed resistors: 4K7 is there with 5 pieces, 1/4 W.
+    auto list = CreateRecordList(2);
+    list->CategoryIndex = 10;
+    list->InsertItem(std::make_unique<TTipo2>(2047, 5, 0x02));
+    list->InsertItem(std::make_unique<TTipo2>(3001, 32000, 0x02));
+    list->CurrentIndex = 1;
+    // A file separated by semicolons has one column, named by the whole line.
+    const std::string text = "power;AMOUNT;value\r\n1/2 W;3;4k7\r\n";
+    EXPECT_THROW(PreviewImportText(text, 10, list.get()), ECsvFile); // no key column
+
+    const std::string file = "Amount, power ,VALUE,Remarks,code\r\n"
+                             "3,1/2 W,4k7,x,\r\n"        // 2: merges into 4K7
+                             "1000,,1K,,\r\n"            // 3: merges, saturates at apply
+                             "2,\"1/4 W 2 W\",10K,,\r\n" // 4: new
+                             "1,,12X,,\r\n"              // 5: refused value
+                             "x,,22K,,\r\n"              // 6: refused amount
+                             "1,3 W,33K,,\r\n"           // 7: refused power
+                             "1,,,,470\r\n"              // 8: new, by code alone
+                             "1,,4K7,,3001\r\n"          // 9: value and code disagree
+                             ",,,,\r\n"                  // 10: an empty row
+                             "4,,10k,,\r\n";             // 11: merges into line 4's record
+    const TImportPreview preview = PreviewImportText(file, 10, list.get());
+    EXPECT_EQ(preview.NewRecords, 2);
+    EXPECT_EQ(preview.Merges, 3);
+    EXPECT_EQ(preview.IgnoredColumns, std::vector<std::string>{"Remarks"});
+    std::vector<std::tuple<int64_t, std::string>> refused;
+    for (const TCsvProblem& p : preview.Refused)
+        refused.emplace_back(p.Line, p.Column);
+    EXPECT_EQ(refused, (std::vector<std::tuple<int64_t, std::string>>{
+                           {5, "Value"}, {6, "Amount"}, {7, "Power"}, {9, "Code"}}));
+    EXPECT_NE(preview.Refused[0].Reason.find("12X"), std::string::npos);
+
+    const TAddOutcome outcome = ApplyImport(*list, preview);
+    EXPECT_EQ(outcome.Added, 2);
+    EXPECT_EQ(outcome.Merged, 3);
+    EXPECT_FALSE(outcome.PassedRecordLimit);
+    std::string stock;
+    for (int i = 0; i < list->Count(); ++i)
+        stock += ValueCodeToStr(list->Items(i).Value, 0) + "=" +
+                 std::to_string(list->Items(i).Amount) + "/" +
+                 std::to_string(list->Items(i).Wattage) + " ";
+    // The Power column is in the file: a merge takes it, as the add dialog's would.
+    EXPECT_EQ(stock, "470R=1/0 4K70=8/4 1K=32767/0 10K=6/0 ");
+    // The cursor stays on the record it was on.
+    EXPECT_EQ(list->CurrentIndex, 2);
+    EXPECT_EQ(list->EditValue, 3001);
+}
+
+TEST_F(RecordCsv, AMergeKeepsWhatTheFileHasNoColumnFor)
+{
+    auto list = CreateRecordList(1);
+    list->CategoryIndex = 0;
+    list->InsertItem(std::make_unique<TTipo1>("BC547", 5, "in the red box"));
+    const TImportPreview preview = PreviewImportText("type,amount\nbc547,2\n", 0, list.get());
+    ApplyImport(*list, preview);
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ(list->Items(0).Amount, 7);
+    EXPECT_EQ(list->Items(0).Notes, "in the red box");
+}
+
+TEST_F(RecordCsv, RefusedFilesChangeNothing)
+{
+    auto list = CreateRecordList(7);
+    list->CategoryIndex = 17;
+    list->InsertItem(std::make_unique<Ttipo7>("AMP", "d", "n", "f"));
+    list->SaveDataFile();
+    const std::string bytes = ReadBytes("Schema.dat");
+    auto refusal = [&](const std::string& text) {
+        try {
+            PreviewImportText(text, 17);
+        } catch (const ECsvFile& error) {
+            return std::string(error.what());
+        }
+        return std::string("accepted");
+    };
+    EXPECT_NE(refusal("").find("no line naming the columns"), std::string::npos);
+    EXPECT_NE(refusal("Description,Notes\nx,y\n").find("no Name column"), std::string::npos);
+    EXPECT_NE(refusal("Name,name\nx,y\n").find("Name appears twice"), std::string::npos);
+    std::string many = "Name\n";
+    for (size_t i = 0; i <= ImportMaxRows; ++i)
+        many += "N\n";
+    EXPECT_NE(refusal(many).find("more than"), std::string::npos);
+    // Rows refused one by one: an empty name, a name of 51 bytes, a note too long.
+    const TImportPreview preview = PreviewImportText(
+        "Name,Notes\n,x\n" + std::string(51, 'N') + ",\nOK," + std::string(255, 'n') + "\n", 17);
+    EXPECT_EQ(preview.Refused.size(), 3u);
+    EXPECT_TRUE(preview.Rows.empty());
+    EXPECT_EQ(ReadBytes("Schema.dat"), bytes);
+}
+
+TEST_F(RecordCsv, CapacityAndRecordLimit)
+{
+    auto list = CreateRecordList(1);
+    list->CategoryIndex = 0;
+    std::string text = "Type,Amount\n";
+    for (int i = 0; i < TRecordList::MaxListSize + 3; ++i)
+        text += "T" + std::to_string(100000 + i) + ",1\n";
+    text += "T100000,1\n"; // a merge still fits
+    const auto start = std::chrono::steady_clock::now();
+    const TImportPreview preview = PreviewImportText(text, 0, list.get());
+    EXPECT_EQ(preview.NewRecords, TRecordList::MaxListSize);
+    EXPECT_EQ(preview.Merges, 1);
+    EXPECT_EQ(preview.Refused.size(), 3u);
+    EXPECT_TRUE(preview.PassesRecordLimit);
+    const TAddOutcome outcome = ApplyImport(*list, preview);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("preview and apply of %d rows: %.3f s\n", TRecordList::MaxListSize + 4, seconds);
+    EXPECT_EQ(outcome.Added, TRecordList::MaxListSize);
+    EXPECT_EQ(outcome.Merged, 1);
+    EXPECT_TRUE(outcome.PassedRecordLimit);
+    EXPECT_TRUE(outcome.Refused.empty());
+    EXPECT_EQ(list->Items(0).Amount, 2);
+}
+
+} // namespace

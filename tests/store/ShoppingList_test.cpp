@@ -1,0 +1,364 @@
+// The shopping list model: adds that merge, removal and undo, edits, the file it
+// keeps (round trip, damaged files, a fault at every I/O call of its save) and
+// Bought into a closed category, an open list and a data file that cannot be saved.
+
+#include "SafetySupport.h"
+
+#include "store/Categories.h"
+#include "store/PartCheck.h"
+#include "store/RecordAdd.h"
+#include "store/ShoppingList.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+
+namespace {
+
+using ShoppingList = StoreTest;
+
+constexpr uint8_t Digital = 0;
+constexpr uint8_t FixedResistors = 10;
+constexpr uint8_t FixedCapacitors = 15;
+constexpr uint8_t Zener = 14;
+constexpr uint8_t Schematics = 17;
+
+TShoppingList NewShopping()
+{
+    TShoppingList list;
+    list.Today = [] { return std::string("2024-05-17"); };
+    return list;
+}
+
+std::string Describe(const std::vector<TShoppingRow>& rows)
+{
+    std::string text;
+    for (const TShoppingRow& row : rows)
+        text += std::to_string(row.Category) + ":" + row.Part + "x" + std::to_string(row.Quantity) +
+                (row.Notes.empty() ? "" : "(" + row.Notes + ")") + " ";
+    return text;
+}
+
+TEST_F(ShoppingList, AddsMergeByCategoryAndKey)
+{
+    struct Step
+    {
+        uint8_t category;
+        const char* part;
+        int quantity;
+        const char* notes;
+        const char* expected; // the list afterwards, or the reason refused
+    };
+    const std::string longType(31, 'Z');
+    const Step steps[] = {
+        {Digital, "74hc00", 1, "", "0:74HC00x1 "},
+        {Digital, "74HC00", 1, "", "0:74HC00x2 "},
+        {Digital, "74hc00", 30000, "for the clock", "0:74HC00x30002(for the clock) "},
+        {Digital, "74HC00", 5000, "", "0:74HC00x32767(for the clock) "},
+        {FixedResistors, "4k7", 3, "", "0:74HC00x32767(for the clock) 10:4K70x3 "},
+        // The same value typed otherwise is the same part.
+        {FixedResistors, "4700R", 2, "", "0:74HC00x32767(for the clock) 10:4K70x5 "},
+        // The same key in another category is another part.
+        {FixedCapacitors, "2n2", 1, "", "0:74HC00x32767(for the clock) 10:4K70x5 15:2n20x1 "},
+        {Schematics, "power supply", 1, "", "... 17:POWER SUPPLY"},
+        {FixedResistors, "2N2", 1, "", "is not a value"},
+        {FixedCapacitors, "4k7", 1, "", "is not a value"},
+        {Zener, longType.c_str(), 1, "", "is longer than 30 bytes"},
+        {Digital, "X", 0, "", "quantity"},
+        {Digital, "X", 32768, "", "quantity"},
+    };
+    TShoppingList list = NewShopping();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.part) + " x" + std::to_string(step.quantity));
+        const std::string expected = step.expected;
+        try {
+            list.Add(step.category, step.part, step.quantity, step.notes);
+            if (expected.starts_with("..."))
+                EXPECT_NE(Describe(list.Rows()).find(expected.substr(4)), std::string::npos);
+            else
+                EXPECT_EQ(Describe(list.Rows()), expected);
+        } catch (const std::invalid_argument& error) {
+            EXPECT_NE(std::string(error.what()).find(expected), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(list.Rows()[1].Code, 2047);
+    EXPECT_EQ(list.Rows()[0].Added, "2024-05-17");
+}
+
+TEST_F(ShoppingList, TheFileReadsBackAsItWasWritten)
+{
+    {
+        TShoppingList list = NewShopping();
+        EXPECT_EQ(list.Count(), 0u); // no file: an empty list
+        list.Add(Digital, "74HC00", 4, "quote \" comma, and\r\nline break");
+        list.Add(FixedResistors, "R47", 2, "Widerstände ±1 %");
+        list.SetQuantity(1, 32767);
+        list.SetNotes(0, "");
+        EXPECT_THROW(list.SetQuantity(0, 0), std::invalid_argument);
+        EXPECT_THROW(list.SetNotes(0, std::string(255, 'n')), std::invalid_argument);
+        list.SetNotes(0, "\"notes\",\r\nwith \xE2\x82\xAC");
+    }
+    EXPECT_TRUE(ReadBytes(ShoppingFileName)
+                    .starts_with("Category,Part,Quantity,Notes,Added\r\n"
+                                 "Digital IC's,74HC00,4,\"\"\"notes\"\",\r\nwith"));
+    TShoppingList again = NewShopping();
+    EXPECT_TRUE(again.Load().Complete());
+    ASSERT_EQ(again.Count(), 2u);
+    EXPECT_EQ(again.Rows()[0].Notes, "\"notes\",\r\nwith \xE2\x82\xAC");
+    EXPECT_EQ(again.Rows()[1].Part, "0R47");
+    EXPECT_EQ(again.Rows()[1].Code, -2047);
+    EXPECT_EQ(again.Rows()[1].Quantity, 32767);
+    EXPECT_EQ(again.Rows()[1].Notes, "Widerstände ±1 %");
+    EXPECT_EQ(again.Rows()[1].Added, "2024-05-17");
+}
+
+TEST_F(ShoppingList, RemoveAndUndoBringTheRowsBackInPlace)
+{
+    TShoppingList list = NewShopping();
+    for (const char* part : {"A", "B", "C", "D"})
+        list.Add(Digital, part);
+    list.Remove({3, 1, 1});
+    EXPECT_EQ(Describe(list.Rows()), "0:Ax1 0:Cx1 ");
+    ASSERT_TRUE(list.CanUndoRemove());
+    list.UndoRemove();
+    EXPECT_EQ(Describe(list.Rows()), "0:Ax1 0:Bx1 0:Cx1 0:Dx1 ");
+    EXPECT_FALSE(list.CanUndoRemove());
+    TShoppingList reread = NewShopping();
+    EXPECT_EQ(Describe(reread.Rows()), "0:Ax1 0:Bx1 0:Cx1 0:Dx1 ");
+    EXPECT_THROW(list.Remove({4}), std::out_of_range);
+}
+
+TEST_F(ShoppingList, ADamagedFileLoadsItsGoodRowsAndIsKeptOnTheNextSave)
+{
+    const std::string damaged = "Part,category,QUANTITY,Added\r\n"       // 1: any order, any case
+                                "74HC00,Digital IC's,2,2024-01-02\r\n"   // 2
+                                "7400,Digital IC\"s,1,\r\n"              // 3: bad quoting
+                                "BC547,Transistors,1,\r\n"               // 4: unknown category
+                                "12X,Fixed Resistors,1,\r\n"             // 5: the codec refuses
+                                "4k7,Fixed Resistors,0,\r\n"             // 6: bad quantity
+                                "4k7,fixed resistors,3\r\n"              // 7: good, no date
+                                "1N4148,Rectifier Diodes,x,\r\n"         // 8: bad quantity
+                                "4700R,Fixed Resistors,2,\r\n"           // 9: the part of line 7
+                                "2N2,Fixed Capacitors,1,2024-13-01\r\n"; // 10: bad date
+    WriteBytes(ShoppingFileName, damaged);
+    TShoppingList list = NewShopping();
+    const TShoppingLoadReport& report = list.Load();
+    EXPECT_EQ(Describe(list.Rows()), "0:74HC00x2 10:4K70x5 ");
+    std::vector<std::pair<int64_t, std::string>> skipped;
+    for (const TCsvProblem& p : report.Skipped)
+        skipped.emplace_back(p.Line, p.Column);
+    EXPECT_EQ(skipped, (std::vector<std::pair<int64_t, std::string>>{{3, ""},
+                                                                     {4, "Category"},
+                                                                     {5, "Part"},
+                                                                     {6, "Quantity"},
+                                                                     {8, "Quantity"},
+                                                                     {9, "Part"},
+                                                                     {10, "Added"}}));
+    list.Add(Digital, "7400");
+    EXPECT_EQ(ReadBytes("Shopping.csv.bak"), damaged);
+    EXPECT_EQ(list.LastBackupPath(), (Dir() / "Shopping.csv.bak").string());
+    list.Add(Digital, "7400");
+    EXPECT_EQ(FolderNames(Dir()), (std::vector<std::string>{"Shopping.csv", "Shopping.csv.bak"}));
+
+    // A file without the header loads nothing and is kept all the same.
+    WriteBytes(ShoppingFileName, "Digital IC's,7400,1\r\n");
+    TShoppingList headless = NewShopping();
+    EXPECT_FALSE(headless.Load().FileError.empty());
+    EXPECT_EQ(headless.Count(), 0u);
+    headless.Add(Digital, "7400");
+    EXPECT_EQ(ReadBytes("Shopping.csv.1.bak"), "Digital IC's,7400,1\r\n");
+}
+
+TEST_F(ShoppingList, AFolderInPlaceOfTheFileIsNeverReplaced)
+{
+    std::filesystem::create_directory(ShoppingFileName);
+    TShoppingList list = NewShopping();
+    EXPECT_NE(list.Load().FileError.find("is a folder"), std::string::npos);
+    EXPECT_THROW(list.Add(Digital, "7400"), EErro);
+    EXPECT_EQ(list.Count(), 0u);
+    EXPECT_TRUE(std::filesystem::is_directory(ShoppingFileName));
+}
+
+TEST_F(ShoppingList, AFaultAtEveryCallOfTheSaveLeavesTheOldFile)
+{
+    TShoppingList list = NewShopping();
+    for (int i = 0; i < 200; ++i)
+        list.Add(static_cast<uint8_t>(i % 10), "PART" + std::to_string(i), 1, "n");
+    const std::string oldBytes = ReadBytes(ShoppingFileName);
+    const std::string oldRows = Describe(list.Rows());
+    ScopedBufferSize buffer(64);
+
+    std::array<uint64_t, 6> counts{};
+    {
+        TShoppingList probe = NewShopping();
+        probe.Load();
+        ScopedFileFault counting([&](const FileCall& call) {
+            counts[static_cast<size_t>(call.Op)] = call.Ordinal;
+            return FileFault{};
+        });
+        probe.SetQuantity(0, 9);
+    }
+    WriteBytes(ShoppingFileName, oldBytes);
+    ASSERT_GT(counts[static_cast<size_t>(FileOp::Write)], 10u);
+
+    uint64_t failures = 0;
+    for (FileOp op : {FileOp::Open, FileOp::Write, FileOp::Sync, FileOp::Rename, FileOp::Close}) {
+        for (uint64_t n = 1; n <= counts[static_cast<size_t>(op)]; ++n) {
+            for (const bool shortWrite : {false, true}) {
+                if (shortWrite && op != FileOp::Write)
+                    continue;
+                SCOPED_TRACE(std::to_string(static_cast<int>(op)) + " #" + std::to_string(n));
+                bool threw = false;
+                {
+                    // A short write moves one byte less than asked.
+                    ScopedFileFault fault(shortWrite ? FileFaultHook([op, n](const FileCall& call) {
+                        return call.Op == op && call.Ordinal == n
+                                   ? FileFault::Short(call.Requested - 1)
+                                   : FileFault{};
+                    })
+                                                     : FailNth(op, n));
+                    try {
+                        list.SetQuantity(0, 9);
+                    } catch (const EErro&) {
+                        threw = true;
+                    }
+                }
+                if (threw) {
+                    ++failures;
+                    EXPECT_EQ(ReadBytes(ShoppingFileName), oldBytes);
+                    EXPECT_EQ(Describe(list.Rows()), oldRows);
+                    EXPECT_EQ(FolderNames(Dir()), std::vector<std::string>{ShoppingFileName});
+                } else {
+                    // Only a fault after the rename (the folder's fsync) may pass.
+                    EXPECT_TRUE(op == FileOp::Open || op == FileOp::Sync || op == FileOp::Close);
+                    list.SetQuantity(0, 1);
+                    ASSERT_EQ(ReadBytes(ShoppingFileName), oldBytes);
+                }
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+    EXPECT_GT(failures, counts[static_cast<size_t>(FileOp::Write)]);
+}
+
+// --- Bought ----------------------------------------------------------------------
+
+std::unique_ptr<TRecordList> LoadCategory(uint8_t category)
+{
+    auto list = CreateRecordList(Categories[category].Kind);
+    list->CategoryIndex = category;
+    list->LoadDataFile();
+    return list;
+}
+
+std::string Stock(const TRecordList& list)
+{
+    std::string text;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TRecord& r = list.Items(i);
+        text += (list.Info().KeyIsText() ? r.Text(list.Info().Key) : std::to_string(r.Value)) +
+                "=" + std::to_string(r.Amount) + (r.Notes.empty() ? "" : "/" + r.Notes) + " ";
+    }
+    return text;
+}
+
+void SaveCategory(uint8_t category, const std::function<void(TRecordList&)>& fill)
+{
+    auto list = CreateRecordList(Categories[category].Kind);
+    list->CategoryIndex = category;
+    fill(*list);
+    list->SaveDataFile();
+}
+
+TEST_F(ShoppingList, BoughtPutsRowsIntoClosedCategoriesAndOpenLists)
+{
+    SaveCategory(Digital, [](TRecordList& l) {
+        l.InsertItem(std::make_unique<TTipo1>("74HC00", 5, "keep these notes"));
+        l.InsertItem(std::make_unique<TTipo1>("7400", 32760, ""));
+    });
+    SaveCategory(FixedResistors,
+                 [](TRecordList& l) { l.InsertItem(std::make_unique<TTipo2>(2047, 1, 6)); });
+    TShoppingList shopping = NewShopping();
+    shopping.Add(Digital, "74HC00", 3);
+    shopping.Add(FixedResistors, "1K", 2);      // row 1, into the open list
+    shopping.Add(Digital, "7400", 10);          // saturates at 32767
+    shopping.Add(Schematics, "PSU", 1);         // kind 7: a record with the name
+    shopping.Add(FixedResistors, "4K7", 4);     // row 4, merges into the open list
+    shopping.Add(Digital, "CD4017", 1, "keep"); // row 5 is not bought
+
+    auto resistors = LoadCategory(FixedResistors);
+    CategoryWindowOpen[FixedResistors] = true;
+    resistors->CurrentIndex = 0; // on 4K7
+    const TBoughtResult result = BuyRows(shopping, {0, 1, 2, 3, 4}, [&](uint8_t category) {
+        return category == FixedResistors ? resistors.get() : nullptr;
+    });
+    CategoryWindowOpen[FixedResistors] = false;
+
+    EXPECT_EQ(result.RowsStocked, 5u);
+    for (const auto& c : result.Categories)
+        EXPECT_EQ(c.Error, "") << int(c.Category);
+    EXPECT_EQ(Describe(shopping.Rows()), "0:CD4017x1(keep) ");
+    EXPECT_EQ(Describe(NewShopping().Rows()), "0:CD4017x1(keep) ");
+    EXPECT_EQ(Stock(*LoadCategory(Digital)), "7400=32767 74HC00=8/keep these notes ");
+    EXPECT_EQ(Stock(*LoadCategory(Schematics)), "PSU=0 ");
+    // The open list took its rows; its window saves them when it closes.
+    EXPECT_EQ(Stock(*resistors), "2047=5 3001=2 ");
+    EXPECT_EQ(resistors->Items(0).Wattage, 6);
+    EXPECT_EQ(resistors->CurrentIndex, 0);
+    EXPECT_EQ(resistors->EditValue, 2047);
+    EXPECT_FALSE(
+        std::filesystem::exists(Categories[FixedResistors].DataFile.data() + std::string(".bak")));
+}
+
+TEST_F(ShoppingList, BoughtWhoseDataFileCannotBeSavedChangesNothing)
+{
+    SaveCategory(Digital,
+                 [](TRecordList& l) { l.InsertItem(std::make_unique<TTipo1>("74HC00", 5, "")); });
+    const std::string dataFile(Categories[Digital].DataFile);
+    const std::string dataBytes = ReadBytes(dataFile);
+    TShoppingList shopping = NewShopping();
+    shopping.Add(Digital, "74HC00", 3);
+    shopping.Add(Zener, "BZX5V1", 2);
+
+    TBoughtResult result;
+    {
+        // The first rename is the digital file's save.
+        ScopedFileFault fault(FailNth(FileOp::Rename, 1));
+        result = BuyRows(shopping, {0, 1}, nullptr);
+    }
+    ASSERT_EQ(result.Categories.size(), 2u);
+    EXPECT_EQ(result.Categories[0].Error, "Error writing");
+    EXPECT_EQ(result.Categories[1].Error, "");
+    EXPECT_EQ(result.RowsStocked, 1u);
+    EXPECT_EQ(ReadBytes(dataFile), dataBytes);
+    EXPECT_EQ(Describe(shopping.Rows()), "0:74HC00x3 ");
+    EXPECT_EQ(Stock(*LoadCategory(Zener)), "BZX5V1=2 ");
+
+    // An open window's category is never written behind its back.
+    CategoryWindowOpen[Digital] = true;
+    EXPECT_THROW(AddToStockFile(Digital, {{"74HC00", 0, 1}}), std::logic_error);
+    CategoryWindowOpen[Digital] = false;
+    EXPECT_EQ(ReadBytes(dataFile), dataBytes);
+}
+
+TEST_F(ShoppingList, StockAddsKeepTheRecordLimitAndTheCapacity)
+{
+    auto list = CreateRecordList(1);
+    list->CategoryIndex = Digital;
+    std::vector<TStockItem> items;
+    for (int i = 0; i < TRecordList::MaxListSize + 2; ++i)
+        items.push_back({"P" + std::to_string(100000 + i), 0, 1});
+    const TAddOutcome outcome = AddToStock(*list, items);
+    EXPECT_EQ(outcome.Added, TRecordList::MaxListSize);
+    EXPECT_TRUE(outcome.PassedRecordLimit);
+    ASSERT_EQ(outcome.Refused.size(), 2u);
+    EXPECT_EQ(outcome.Refused[0].Item, static_cast<size_t>(TRecordList::MaxListSize));
+    // A merge still goes in when the list is full.
+    const TAddOutcome merge = AddToStock(*list, {{"P100000", 0, 32767}});
+    EXPECT_EQ(merge.Merged, 1);
+    EXPECT_EQ(list->Items(0).Amount, 32767);
+}
+
+} // namespace
