@@ -19,9 +19,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "dialogs/ExportDlg.h"
+#include "dialogs/ImportDlg.h"
 #include "help/ContextHelp.h"
 #include "help/Help.h"
 #include "shell/AboutBox.h"
+#include "shell/FrameCategoryLists.h"
 #include "shell/HintTracker.h"
 #include "shell/MenuTable.h"
 #include "shell/OpenCategory.h"
@@ -226,6 +229,12 @@ void TMainForm::RunMenuCommand(int command, int category)
     case TMenuCommand::Options:
         Options1Click();
         break;
+    case TMenuCommand::ExportCsv:
+        ExportToCsv1Click();
+        break;
+    case TMenuCommand::ImportCsv:
+        ImportFromCsv1Click();
+        break;
     case TMenuCommand::Exit:
         Exit1Click();
         break;
@@ -366,6 +375,24 @@ QFontDialog* TMainForm::FontDialog1()
         fontDialog->setAccessibleName(QStringLiteral("Print font"));
     }
     return fontDialog;
+}
+
+void TMainForm::ExportToCsv1Click()
+{
+    if (!categoryLists)
+        categoryLists = std::make_unique<TFrameCategoryLists>(*mdiArea);
+    if (!exportDlg)
+        exportDlg = new TExportDlg(*categoryLists, this);
+    exportDlg->Execute();
+}
+
+void TMainForm::ImportFromCsv1Click()
+{
+    if (!categoryLists)
+        categoryLists = std::make_unique<TFrameCategoryLists>(*mdiArea);
+    if (!importDlg)
+        importDlg = new TImportDlg(*categoryLists, this);
+    importDlg->Execute();
 }
 
 void TMainForm::Exit1Click()

@@ -3,6 +3,7 @@
 // help commands, and the order of shutdown. Category windows are its MDI children.
 
 #include <QMainWindow>
+#include <memory>
 
 class QAction;
 class QCloseEvent;
@@ -11,7 +12,10 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class TExportDlg;
+class TFrameCategoryLists;
 class THintTracker;
+class TImportDlg;
 
 class TMainForm : public QMainWindow
 {
@@ -33,6 +37,8 @@ public:
     void UpdateMenuItems();
 
     void Options1Click();
+    void ExportToCsv1Click();
+    void ImportFromCsv1Click();
     void Exit1Click();
     void WindowCascadeItemClick();
     void WindowTileItemClick();
@@ -59,6 +65,10 @@ private:
     QMdiArea* mdiArea = nullptr;
     QLabel* statusBar = nullptr;
     QFontDialog* fontDialog = nullptr;
+    // The export and import dialogs, made on first use; they keep their choices.
+    std::unique_ptr<TFrameCategoryLists> categoryLists;
+    TExportDlg* exportDlg = nullptr;
+    TImportDlg* importDlg = nullptr;
     THintTracker* hintTracker = nullptr;
     QMenu* windowMenu = nullptr;
     QList<QAction*> windowCommands;
