@@ -130,13 +130,18 @@ void TExportDlg::BuildControls()
     AddHelpKey(this, ExportHelpContext);
 }
 
+void TExportDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CentreOnScreen(this);
+}
+
 bool TExportDlg::Execute()
 {
     const int active = lists.ActiveCategory();
     if (active >= 0)
         SelectCategory(ComboBox1, static_cast<uint8_t>(active));
     exported = false;
-    CentreOnScreen(this);
     if (AllCategories())
         RadioButton2->setFocus();
     else

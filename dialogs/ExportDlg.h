@@ -27,6 +27,9 @@ public:
     // Export. True when at least one file was written.
     bool Execute();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildControls();
     void ScopeChanged();

@@ -107,13 +107,18 @@ void TImportDlg::BuildControls()
     AddHelpKey(this, ImportHelpContext);
 }
 
+void TImportDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CentreOnScreen(this);
+}
+
 bool TImportDlg::Execute()
 {
     const int active = lists.ActiveCategory();
     if (active >= 0)
         SelectCategory(ComboBox1, static_cast<uint8_t>(active));
     imported = false;
-    CentreOnScreen(this);
     Edit1->setFocus();
     Edit1->selectAll();
     exec();

@@ -24,6 +24,9 @@ public:
     // chosen (else the one chosen last). True when records were imported.
     bool Execute();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildControls();
     void BrowseBtnClick();

@@ -95,6 +95,8 @@ TEST_F(HelpTest, EveryContextAndTopicIdShowsItsTopic)
         {54, {}, "cat-schema.html"},
         {57, {}, "cat-resfix.html"},
         {60, {}, "cat-fixcap.html"},
+        {71, {}, "csv.html"},
+        {72, {}, "csv.html"},
         {0, "Vexal___Contents", "index.html"},
         {0, "idResWiz", "wizard.html"},
         {0, "idHowToUseHelp", "usinghelp.html"},
