@@ -391,3 +391,26 @@ TEST_F(ImportTest, AHostileFileGivesAClearMessageAndChangesNothing)
     EXPECT_EQ(FolderSnapshot(), before);
     EXPECT_TRUE(Shown.empty());
 }
+
+TEST_F(ImportTest, AnImportPastTheRecordLimitKeepsItsRecordsAndShowsMessage13)
+{
+    WriteRecords(Tools, RecordLimit, [](TRecordList& list, int i) {
+        char type[16];
+        std::snprintf(type, sizeof type, "T%05d", i);
+        list.EditType = type;
+        list.EditAmount = 1;
+    });
+    const QString file = work.FilePath(QStringLiteral("more.csv"));
+    WriteBytes(file, "Type,Amount\r\nT00000,1\r\nNEW ONE,1\r\nNEW TWO,1\r\n");
+    const bool previewed = Import(file, Tools, [&](QWidget* preview) {
+        EXPECT_EQ(Text(preview, "LimitLabel"),
+                  "After the import Tools holds more than 10000 records.");
+        ImportButton(preview);
+    });
+    ASSERT_TRUE(previewed);
+    EXPECT_EQ(Shown, std::vector<int>{13});
+    auto list = CreateRecordList(1);
+    list->CategoryIndex = Tools;
+    list->LoadDataFile();
+    EXPECT_EQ(list->Count(), RecordLimit + 2);
+}
