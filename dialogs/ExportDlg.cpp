@@ -29,7 +29,7 @@
 
 namespace {
 const QString FileCaption = QStringLiteral("&File:");
-const QString FolderCaption = QStringLiteral("F&older:");
+const QString FolderCaption = QStringLiteral("&Folder:");
 
 // Where exports go until the user picks a place: the documents folder when
 // there is one, else the home folder.

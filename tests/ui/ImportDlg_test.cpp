@@ -36,8 +36,7 @@ void FillRecord(TRecordList& list, uint8_t category, int i)
                                         "drawer 3, left",
                                         "say \"hello\"",
                                         "two\r\nlines",
-                                        "Gr\xc3\xb6\xc3\x9f"
-                                        "e",
+                                        "Gr\xc3\xb6\xc3\x9f\x65",
                                         "caf\xe9 (Windows-1252)"};
     char key[40];
     std::snprintf(key, sizeof key, "PART-%03d \xc3\x84", i);
@@ -49,8 +48,9 @@ void FillRecord(TRecordList& list, uint8_t category, int i)
     list.EditAmount = static_cast<int16_t>(i % 5 == 4 ? -3 : i * 7);
     list.EditVoltage = static_cast<int16_t>(i % 3 == 2 ? -12 : 5 * i);
     list.EditWattage = static_cast<uint8_t>((i * 37) & 0xff);
-    const int notation = Categories[category].Notation;
-    list.EditValue = notation >= 0 ? ValueCodes(notation, 40).at(static_cast<size_t>(i)) : 0;
+    const int8_t notation = CategoryNotation(category);
+    list.EditValue =
+        notation >= 0 ? ValueCodes(notation, 40).at(static_cast<size_t>(i)) : int16_t{0};
 }
 
 QString Text(QWidget* dialog, const char* label)
