@@ -210,8 +210,10 @@ TEST_F(ExportTest, EveryControlIsNamedAndLabelledAndF1ShowsTheTopic)
               "import");
     const auto f1Shows = [](QWidget* dialog) {
         HelpWindow::Instance().hide();
-        // Keys reach the dialog's window once it is the active one.
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        // Keys reach the dialog's window once it is the active one (the offscreen
+        // platform activates a new modal late, or leaves a hidden one active).
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog,
                         Qt::Key_F1);
         EXPECT_TRUE(HelpWindow::Instance().isVisible());
