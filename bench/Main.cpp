@@ -348,6 +348,14 @@ public:
             Target("listing of 10 000 records, kind " + std::to_string(kind),
                    listing ? std::optional<double>(*listing / 1e6) : std::nullopt, 100, true, "ms");
         }
+        for (int kind : {1, 2, 7})
+            for (const char* into : {"file", "window"}) {
+                const auto import = Ns("import_dialog/k" + std::to_string(kind) + "/n" +
+                                       std::to_string(TRecordList::MaxListSize) + "/" + into);
+                Target("CSV import of a full category, kind " + std::to_string(kind) + ", " + into,
+                       import ? std::optional<double>(*import / 1e6) : std::nullopt, 1000, true,
+                       "ms");
+            }
         const auto cold = Ns("search_cold/18x10000");
         Target("find in all categories, first search (cold)",
                cold ? std::optional<double>(*cold / 1e6) : std::nullopt, 300, true, "ms");

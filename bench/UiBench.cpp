@@ -1,29 +1,38 @@
 // The windows on the offscreen platform: opening a category window on a large
-// data file, filling the listing, and printing a listing to PDF.
+// data file, filling the listing, printing a listing to PDF, and an import of a
+// full category from CSV through the import dialogs.
 
 #include "Bench.h"
 #include "BenchData.h"
 
+#include "dialogs/ImportDlg.h"
 #include "dialogs/Listing.h"
+#include "shell/FrameCategoryLists.h"
 #include "store/Categories.h"
 #include "store/Messages.h"
 #include "store/PartCheck.h"
+#include "store/RecordCsv.h"
 #include "widgets/PrintFont.h"
 #include "widgets/StatusLine.h"
 #include "windows/RecordWindow.h"
 #include "windows/ShoppingListModel.h"
 #include "windows/ShoppingListWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
 #include <QPrinter>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -216,10 +225,96 @@ void OpenShoppingList(benchmark::State& state, int count)
     }
 }
 
+// Presses the default button of the import dialog and of its preview as soon as
+// each is shown, as a user who has chosen the file presses Check and Import;
+// the clock starts with the press of Check.
+class PressOnShow : public QObject
+{
+public:
+    PressOnShow() { qApp->installEventFilter(this); }
+    ~PressOnShow() override { qApp->removeEventFilter(this); }
+    QElapsedTimer clock;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QString name = watched->objectName();
+        if (event->type() == QEvent::Show &&
+            (name == QLatin1String("ImportDlg") || name == QLatin1String("ImportPreviewDlg"))) {
+            auto* button = static_cast<QWidget*>(watched)->findChild<QAbstractButton*>(
+                QStringLiteral("OKBtn"));
+            const bool check = name == QLatin1String("ImportDlg");
+            QMetaObject::invokeMethod(
+                button,
+                [this, button, check] {
+                    if (check)
+                        clock.start();
+                    button->click();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+// A CSV file of TSortedList::MaxListSize rows of `kind`, imported through the
+// import dialog into the category's data file (no window open) or into its open
+// window's list: from Check to the import done (the preview shown, the records
+// added, the data file saved or the window showing its record).
+void ImportDialog(benchmark::State& state, int kind, bool intoWindow)
+{
+    Stage();
+    const uint8_t category = BenchCategory(kind);
+    const int rows = TRecordList::MaxListSize;
+    const std::string dataFile(Categories.at(category).DataFile);
+    {
+        PlaceFile(kind, rows);
+        auto list = CreateRecordList(static_cast<uint8_t>(kind));
+        list->CategoryIndex = category;
+        list->LoadDataFile();
+        ExportRecords(*list, "import.csv");
+    }
+    TFrameCategoryLists lists(Stage().area);
+    TImportDlg dialog(lists, &Stage().area);
+    dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("import.csv"));
+    auto* box = dialog.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    box->setCurrentIndex(box->findData(int(category)));
+    PressOnShow presser;
+    for (auto _ : state) {
+        std::remove(dataFile.c_str());
+        TRecordWindow* window = intoWindow ? OpenWindow(kind) : nullptr;
+        QApplication::processEvents();
+        const bool imported = dialog.Execute();
+        state.SetIterationTime(static_cast<double>(presser.clock.nsecsElapsed()) / 1e9);
+        const int count = window ? window->List().Count() : [&] {
+            auto list = CreateRecordList(static_cast<uint8_t>(kind));
+            list->CategoryIndex = category;
+            list->LoadDataFile();
+            return list->Count();
+        }();
+        if (window)
+            CloseWindow(window);
+        if (!imported || count != rows) {
+            state.SkipWithError("the import did not add every row");
+            break;
+        }
+    }
+}
+
 } // namespace
 
 void RegisterUiBenchmarks()
 {
+    for (int kind : {1, 2, 7})
+        for (bool intoWindow : {false, true})
+            benchmark::RegisterBenchmark(("import_dialog/k" + std::to_string(kind) + "/n" +
+                                          std::to_string(TRecordList::MaxListSize) + "/" +
+                                          (intoWindow ? "window" : "file"))
+                                             .c_str(),
+                                         ImportDialog, kind, intoWindow)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->MinTime(0.3);
     for (int kind : {1, 2, 7}) {
         const std::string tail = "/k" + std::to_string(kind);
         benchmark::RegisterBenchmark(("window" + tail + "/n10000").c_str(), OpenCategoryWindow,

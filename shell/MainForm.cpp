@@ -21,9 +21,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "dialogs/ExportDlg.h"
+#include "dialogs/ImportDlg.h"
 #include "help/ContextHelp.h"
 #include "help/Help.h"
 #include "shell/AboutBox.h"
+#include "shell/FrameCategoryLists.h"
 #include "shell/HintTracker.h"
 #include "shell/MenuTable.h"
 #include "shell/OpenCategory.h"
@@ -252,6 +255,12 @@ void TMainForm::RunMenuCommand(int command, int category)
     case TMenuCommand::FindAll:
         FindAll1Click();
         break;
+    case TMenuCommand::ExportCsv:
+        ExportToCsv1Click();
+        break;
+    case TMenuCommand::ImportCsv:
+        ImportFromCsv1Click();
+        break;
     case TMenuCommand::Exit:
         Exit1Click();
         break;
@@ -435,6 +444,24 @@ void TMainForm::FindAll1Click()
         findAllWindow->showNormal();
     mdiArea->setActiveSubWindow(findAllWindow);
     findAllWindow->FocusSearchField();
+}
+
+void TMainForm::ExportToCsv1Click()
+{
+    if (!categoryLists)
+        categoryLists = std::make_unique<TFrameCategoryLists>(*mdiArea);
+    if (!exportDlg)
+        exportDlg = new TExportDlg(*categoryLists, this);
+    exportDlg->Execute();
+}
+
+void TMainForm::ImportFromCsv1Click()
+{
+    if (!categoryLists)
+        categoryLists = std::make_unique<TFrameCategoryLists>(*mdiArea);
+    if (!importDlg)
+        importDlg = new TImportDlg(*categoryLists, this);
+    importDlg->Execute();
 }
 
 void TMainForm::Exit1Click()

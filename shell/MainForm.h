@@ -14,8 +14,11 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class TCategorySearch;
+class TExportDlg;
 class TFindAllWindow;
+class TFrameCategoryLists;
 class THintTracker;
+class TImportDlg;
 class TShoppingListModel;
 class TShoppingListWindow;
 
@@ -47,6 +50,8 @@ public:
     // Opens the window that finds a part in every category, or activates it.
     void FindAll1Click();
     TFindAllWindow* FindAllWindow() const;
+    void ExportToCsv1Click();
+    void ImportFromCsv1Click();
     void Exit1Click();
     void WindowCascadeItemClick();
     void WindowTileItemClick();
@@ -73,6 +78,10 @@ private:
     QMdiArea* mdiArea = nullptr;
     QLabel* statusBar = nullptr;
     QFontDialog* fontDialog = nullptr;
+    // The export and import dialogs, made on first use; they keep their choices.
+    std::unique_ptr<TFrameCategoryLists> categoryLists;
+    TExportDlg* exportDlg = nullptr;
+    TImportDlg* importDlg = nullptr;
     THintTracker* hintTracker = nullptr;
     TShoppingListModel* shoppingList = nullptr;
     QPointer<TShoppingListWindow> shoppingWindow;

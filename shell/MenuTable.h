@@ -11,6 +11,8 @@ enum class TMenuCommand : uint8_t {
     ShopingList,
     Options,
     FindAll,
+    ExportCsv,
+    ImportCsv,
     Exit,
     Category, // opens the entry's category
     Cascade,
@@ -35,13 +37,18 @@ struct TMenuItem
     uint8_t Category; // the category of a Category row
 };
 
-inline constexpr std::array<TMenuItem, 42> MenuItems = {{
+inline constexpr std::array<TMenuItem, 44> MenuItems = {{
     {0, "File1", "&File", "", "", 0, TMenuCommand::Menu, 0},
     {1, "ShopingList1", "&Shoping List", "Components to buy.", "", 6, TMenuCommand::ShopingList, 0},
     {1, "Options1", "&Options", "Set Vexal options", "", 0, TMenuCommand::Options, 0},
     {1, "FindAll1", "Find in &All Categories...",
      "Find a part, a value or a note in every category", "Ctrl+Shift+F", 70, TMenuCommand::FindAll,
      0},
+    {1, "ExportToCsv1", "&Export to CSV...",
+     "Write the records of one category or of all of them to CSV files", "", 71,
+     TMenuCommand::ExportCsv, 0},
+    {1, "ImportFromCsv1", "&Import from CSV...", "Add the records of a CSV file to a category", "",
+     72, TMenuCommand::ImportCsv, 0},
     {1, "N1", "-", "", "", 0, TMenuCommand::Separator, 0},
     {1, "Exit1", "E&xit", "Exit Vexal", "", 0, TMenuCommand::Exit, 0},
 

@@ -119,6 +119,9 @@ TEST_F(Frame, MenuBarIsExactlyTheTable)
         "&File | &Options | Set Vexal options |  | 0 | on",
         "&File | Find in &All Categories... | Find a part, a value or a note in every category | "
         "Ctrl+Shift+F | 70 | on",
+        "&File | &Export to CSV... | Write the records of one category or of all of them to CSV "
+        "files |  | 71 | on",
+        "&File | &Import from CSV... | Add the records of a CSV file to a category |  | 72 | on",
         "&File | -",
         "&File | E&xit | Exit Vexal |  | 0 | on",
         "&Semiconductors | ",

@@ -1,0 +1,112 @@
+#include "dialogs/CsvDialogSupport.h"
+
+#include <QCollator>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QShortcut>
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <stdexcept>
+
+#include "help/Help.h"
+#include "store/Categories.h"
+#include "widgets/CategoryText.h"
+
+QComboBox* NewCategoryComboBox(QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    std::array<uint8_t, CategoryCount> order{};
+    std::iota(order.begin(), order.end(), uint8_t{0});
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(order.begin(), order.end(), [&](uint8_t a, uint8_t b) {
+        return collator.compare(CategoryName(a), CategoryName(b)) < 0;
+    });
+    for (uint8_t category : order)
+        box->addItem(CategoryIcon(category), CategoryName(category), int(category));
+    box->setMaxVisibleItems(CategoryCount);
+    return box;
+}
+
+uint8_t SelectedCategory(const QComboBox* box)
+{
+    return static_cast<uint8_t>(box->currentData().toInt());
+}
+
+void SelectCategory(QComboBox* box, uint8_t category)
+{
+    const int index = box->findData(int(category));
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+QString CategoryCsvFileName(uint8_t category)
+{
+    // Letters, digits, blanks and a few marks every file system takes; an
+    // apostrophe or a slash would need quoting in a shell or cannot be in a name.
+    QString name;
+    for (const QChar c : CategoryName(category)) {
+        if (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') ||
+            c == QLatin1Char('_'))
+            name += c;
+    }
+    return name.simplified() + QStringLiteral(".csv");
+}
+
+int CategoryOfCsvFileName(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    for (uint8_t category = 0; category < CategoryCount; ++category)
+        if (name.compare(CategoryCsvFileName(category), Qt::CaseInsensitive) == 0)
+            return category;
+    return -1;
+}
+
+QString AbsoluteTypedPath(const QString& typed)
+{
+    QString path = typed;
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+std::string LocalPath(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    return {bytes.constData(), static_cast<size_t>(bytes.size())};
+}
+
+QString DisplayText(const std::string& bytes, int limit)
+{
+    QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    if (text.size() > limit)
+        text = text.left(limit - 1) + QChar(0x2026);
+    return text;
+}
+
+QString ErrorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("there is not enough memory");
+    } catch (const std::exception& e) {
+        return DisplayText(e.what(), 1000);
+    } catch (...) {
+        return QStringLiteral("an unknown error");
+    }
+}
+
+void AddHelpKey(QDialog* dialog, int context)
+{
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F1), dialog);
+    key->setContext(Qt::WindowShortcut);
+    QObject::connect(key, &QShortcut::activated, dialog, [context] { ShowHelpContext(context); });
+}

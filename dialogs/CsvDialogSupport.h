@@ -1,0 +1,48 @@
+#pragma once
+// Pieces the export and import dialogs share: the category chooser, the file
+// names an export of every category writes, and how store texts are shown.
+
+#include <QString>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+class QComboBox;
+class QDialog;
+class QWidget;
+
+// The help contexts of the two dialogs (their topic is the one on CSV files).
+inline constexpr int ExportHelpContext = 71;
+inline constexpr int ImportHelpContext = 72;
+
+// A drop-down list of the eighteen categories by name, in alphabetical order,
+// each item holding its category index as its data.
+QComboBox* NewCategoryComboBox(QWidget* parent);
+// The category of the current item of such a list.
+uint8_t SelectedCategory(const QComboBox* box);
+void SelectCategory(QComboBox* box, uint8_t category);
+
+// The name of the file an export of `category` writes into a folder: its
+// caption with what a file system or a shell might trip over left out, and
+// ".csv": "Digital IC's" gives "Digital ICs.csv". The eighteen names differ.
+QString CategoryCsvFileName(uint8_t category);
+// The category whose CategoryCsvFileName is the name of `path` (letter case
+// ignored), or -1.
+int CategoryOfCsvFileName(const QString& path);
+
+// A path as typed made absolute (relative to the working directory, "~" the
+// home folder), and the bytes the file system knows it by.
+QString AbsoluteTypedPath(const QString& typed);
+std::string LocalPath(const QString& path);
+
+// A text of the store (a reason, a path) as one line for the screen: control
+// characters shown as blanks, bytes that are not UTF-8 as replacement
+// characters, and at most `limit` characters (an ellipsis marks the cut).
+QString DisplayText(const std::string& bytes, int limit = 300);
+
+// The text of an exception the store or a window threw, for a message.
+QString ErrorText(const std::exception_ptr& error);
+
+// F1 anywhere in `dialog` (and its Help button, when it calls this too) shows
+// help context `context`.
+void AddHelpKey(QDialog* dialog, int context);

@@ -1,0 +1,249 @@
+#include "dialogs/ImportDlg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include "dialogs/CategoryLists.h"
+#include "dialogs/CsvDialogSupport.h"
+#include "dialogs/ImportPreviewDlg.h"
+#include "help/Help.h"
+#include "store/Messages.h"
+#include "store/RecordCsv.h"
+#include "widgets/Accessible.h"
+#include "widgets/CategoryText.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/StatusLine.h"
+#include "widgets/WindowPlacement.h"
+
+namespace {
+const char* const ImportingText = "Importing records. This may take a while...";
+
+// The wait cursor while a file is read and checked.
+struct TBusyCursor
+{
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+} // namespace
+
+TImportDlg::TImportDlg(TCategoryLists& lists, QWidget* parent) : QDialog(parent), lists(lists)
+{
+    setObjectName(QStringLiteral("ImportDlg"));
+    setWindowTitle(QStringLiteral("Import from CSV"));
+    setAccessibleName(windowTitle());
+    BuildControls();
+}
+
+void TImportDlg::BuildControls()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    outer->setContentsMargins(10, 10, 10, 10);
+    outer->setSpacing(10);
+
+    auto* bevel = new QFrame(this);
+    bevel->setObjectName(QStringLiteral("Bevel1"));
+    bevel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto* fields = new QGridLayout(bevel);
+    fields->setContentsMargins(12, 12, 12, 12);
+    fields->setHorizontalSpacing(8);
+    fields->setVerticalSpacing(8);
+
+    Edit1 = new QLineEdit(bevel);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMinimumWidth(360);
+    auto* fileLabel = new QLabel(QStringLiteral("&File:"), bevel);
+    fileLabel->setObjectName(QStringLiteral("Label1"));
+    fileLabel->setBuddy(Edit1);
+    Edit1->setAccessibleName(AccessibleCaption(fileLabel->text()));
+    BrowseBtn = new QPushButton(QStringLiteral("&Browse..."), bevel);
+    BrowseBtn->setObjectName(QStringLiteral("BrowseBtn"));
+    BrowseBtn->setAccessibleName(AccessibleCaption(BrowseBtn->text()));
+    BrowseBtn->setAutoDefault(false);
+    fields->addWidget(fileLabel, 0, 0);
+    fields->addWidget(Edit1, 0, 1);
+    fields->addWidget(BrowseBtn, 0, 2);
+
+    ComboBox1 = NewCategoryComboBox(bevel);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    auto* categoryLabel = new QLabel(QStringLiteral("&Category:"), bevel);
+    categoryLabel->setObjectName(QStringLiteral("Label2"));
+    categoryLabel->setBuddy(ComboBox1);
+    ComboBox1->setAccessibleName(AccessibleCaption(categoryLabel->text()));
+    fields->addWidget(categoryLabel, 1, 0);
+    fields->addWidget(ComboBox1, 1, 1, 1, 2, Qt::AlignLeft);
+    outer->addWidget(bevel);
+
+    const TDialogButtons buttons = MakeDialogButtons(this);
+    OKBtn = buttons.OKBtn;
+    OKBtn->setText(QStringLiteral("&Check..."));
+    OKBtn->setAccessibleName(AccessibleCaption(OKBtn->text()));
+    OKBtn->setAccessibleDescription(
+        QStringLiteral("Checks every row of the file and shows what an import would do"));
+    CancelBtn = buttons.CancelBtn;
+    HelpBtn = buttons.HelpBtn;
+    outer->addLayout(buttons.Row);
+
+    const QList<QWidget*> order = {Edit1, BrowseBtn, ComboBox1, OKBtn, CancelBtn, HelpBtn};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+
+    connect(BrowseBtn, &QPushButton::clicked, this, [this] { BrowseBtnClick(); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(HelpBtn, &QPushButton::clicked, this, [] { ShowHelpContext(ImportHelpContext); });
+    AddHelpKey(this, ImportHelpContext);
+}
+
+void TImportDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CentreOnScreen(this);
+}
+
+bool TImportDlg::Execute()
+{
+    const int active = lists.ActiveCategory();
+    if (active >= 0)
+        SelectCategory(ComboBox1, static_cast<uint8_t>(active));
+    imported = false;
+    Edit1->setFocus();
+    Edit1->selectAll();
+    exec();
+    return imported;
+}
+
+void TImportDlg::BrowseBtnClick()
+{
+    const QString typed = Edit1->text().trimmed();
+    QString folder =
+        typed.isEmpty() ? QString() : QFileInfo(AbsoluteTypedPath(typed)).absolutePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+    }
+    QFileDialog dialog(this, QStringLiteral("Import from CSV file"), folder);
+    dialog.setObjectName(QStringLiteral("ImportFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    Edit1->setText(QDir::toNativeSeparators(chosen));
+    // A file that an export of all categories wrote names its category.
+    const int category = CategoryOfCsvFileName(chosen);
+    if (category >= 0)
+        SelectCategory(ComboBox1, static_cast<uint8_t>(category));
+    OKBtn->setFocus();
+}
+
+void TImportDlg::OKBtnClick()
+{
+    const QString typed = Edit1->text().trimmed();
+    if (typed.isEmpty()) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("Type or choose the file to read."));
+        Edit1->setFocus();
+        return;
+    }
+    const QString path = AbsoluteTypedPath(typed);
+    const uint8_t category = SelectedCategory(ComboBox1);
+    const QString name = CategoryName(category);
+    TImportPreview preview;
+    bool intoWindow = false;
+    try {
+        TBusyCursor busy;
+        const TRecordList* list = lists.OpenList(category);
+        intoWindow = list != nullptr;
+        preview = PreviewImport(LocalPath(path), category, list);
+    } catch (const ECsvFile& refused) {
+        QMessageBox::warning(
+            this, windowTitle(),
+            QStringLiteral("The file cannot be imported; nothing was changed.\n\n%1.")
+                .arg(DisplayText(refused.what(), 1000)));
+        Edit1->setFocus();
+        return;
+    } catch (...) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("The records of %1 could not be read to check the "
+                                            "file against them; nothing was changed.\n\n%2")
+                                 .arg(name, ErrorText(std::current_exception())));
+        return;
+    }
+    TImportPreviewDlg confirm(preview, intoWindow, this);
+    if (confirm.exec() != QDialog::Accepted)
+        return;
+    if (Apply(preview)) {
+        imported = true;
+        accept();
+    }
+}
+
+bool TImportDlg::Apply(const TImportPreview& preview)
+{
+    const uint8_t category = preview.Category;
+    const QString name = CategoryName(category);
+    TAddOutcome outcome;
+    SetStatusText(QString::fromLatin1(ImportingText));
+    try {
+        if (TRecordList* list = lists.OpenList(category)) {
+            outcome = ApplyImport(*list, preview);
+            lists.ShowList(category);
+        } else {
+            outcome = ApplyImportToFile(preview);
+        }
+    } catch (...) {
+        ClearStatusText();
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("Nothing was imported into %1; its data file is as it "
+                                            "was.\n\n%2")
+                                 .arg(name, ErrorText(std::current_exception())));
+        return false;
+    }
+    SetStatusText(QStringLiteral("Imported into %1: %2 new, %3 merged.")
+                      .arg(name)
+                      .arg(outcome.Added)
+                      .arg(outcome.Merged));
+    if (!outcome.Refused.empty()) {
+        QStringList reasons;
+        for (const TAddRefusal& refusal : outcome.Refused) {
+            const size_t item = refusal.Item;
+            const QString line = item < preview.Rows.size()
+                                     ? QStringLiteral("line %1: ").arg(preview.Rows[item].Line)
+                                     : QString();
+            reasons << line + DisplayText(refusal.Reason);
+            if (reasons.size() == 20) {
+                reasons << QStringLiteral("...");
+                break;
+            }
+        }
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("%1 of the rows could not be added to %2:\n\n%3")
+                                 .arg(outcome.Refused.size())
+                                 .arg(name, reasons.join(QLatin1Char('\n'))));
+    }
+    if (!outcome.BackupPath.empty())
+        QMessageBox::information(
+            this, name,
+            QStringLiteral("This data file could not be read in full, so the records that could "
+                           "not be read are not in the saved file.\n\nA copy of the file as it "
+                           "was is kept in:\n%1")
+                .arg(DisplayText(outcome.BackupPath, 1000)));
+    if (outcome.PassedRecordLimit)
+        ShowErrorMessage(13);
+    return true;
+}
