@@ -351,7 +351,6 @@ void TRecordWindow::FormCreate()
 void TRecordWindow::BuildControls()
 {
     const TWindowKind& k = Layout();
-    const TKindInfo& info = Info();
     client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
     client->setFixedSize(k.ClientWidth, k.ClientHeight);
@@ -359,8 +358,34 @@ void TRecordWindow::BuildControls()
     auto* outer = new QVBoxLayout(client);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    QList<QWidget*> tabOrder;
+    outer->addWidget(BuildFieldArea(tabOrder), 1);
+    outer->addWidget(BuildButtonBar(tabOrder));
+    outer->addWidget(BuildPositionLine());
 
-    // The field area.
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    auto* numberKeys = new TFieldKeys(true, this);
+    for (TSpinField* number : {SpinEdit1, SpinEdit2})
+        if (number)
+            number->installEventFilter(numberKeys);
+    auto* textKeys = new TFieldKeys(false, this);
+    for (QWidget* text : std::initializer_list<QWidget*>{Edit1, Memo1, Memo2})
+        if (text)
+            text->installEventFilter(textKeys);
+    if (ComboBox1)
+        ComboBox1->lineEdit()->installEventFilter(textKeys);
+
+    ConnectControls();
+    AddUndoDelete();
+    setWidget(client);
+}
+
+// The fields of the kind, each row a caption and its field, in Bevel1.
+QFrame* TRecordWindow::BuildFieldArea(QList<QWidget*>& tabOrder)
+{
+    const TWindowKind& k = Layout();
+    const TKindInfo& info = Info();
     Bevel1 = new QFrame(client);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -370,8 +395,29 @@ void TRecordWindow::BuildControls()
     fields->setVerticalSpacing(6);
     fields->setColumnStretch(1, 1);
     int row = 0;
-    QList<QWidget*> tabOrder;
 
+    AddKeyField(fields, row, tabOrder);
+    AddNumberFields(fields, row, tabOrder);
+    AddTextFields(fields, row, tabOrder);
+    if (info.Has(Field::Filename))
+        AddDocumentField(fields, row, tabOrder);
+    if (info.HasWattage()) {
+        Wattage = new TWattageBoxes(QStringLiteral(" &Wattage "), Bevel1);
+        Wattage->setObjectName(QString::fromLatin1(k.WattageFrame));
+        Wattage->Grid()->setContentsMargins(10, 4, 10, 6);
+        for (QCheckBox* box : Wattage->Boxes())
+            tabOrder << box;
+        fields->addWidget(Wattage, row, 0, 1, 2);
+        fields->setRowStretch(row++, 1);
+    } else if (!Memo1) {
+        fields->setRowStretch(row++, 1);
+    }
+    return Bevel1;
+}
+
+void TRecordWindow::AddKeyField(QGridLayout* fields, int& row, QList<QWidget*>& tabOrder)
+{
+    const TKindInfo& info = Info();
     Edit1 = new QLineEdit(Bevel1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
@@ -396,7 +442,12 @@ void TRecordWindow::BuildControls()
     }
     fields->addWidget(Edit1, row++, 1);
     tabOrder << Edit1;
+}
 
+void TRecordWindow::AddNumberFields(QGridLayout* fields, int& row, QList<QWidget*>& tabOrder)
+{
+    const TWindowKind& k = Layout();
+    const TKindInfo& info = Info();
     if (info.Has(Field::Amount)) {
         SpinEdit1 = NewAmountField(k.AmountBefore, Bevel1);
         AddFieldRow(fields, row++, QStringLiteral("&Amount:"), SpinEdit1, Qt::AlignLeft);
@@ -407,7 +458,12 @@ void TRecordWindow::BuildControls()
         AddFieldRow(fields, row++, QStringLiteral("&Voltage (V):"), SpinEdit2, Qt::AlignLeft);
         tabOrder << SpinEdit2;
     }
+}
 
+// The memos: a schematic's description and notes, or the notes of a kind with notes.
+void TRecordWindow::AddTextFields(QGridLayout* fields, int& row, QList<QWidget*>& tabOrder)
+{
+    const TKindInfo& info = Info();
     auto addMemo = [&](const char* name, const QString& caption) {
         auto* memo = new QPlainTextEdit(Bevel1);
         memo->setObjectName(QString::fromLatin1(name));
@@ -424,41 +480,33 @@ void TRecordWindow::BuildControls()
     } else if (info.Has(Field::Notes)) {
         Memo1 = addMemo("Memo1", QStringLiteral("&Notes:"));
     }
-    if (info.Has(Field::Filename)) {
+}
 
-        ComboBox1 = new TDocumentComboBox(Bevel1);
-        ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-        LimitLineEdit(ComboBox1->lineEdit(), FilenameLimit, false);
-        ComboBox1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        SpeedButton11 = new QToolButton(Bevel1);
-        SpeedButton11->setObjectName(QStringLiteral("SpeedButton11"));
-        SpeedButton11->setAutoRaise(true);
-        SpeedButton11->setIcon(IconByName(QStringLiteral("glyph-open")));
-        SpeedButton11->setIconSize(QSize(18, 18));
-        SpeedButton11->setStatusTip(QStringLiteral("Open the associated filename"));
-        SpeedButton11->setAccessibleName(QStringLiteral("Open the associated filename"));
-        auto* fileRow = new QHBoxLayout;
-        fileRow->setSpacing(2);
-        fileRow->addWidget(ComboBox1, 1);
-        fileRow->addWidget(SpeedButton11);
-        AddFieldRow(fields, row++, QStringLiteral("&Filename:"), ComboBox1, fileRow);
-        tabOrder << ComboBox1 << SpeedButton11;
-    }
+// A schematic's document: its file name and the button that opens it.
+void TRecordWindow::AddDocumentField(QGridLayout* fields, int& row, QList<QWidget*>& tabOrder)
+{
+    ComboBox1 = new TDocumentComboBox(Bevel1);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    LimitLineEdit(ComboBox1->lineEdit(), FilenameLimit, false);
+    ComboBox1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    SpeedButton11 = new QToolButton(Bevel1);
+    SpeedButton11->setObjectName(QStringLiteral("SpeedButton11"));
+    SpeedButton11->setAutoRaise(true);
+    SpeedButton11->setIcon(IconByName(QStringLiteral("glyph-open")));
+    SpeedButton11->setIconSize(QSize(18, 18));
+    SpeedButton11->setStatusTip(QStringLiteral("Open the associated filename"));
+    SpeedButton11->setAccessibleName(QStringLiteral("Open the associated filename"));
+    auto* fileRow = new QHBoxLayout;
+    fileRow->setSpacing(2);
+    fileRow->addWidget(ComboBox1, 1);
+    fileRow->addWidget(SpeedButton11);
+    AddFieldRow(fields, row++, QStringLiteral("&Filename:"), ComboBox1, fileRow);
+    tabOrder << ComboBox1 << SpeedButton11;
+}
 
-    if (info.HasWattage()) {
-        Wattage = new TWattageBoxes(QStringLiteral(" &Wattage "), Bevel1);
-        Wattage->setObjectName(QString::fromLatin1(k.WattageFrame));
-        Wattage->Grid()->setContentsMargins(10, 4, 10, 6);
-        for (QCheckBox* box : Wattage->Boxes())
-            tabOrder << box;
-        fields->addWidget(Wattage, row, 0, 1, 2);
-        fields->setRowStretch(row++, 1);
-    } else if (!Memo1) {
-        fields->setRowStretch(row++, 1);
-    }
-    outer->addWidget(Bevel1, 1);
-
-    // The button bar.
+QFrame* TRecordWindow::BuildButtonBar(QList<QWidget*>& tabOrder)
+{
+    const TWindowKind& k = Layout();
     Panel1 = new QFrame(client);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
@@ -492,9 +540,12 @@ void TRecordWindow::BuildControls()
         tabOrder << button;
     }
     bar->addStretch(1);
-    outer->addWidget(Panel1);
+    return Panel1;
+}
 
-    // The position line.
+// The position and status panels.
+QFrame* TRecordWindow::BuildPositionLine()
+{
     Panel2 = new QFrame(client);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     auto* status = new QHBoxLayout(Panel2);
@@ -510,21 +561,11 @@ void TRecordWindow::BuildControls()
     Panel4->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     status->addWidget(Panel3);
     status->addWidget(Panel4, 1);
-    outer->addWidget(Panel2);
+    return Panel2;
+}
 
-    for (qsizetype i = 1; i < tabOrder.size(); ++i)
-        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
-    auto* numberKeys = new TFieldKeys(true, this);
-    for (TSpinField* number : {SpinEdit1, SpinEdit2})
-        if (number)
-            number->installEventFilter(numberKeys);
-    auto* textKeys = new TFieldKeys(false, this);
-    for (QWidget* text : std::initializer_list<QWidget*>{Edit1, Memo1, Memo2})
-        if (text)
-            text->installEventFilter(textKeys);
-    if (ComboBox1)
-        ComboBox1->lineEdit()->installEventFilter(textKeys);
-
+void TRecordWindow::ConnectControls()
+{
     connect(SpeedButton[BarFirst], &QToolButton::clicked, this,
             [this] { RunCursorCommand(cmFirst); });
     connect(SpeedButton[BarPrevious], &QToolButton::clicked, this,
@@ -559,7 +600,10 @@ void TRecordWindow::BuildControls()
             }
         };
     }
+}
 
+void TRecordWindow::AddUndoDelete()
+{
     // Ctrl+Z brings deleted records back; inside a text field it undoes typing.
     auto* undo = new QShortcut(QKeySequence::Undo, this);
     undo->setObjectName(QStringLiteral("UndoDelete"));
@@ -571,8 +615,6 @@ void TRecordWindow::BuildControls()
             qobject_cast<QAbstractSpinBox*>(field))
             field->installEventFilter(fallThrough);
     }
-
-    setWidget(client);
 }
 
 void TRecordWindow::FixSize()

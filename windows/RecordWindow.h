@@ -26,6 +26,7 @@
 
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -88,6 +89,17 @@ private:
     void AddCloseKey();
     void FormCreate();
     void BuildControls();
+    // The steps of BuildControls. Each Add step puts its rows into `fields` from
+    // `row` on, and its controls into `tabOrder`.
+    QFrame* BuildFieldArea(QList<QWidget*>& tabOrder);
+    void AddKeyField(QGridLayout* fields, int& row, QList<QWidget*>& tabOrder);
+    void AddNumberFields(QGridLayout* fields, int& row, QList<QWidget*>& tabOrder);
+    void AddTextFields(QGridLayout* fields, int& row, QList<QWidget*>& tabOrder);
+    void AddDocumentField(QGridLayout* fields, int& row, QList<QWidget*>& tabOrder);
+    QFrame* BuildButtonBar(QList<QWidget*>& tabOrder);
+    QFrame* BuildPositionLine();
+    void ConnectControls();
+    void AddUndoDelete();
     void FixSize();
     void LoadRecords();
     void FormShow();
