@@ -826,6 +826,7 @@ void SearchIndexMatch(benchmark::State& state, int count)
     }
     if (records.size() != static_cast<size_t>((count + 2) / 3))
         state.SkipWithError("the match found other records");
+}
 
 // --- CSV: export, import, the shopping list -----------------------------------
 
