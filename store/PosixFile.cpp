@@ -205,7 +205,9 @@ bool LinkNoReplace(const std::string& from, const std::string& to)
         return false;
     if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK)
         Throw(errno, "cannot create", to);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(to.c_str(), &info) == 0)
         return false;
     if (::rename(from.c_str(), to.c_str()) != 0)
@@ -246,7 +248,9 @@ TFileReader::TFileReader(const std::string& path) : m_path(path)
     // Only a regular file is read; anything else is refused like a file that
     // cannot be opened.
     m_fd = SysOpen(path, O_RDONLY | O_NONBLOCK);
-    struct stat info {};
+    struct stat info
+    {
+    };
     int refused = 0;
     if (::fstat(m_fd, &info) != 0)
         refused = errno;
@@ -273,15 +277,20 @@ size_t TFileReader::Fill(size_t size)
     if (available >= size || m_ended)
         return std::min(available, size);
     if (m_begin > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, available);
+        std::memmove(m_buffer.get(), m_buffer.get() + m_begin, available);
         m_begin = 0;
         m_end = available;
     }
     const size_t chunk = std::max<size_t>(FileBufferSize, 1);
     while (available < size && !m_ended) {
-        if (m_buffer.size() < m_end + chunk)
-            m_buffer.resize(m_end + chunk);
-        const size_t got = SysRead(m_fd, m_buffer.data() + m_end, chunk, m_filePosition, m_path);
+        if (m_capacity < m_end + chunk) {
+            auto larger = std::make_unique_for_overwrite<char[]>(m_end + chunk);
+            if (m_end > 0)
+                std::memcpy(larger.get(), m_buffer.get(), m_end);
+            m_buffer = std::move(larger);
+            m_capacity = m_end + chunk;
+        }
+        const size_t got = SysRead(m_fd, m_buffer.get() + m_end, chunk, m_filePosition, m_path);
         // A regular file delivers fewer bytes than asked only at its end.
         if (got < chunk)
             m_ended = true;
@@ -350,7 +359,7 @@ bool TFileWriter::Drain()
 {
     if (m_used == 0)
         return true;
-    const size_t put = SysWrite(m_fd, m_buffer.data(), m_used, m_filePosition, m_path);
+    const size_t put = SysWrite(m_fd, m_buffer.get(), m_used, m_filePosition, m_path);
     m_filePosition += static_cast<int64_t>(put);
     if (put < m_used) {
         m_full = true;
@@ -380,10 +389,16 @@ size_t TFileWriter::Write(const void* data, size_t size)
             taken += chunk;
             continue;
         }
-        if (m_buffer.size() < chunk)
-            m_buffer.resize(chunk);
+        if (m_capacity < chunk) {
+            // FileBufferSize may have changed since the buffer was made.
+            auto larger = std::make_unique_for_overwrite<char[]>(chunk);
+            if (m_used > 0)
+                std::memcpy(larger.get(), m_buffer.get(), m_used);
+            m_buffer = std::move(larger);
+            m_capacity = chunk;
+        }
         const size_t part = std::min(size - taken, chunk - m_used);
-        std::memcpy(m_buffer.data() + m_used, bytes + taken, part);
+        std::memcpy(m_buffer.get() + m_used, bytes + taken, part);
         m_used += part;
         taken += part;
         // Bytes of this call that sat in the buffer are lost with it.
@@ -599,7 +614,9 @@ bool FileExists(const std::string& path)
 std::string MakeBackupCopy(const std::string& source)
 {
     TFileReader reader(source);
-    struct stat info {};
+    struct stat info
+    {
+    };
     const bool sized = ::stat(source.c_str(), &info) == 0;
     const mode_t mode = sized ? (info.st_mode & 07777) : 0600;
 

@@ -99,7 +99,7 @@ public:
     // Makes up to `size` bytes readable without consuming them and returns how
     // many are there (fewer only at the end of the file); Peek() points at them.
     size_t Fill(size_t size);
-    const char* Peek() const { return m_buffer.data() + m_begin; }
+    const char* Peek() const { return m_buffer.get() + m_begin; }
     // Bytes readable at Peek() right now.
     size_t Available() const { return m_end - m_begin; }
     void Skip(size_t size);
@@ -110,7 +110,8 @@ public:
 private:
     int m_fd = -1;
     std::string m_path;
-    std::vector<char> m_buffer;
+    std::unique_ptr<char[]> m_buffer; // not zeroed: only bytes read are looked at
+    size_t m_capacity = 0;
     size_t m_begin = 0;
     size_t m_end = 0;
     int64_t m_position = 0;     // of the next byte handed out
@@ -142,7 +143,8 @@ private:
 
     int m_fd = -1;
     std::string m_path;
-    std::vector<char> m_buffer;
+    std::unique_ptr<char[]> m_buffer; // not zeroed: only bytes taken are written
+    size_t m_capacity = 0;
     size_t m_used = 0;
     int64_t m_filePosition = 0;
     bool m_full = false;

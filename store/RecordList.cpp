@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <numeric>
 #include <system_error>
 #include <utility>
 
@@ -97,22 +98,158 @@ TRecordBytes ReadRecordBytes(TFileReader& file, size_t limit, size_t expected)
     return bytes;
 }
 
+// How the fields of each kind lie in its data file, for the load's scan: a
+// positive number is a field of that many bytes, a negative one a text read up
+// to its zero within that many bytes (the zero included), 0 no field. The list's
+// constructor checks it against the record-kind table.
+constexpr std::array<std::array<int, 4>, 7> ScanShapes = {{
+    {-31, 2, -255, 0},
+    {2, 2, 1, 0},
+    {-31, 2, 1, 0},
+    {2, 2, 2, 0},
+    {2, 2, -255, 0},
+    {-31, 2, 2, 1},
+    {-51, -255, -255, -256},
+}};
+
+template <uint8_t Kind, size_t F> bool ScanField(const char*& at, const char* end, size_t& keySize)
+{
+    constexpr int shape = ScanShapes[Kind - 1u][F];
+    if constexpr (shape == 0) {
+        return true;
+    } else if constexpr (shape > 0) {
+        if (static_cast<size_t>(end - at) < static_cast<size_t>(shape))
+            return false;
+        at += shape;
+        return true;
+    } else {
+        const size_t span = std::min(static_cast<size_t>(end - at), static_cast<size_t>(-shape));
+        const void* zero = std::memchr(at, 0, span);
+        if (!zero)
+            return false;
+        const auto length = static_cast<size_t>(static_cast<const char*>(zero) - at);
+        if constexpr (F == 0)
+            keySize = length;
+        at += length + 1;
+        return true;
+    }
+}
+
+// Whether text key `a` orders before `b`, as CompareTextKeys orders keys
+// without a zero byte, which no loaded key holds.
+inline bool TextKeyBefore(const char* a, size_t aSize, const char* b, size_t bSize)
+{
+    const int c = std::memcmp(a, b, std::min(aSize, bSize));
+    return c < 0 || (c == 0 && aSize < bSize);
+}
+
+inline int16_t WordAt(const char* at)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(at[0]) |
+                                                      static_cast<unsigned char>(at[1]) << 8));
+}
+
+// Appends the records of up to `count` sound records of `Kind` that follow one
+// another from `at` to `batch` (which has room for them), and moves `at` behind
+// them: it stops at the first record that the bytes do not hold whole. `last`
+// becomes the last record taken (unchanged if none); `ascending` stays true
+// only while every key orders after the one before. Returns how many it took.
+template <uint8_t Kind>
+int ScanRecords(char*& at, const char* end, int count, std::vector<TRecord>& batch, char*& last,
+                bool& ascending)
+{
+    constexpr auto shape = ScanShapes[Kind - 1u];
+    constexpr bool fixed = shape[0] >= 0 && shape[1] >= 0 && shape[2] >= 0 && shape[3] >= 0;
+    constexpr bool textKey = shape[0] < 0;
+    bool inOrder = ascending;
+    int taken = 0;
+    if constexpr (fixed) {
+        constexpr auto size = static_cast<size_t>(shape[0] + shape[1] + shape[2] + shape[3]);
+        const int whole = static_cast<int>(
+            std::min<size_t>(static_cast<size_t>(count), static_cast<size_t>(end - at) / size));
+        char* record = at;
+        int16_t previous = whole > 0 ? WordAt(record) : 0;
+        for (; taken < whole; ++taken, record += size) {
+            const int16_t key = WordAt(record);
+            inOrder = inOrder && (taken == 0 || previous < key);
+            previous = key;
+            batch.emplace_back(Kind, record, static_cast<uint16_t>(size), uint8_t{0});
+        }
+        if (taken > 0) {
+            last = record - size;
+            at = record;
+        }
+    } else {
+        const char* previousKey = nullptr;
+        size_t previousSize = 0;
+        int16_t previousValue = 0;
+        for (; taken < count; ++taken) {
+            const char* next = at;
+            size_t keySize = 0;
+            if (!(ScanField<Kind, 0>(next, end, keySize) &&
+                  ScanField<Kind, 1>(next, end, keySize) &&
+                  ScanField<Kind, 2>(next, end, keySize) && ScanField<Kind, 3>(next, end, keySize)))
+                break;
+            if constexpr (textKey) {
+                inOrder = inOrder &&
+                          (taken == 0 || TextKeyBefore(previousKey, previousSize, at, keySize));
+                previousKey = at;
+                previousSize = keySize;
+            } else {
+                const int16_t key = WordAt(at);
+                inOrder = inOrder && (taken == 0 || previousValue < key);
+                previousValue = key;
+            }
+            const auto size = static_cast<size_t>(next - at);
+            batch.emplace_back(Kind, at, static_cast<uint16_t>(size),
+                               static_cast<uint8_t>(keySize));
+            last = at;
+            at += size;
+        }
+    }
+    ascending = inOrder;
+    return taken;
+}
+
+int ScanRecords(uint8_t kind, char*& at, const char* end, int count, std::vector<TRecord>& batch,
+                char*& last, bool& ascending)
+{
+    switch (kind) {
+    case 1:
+        return ScanRecords<1>(at, end, count, batch, last, ascending);
+    case 2:
+        return ScanRecords<2>(at, end, count, batch, last, ascending);
+    case 3:
+        return ScanRecords<3>(at, end, count, batch, last, ascending);
+    case 4:
+        return ScanRecords<4>(at, end, count, batch, last, ascending);
+    case 5:
+        return ScanRecords<5>(at, end, count, batch, last, ascending);
+    case 6:
+        return ScanRecords<6>(at, end, count, batch, last, ascending);
+    case 7:
+        return ScanRecords<7>(at, end, count, batch, last, ascending);
+    default:
+        throw std::out_of_range("no record kind " + std::to_string(kind));
+    }
+}
+
 // Stable radix sort of `values` by their bytes `low` to `high` (0 = least
 // significant), one pass per byte, skipping a byte that all values share.
-void RadixSort(std::vector<uint64_t>& values, int low, int high)
+template <typename Value> void RadixSort(std::vector<Value>& values, int low, int high)
 {
-    std::vector<uint64_t> sorted(values.size());
+    std::vector<Value> sorted(values.size());
     for (int byte = low; byte <= high; ++byte) {
         const int shift = 8 * byte;
         std::array<size_t, 256> start{};
-        for (const uint64_t value : values)
+        for (const Value value : values)
             ++start[(value >> shift) & 0xFF];
         if (std::find(start.begin(), start.end(), values.size()) != start.end())
             continue;
         size_t next = 0;
         for (size_t& count : start)
             next += std::exchange(count, next);
-        for (const uint64_t value : values)
+        for (const Value value : values)
             sorted[start[(value >> shift) & 0xFF]++] = value;
         values.swap(sorted);
     }
@@ -121,6 +258,17 @@ void RadixSort(std::vector<uint64_t>& values, int low, int high)
 
 TRecordList::TRecordList(uint8_t kind) : m_info(&KindInfo(kind))
 {
+    const std::array<int, 4>& shape = ScanShapes[kind - 1u];
+    for (size_t i = 0; i < shape.size(); ++i) {
+        int expected = 0;
+        if (i < m_info->FieldCount) {
+            const Field field = m_info->FileFields[i];
+            expected = IsTextField(field) ? -static_cast<int>(FieldSize(field))
+                                          : (field == Field::Wattage ? 1 : 2);
+        }
+        if (shape[i] != expected)
+            throw std::logic_error("the load's field shapes differ from the record kinds");
+    }
 }
 
 TRecordList::~TRecordList() = default;
@@ -199,6 +347,56 @@ void TRecordList::SortBatch(const std::vector<TRecordKey>& keys, std::vector<uin
                              });
         first = last;
     }
+}
+
+// InsertItems' outcome for a batch into the empty list, without a virtual call
+// per key: the records in key order, each later one under a key already taken
+// destroyed.
+void TRecordList::SortLoaded(std::vector<TRecord>& batch) const
+{
+    static_assert(MaxListSize <= 0x10000);
+    if (!m_info->KeyIsText()) {
+        // A value code and the record's index in one 32-bit number, radix sorted
+        // by the code (stable: equal codes stay in index order).
+        std::vector<uint32_t> packed;
+        packed.reserve(batch.size());
+        for (size_t i = 0; i < batch.size(); ++i)
+            packed.push_back(
+                (static_cast<uint32_t>(static_cast<uint16_t>(batch[i].KeyValue())) ^ 0x8000u)
+                    << 16 |
+                static_cast<uint32_t>(i));
+        RadixSort(packed, 2, 3);
+        std::vector<TRecord> sorted;
+        sorted.reserve(batch.size());
+        uint32_t taken = 0;
+        bool any = false;
+        for (const uint32_t value : packed) {
+            if (any && value >> 16 == taken)
+                continue;
+            any = true;
+            taken = value >> 16;
+            sorted.push_back(std::move(batch[value & 0xFFFFu]));
+        }
+        batch.swap(sorted);
+        return;
+    }
+    std::vector<TRecordKey> keys;
+    keys.reserve(batch.size());
+    for (const TRecord& record : batch)
+        keys.push_back(TRecordList::ItemKey(record));
+    std::vector<uint32_t> order(batch.size());
+    std::iota(order.begin(), order.end(), 0u);
+    TRecordList::SortBatch(keys, order);
+    std::vector<TRecord> sorted;
+    sorted.reserve(batch.size());
+    const TRecordKey* taken = nullptr;
+    for (const uint32_t i : order) {
+        if (taken && TRecordList::CompareKeys(*taken, keys[i]) == 0)
+            continue;
+        taken = &keys[i];
+        sorted.push_back(std::move(batch[i]));
+    }
+    batch.swap(sorted);
 }
 
 // --- the edit buffer -----------------------------------------------------------
@@ -593,16 +791,30 @@ void TRecordList::LoadDataFile()
         last = nullptr;
     };
     std::vector<TRecord> batch;
+    bool ascending = false; // the batch's keys are known to be in strict key order
     auto insertBatch = [&] {
         const size_t before = static_cast<size_t>(Count()) + batch.size();
-        InsertItems(batch);
+        if (!ascending && Count() == 0) {
+            SortLoaded(batch);
+            ascending = true;
+        }
+        InsertItems(batch, std::exchange(ascending, false));
         if (static_cast<size_t>(Count()) != before)
             markIncomplete(false); // a later record under a key already loaded
     };
     try {
-        if (count > 0)
-            batch.reserve(static_cast<size_t>(std::min<int>(count, MaxListSize)));
-        for (int i = 0; i < count; ++i) {
+        // The records that fit into the empty list are taken in one scan; only a
+        // file with more records goes on record by record below.
+        const int first = std::clamp<int>(count, 0, MaxListSize);
+        batch.reserve(static_cast<size_t>(first));
+        ascending = true;
+        const int taken = ScanRecords(kind, at, end, first, batch, last, ascending);
+        if (taken < first) {
+            catchUp();
+            const char* damaged = at;
+            ReadFileRecord(damaged, end);
+        }
+        for (int i = taken < first ? count : first; i < count; ++i) {
             size_t size = 0;
             size_t keySize = 0;
             if (!MeasureRecord(kind, at, static_cast<size_t>(end - at), size, keySize)) {
@@ -684,14 +896,30 @@ void TRecordList::SaveDataFile()
         TFileHeader header;
         header.CategoryTag = static_cast<int16_t>(CategoryTagBase + CategoryIndex);
         header.RecordCount = static_cast<int16_t>(Count());
+        const std::vector<TRecord>& records = Slots();
         size_t size = FileHeaderSize;
-        for (int i = 0; i < Count(); ++i)
-            size += Items(i).Bytes().size();
+        for (const TRecord& record : records)
+            size += record.Bytes().size();
         std::string bytes;
         bytes.reserve(size);
         AppendHeader(bytes, header);
-        for (int i = 0; i < Count(); ++i)
-            WriteFileRecord(Items(i), bytes);
+        // Records whose bytes follow one another in memory (loaded ones, in the
+        // file's order) go in as one run.
+        const char* run = nullptr;
+        size_t runSize = 0;
+        for (const TRecord& record : records) {
+            const std::string_view next = record.Bytes();
+            if (run && run + runSize == next.data()) {
+                runSize += next.size();
+                continue;
+            }
+            if (run)
+                bytes.append(run, runSize);
+            run = next.data();
+            runSize = next.size();
+        }
+        if (run)
+            bytes.append(run, runSize);
 
         TAtomicFile file(ResolveSymlinks(path));
         if (file.Writer().Write(bytes.data(), bytes.size()) < bytes.size())

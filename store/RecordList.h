@@ -45,6 +45,10 @@ struct TRecordKey
     int16_t Value = 0;
 };
 
+template <> struct TRelocatable<TRecord> : std::true_type
+{
+};
+
 // The records of a list are held by value (TRecord is sixteen bytes); the texts
 // of loaded records stay in the list's one copy of the file's bytes.
 using TRecordSortedList = TSortedList<TRecord, TRecordKey, TRecord>;
@@ -143,6 +147,9 @@ protected:
                    std::vector<uint32_t>& order) const override;
 
 private:
+    // Puts a batch of loaded records in key order and destroys every later one
+    // under a key already taken, as inserting it into the empty list would.
+    void SortLoaded(std::vector<TRecord>& batch) const;
     std::string& EditText(Field field);
     const std::string& EditText(Field field) const;
     // Where the record with the edit buffer's key stands, or -1.

@@ -150,11 +150,6 @@ TRecord::TRecord(uint8_t kind) : m_kind(kind)
     Adopt(bytes);
 }
 
-TRecord::TRecord(uint8_t kind, char* bytes, uint16_t size, uint8_t keySize)
-    : m_bytes(bytes), m_size(size), m_keySize(keySize), m_kind(kind)
-{
-}
-
 TRecord::TRecord(uint8_t kind, std::string_view bytes) : m_kind(kind)
 {
     size_t size = 0;
@@ -180,12 +175,6 @@ TRecord& TRecord::operator=(const TRecord& other)
     return *this;
 }
 
-TRecord::TRecord(TRecord&& other) noexcept
-    : m_bytes(std::exchange(other.m_bytes, nullptr)), m_size(std::exchange(other.m_size, 0)),
-      m_keySize(other.m_keySize), m_kind(other.m_kind), m_owned(std::exchange(other.m_owned, false))
-{
-}
-
 TRecord& TRecord::operator=(TRecord&& other) noexcept
 {
     if (this != &other) {
@@ -199,11 +188,6 @@ TRecord& TRecord::operator=(TRecord&& other) noexcept
     return *this;
 }
 
-TRecord::~TRecord()
-{
-    Release();
-}
-
 // The bytes are held through a plain pointer with an ownership flag rather than
 // an owning pointer beside the shared one: that would make every loaded record,
 // which owns nothing, half as big again.
@@ -215,14 +199,6 @@ void TRecord::Adopt(std::string_view bytes)
     m_bytes = copy;
     m_size = static_cast<uint16_t>(bytes.size());
     m_owned = true;
-}
-
-void TRecord::Release()
-{
-    if (m_owned)
-        delete[] m_bytes;
-    m_bytes = nullptr;
-    m_owned = false;
 }
 
 size_t TRecord::OffsetOf(Field field) const

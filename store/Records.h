@@ -156,6 +156,8 @@ const TKindInfo& KindInfo(uint8_t kind);
 // The key is the first field of every kind.
 //
 // Sixteen bytes whatever the kind: no per-record heap object for a loaded record.
+// Nothing points at a record from inside it, so a record may be moved to another
+// address as its bytes (see TRelocatable in SortedList.h).
 class TRecord
 {
 public:
@@ -164,14 +166,22 @@ public:
     // A record whose `size` bytes at `bytes` stay owned by someone else (the list)
     // for as long as the record lives; they hold the sound fields of `kind`, and
     // the key text (of a text kind) is `keySize` bytes long.
-    TRecord(uint8_t kind, char* bytes, uint16_t size, uint8_t keySize);
+    TRecord(uint8_t kind, char* bytes, uint16_t size, uint8_t keySize)
+        : m_bytes(bytes), m_size(size), m_keySize(keySize), m_kind(kind)
+    {
+    }
     // A record of its own copy of `bytes`, which hold the sound fields of `kind`.
     TRecord(uint8_t kind, std::string_view bytes);
     TRecord(const TRecord& other);
     TRecord& operator=(const TRecord& other);
-    TRecord(TRecord&& other) noexcept;
+    TRecord(TRecord&& other) noexcept
+        : m_bytes(std::exchange(other.m_bytes, nullptr)), m_size(std::exchange(other.m_size, 0)),
+          m_keySize(other.m_keySize), m_kind(other.m_kind),
+          m_owned(std::exchange(other.m_owned, false))
+    {
+    }
     TRecord& operator=(TRecord&& other) noexcept;
-    ~TRecord();
+    ~TRecord() { Release(); }
 
     uint8_t Kind() const { return m_kind; }
     std::string_view Text(Field field) const;
@@ -198,7 +208,13 @@ private:
     // Where `field` begins among the bytes.
     size_t OffsetOf(Field field) const;
     void Adopt(std::string_view bytes);
-    void Release();
+    void Release()
+    {
+        if (m_owned)
+            delete[] m_bytes;
+        m_bytes = nullptr;
+        m_owned = false;
+    }
 
     char* m_bytes = nullptr;
     uint16_t m_size = 0;
