@@ -290,6 +290,39 @@ int TRecordList::CompareKeys(const TRecordKey& key1, const TRecordKey& key2) con
                                : CompareValueKeys(key1.Value, key2.Value);
 }
 
+bool TRecordList::SearchKey(const TRecordKey& key, int16_t& index) const
+{
+    const bool text = m_info->KeyIsText();
+    // A key with a zero byte orders unlike its prefix, and equal keys need the
+    // base class's rules.
+    if (AllowDuplicates || (text && key.Text.find('\0') != std::string_view::npos))
+        return TRecordSortedList::SearchKey(key, index);
+    const uint32_t prefix = text ? TextKeyPrefix(key.Text) : ValueKeyPrefix(key.Value);
+    const TRecord* const records = Slots().data();
+    bool found = false;
+    int low = 0;
+    int high = Count() - 1;
+    while (low <= high) {
+        const int mid = static_cast<int>(static_cast<uint16_t>(low + high) >> 1);
+        const TRecord& record = records[mid];
+        const uint32_t at = record.KeyPrefix();
+        int c = at < prefix ? -1 : (at > prefix ? 1 : 0);
+        if (c == 0 && text)
+            c = CompareTextKeys(record.KeyText(), key.Text);
+        if (c < 0) {
+            low = mid + 1;
+        } else {
+            high = mid - 1;
+            if (c == 0) {
+                found = true;
+                low = mid;
+            }
+        }
+    }
+    index = static_cast<int16_t>(low);
+    return found;
+}
+
 TRecordKey TRecordList::ItemKey(const TRecord& item) const
 {
     if (m_info->KeyIsText())
@@ -356,28 +389,53 @@ void TRecordList::SortLoaded(std::vector<TRecord>& batch) const
 {
     static_assert(MaxListSize <= 0x10000);
     if (!m_info->KeyIsText()) {
-        // A value code and the record's index in one 32-bit number, radix sorted
-        // by the code (stable: equal codes stay in index order).
-        std::vector<uint32_t> packed;
-        packed.reserve(batch.size());
-        for (size_t i = 0; i < batch.size(); ++i)
-            packed.push_back(
-                (static_cast<uint32_t>(static_cast<uint16_t>(batch[i].KeyValue())) ^ 0x8000u)
-                    << 16 |
-                static_cast<uint32_t>(i));
-        RadixSort(packed, 2, 3);
-        std::vector<TRecord> sorted;
-        sorted.reserve(batch.size());
-        uint32_t taken = 0;
-        bool any = false;
-        for (const uint32_t value : packed) {
-            if (any && value >> 16 == taken)
+        // Two stable counting passes by the low and the high byte of the value
+        // code move the records themselves, as bytes (TRecord is relocatable),
+        // between the batch and a scratch block: no gather by index afterwards.
+        const size_t n = batch.size();
+        std::vector<uint16_t> codes(n);
+        for (size_t i = 0; i < n; ++i)
+            codes[i] = static_cast<uint16_t>(static_cast<uint16_t>(batch[i].KeyValue()) ^ 0x8000u);
+        auto scratch = std::make_unique_for_overwrite<unsigned char[]>(n * sizeof(TRecord));
+        std::vector<uint16_t> scratchCodes(n);
+        auto* records = reinterpret_cast<unsigned char*>(batch.data());
+        unsigned char* from = records;
+        unsigned char* to = scratch.get();
+        uint16_t* fromCodes = codes.data();
+        uint16_t* toCodes = scratchCodes.data();
+        for (const int shift : {0, 8}) {
+            std::array<size_t, 256> start{};
+            for (size_t i = 0; i < n; ++i)
+                ++start[(fromCodes[i] >> shift) & 0xFF];
+            if (std::find(start.begin(), start.end(), n) != start.end())
                 continue;
-            any = true;
-            taken = value >> 16;
-            sorted.push_back(std::move(batch[value & 0xFFFFu]));
+            size_t next = 0;
+            for (size_t& count : start)
+                next += std::exchange(count, next);
+            for (size_t i = 0; i < n; ++i) {
+                const size_t at = start[(fromCodes[i] >> shift) & 0xFF]++;
+                std::memcpy(to + at * sizeof(TRecord), from + i * sizeof(TRecord), sizeof(TRecord));
+                toCodes[at] = fromCodes[i];
+            }
+            std::swap(from, to);
+            std::swap(fromCodes, toCodes);
         }
-        batch.swap(sorted);
+        if (from != records) {
+            std::memcpy(records, from, n * sizeof(TRecord));
+            std::memcpy(codes.data(), fromCodes, n * sizeof(uint16_t));
+        }
+        // The first record under each code stays.
+        size_t kept = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (kept > 0 && codes[i] == codes[kept - 1])
+                continue;
+            if (kept != i) {
+                batch[kept] = std::move(batch[i]);
+                codes[kept] = codes[i];
+            }
+            ++kept;
+        }
+        batch.erase(batch.begin() + static_cast<ptrdiff_t>(kept), batch.end());
         return;
     }
     std::vector<TRecordKey> keys;

@@ -92,6 +92,9 @@ public:
 
     int CompareKeys(const TRecordKey& key1, const TRecordKey& key2) const override;
     TRecordKey ItemKey(const TRecord& item) const override;
+    // TSortedList's search, deciding by the records' key prefixes where they
+    // differ, so that most steps never touch the key texts.
+    bool SearchKey(const TRecordKey& key, int16_t& index) const override;
 
     // Adds the edit buffer as a new record, or merges it into the record with the
     // same key (amounts add, saturating at the 16-bit limits); the cursor ends there.
