@@ -338,6 +338,24 @@ void TFileReader::Skip(size_t size)
     m_position += static_cast<int64_t>(size);
 }
 
+std::unique_ptr<char[]> TFileReader::TakeBuffered(size_t size, size_t& offset)
+{
+    size = std::min(size, Available());
+    offset = m_begin;
+    std::unique_ptr<char[]> taken = std::move(m_buffer);
+    const size_t rest = m_end - m_begin - size;
+    m_capacity = 0;
+    if (rest > 0) {
+        m_buffer = std::make_unique_for_overwrite<char[]>(rest);
+        std::memcpy(m_buffer.get(), taken.get() + m_begin + size, rest);
+        m_capacity = rest;
+    }
+    m_begin = 0;
+    m_end = rest;
+    m_position += static_cast<int64_t>(size);
+    return taken;
+}
+
 bool TFileReader::AtEnd()
 {
     return Fill(1) == 0;

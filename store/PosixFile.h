@@ -103,6 +103,10 @@ public:
     // Bytes readable at Peek() right now.
     size_t Available() const { return m_end - m_begin; }
     void Skip(size_t size);
+    // Consumes the next min(size, Available()) bytes by handing over the buffer
+    // that holds them, at `offset` in it: a caller that keeps the bytes needs no
+    // copy. Bytes behind them stay readable; no system call is made.
+    std::unique_ptr<char[]> TakeBuffered(size_t size, size_t& offset);
     // True when no byte is left.
     bool AtEnd();
     int64_t Position() const { return m_position; }

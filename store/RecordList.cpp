@@ -55,6 +55,7 @@ size_t FieldSize(Field field)
 struct TRecordBytes
 {
     std::unique_ptr<char[]> Data;
+    size_t Offset = 0; // where the bytes begin in Data
     size_t Size = 0;
     bool Ended = false;  // the file ends within them
     bool Failed = false; // a read failed; what came before it is there
@@ -70,6 +71,13 @@ TRecordBytes ReadRecordBytes(TFileReader& file, size_t limit, size_t expected)
     if (limit == 0)
         return bytes;
     size_t capacity = std::min(limit, std::max<size_t>(expected, 1) + 1);
+    if (file.Available() >= capacity && capacity == limit) {
+        // Every byte the records can reach is in the reader's buffer already
+        // (a small file): that buffer becomes the block.
+        bytes.Data = file.TakeBuffered(capacity, bytes.Offset);
+        bytes.Size = capacity;
+        return bytes;
+    }
     bytes.Data = std::make_unique_for_overwrite<char[]>(capacity);
     const size_t chunk = std::max<size_t>(FileBufferSize, 1);
     try {
@@ -395,7 +403,7 @@ void TRecordList::SortLoaded(std::vector<TRecord>& batch) const
         const size_t n = batch.size();
         std::vector<uint16_t> codes(n);
         for (size_t i = 0; i < n; ++i)
-            codes[i] = static_cast<uint16_t>(static_cast<uint16_t>(batch[i].KeyValue()) ^ 0x8000u);
+            codes[i] = static_cast<uint16_t>(batch[i].KeyPrefix());
         auto scratch = std::make_unique_for_overwrite<unsigned char[]>(n * sizeof(TRecord));
         std::vector<uint16_t> scratchCodes(n);
         auto* records = reinterpret_cast<unsigned char*>(batch.data());
@@ -834,7 +842,7 @@ void TRecordList::LoadDataFile()
     // passed through it: the last sound record, then the fields of a damaged one
     // up to the damage.
     const uint8_t kind = m_info->Kind;
-    char* const begin = m_block.get();
+    char* const begin = m_block.get() + bytes.Offset;
     const char* const end = begin + bytes.Size;
     char* at = begin;
     char* last = nullptr;
