@@ -957,39 +957,45 @@ void TRecordList::SaveDataFile()
         }
         m_backupPending = false;
 
-        // The whole file in one buffer, written in as few calls as the writer
-        // allows.
+        // Records whose bytes follow one another in memory (loaded ones, in the
+        // file's order) are one run. Long runs go to the writer as they are (a
+        // whole chunk straight from the list's block); many short ones are
+        // gathered into one buffer first. The writer makes the same calls
+        // either way: whole chunks, then the rest.
         TFileHeader header;
         header.CategoryTag = static_cast<int16_t>(CategoryTagBase + CategoryIndex);
         header.RecordCount = static_cast<int16_t>(Count());
-        const std::vector<TRecord>& records = Slots();
-        size_t size = FileHeaderSize;
-        for (const TRecord& record : records)
-            size += record.Bytes().size();
-        std::string bytes;
-        bytes.reserve(size);
-        AppendHeader(bytes, header);
-        // Records whose bytes follow one another in memory (loaded ones, in the
-        // file's order) go in as one run.
-        const char* run = nullptr;
-        size_t runSize = 0;
-        for (const TRecord& record : records) {
+        std::string head;
+        AppendHeader(head, header);
+        std::vector<std::string_view> runs;
+        size_t size = head.size();
+        for (const TRecord& record : Slots()) {
             const std::string_view next = record.Bytes();
-            if (run && run + runSize == next.data()) {
-                runSize += next.size();
-                continue;
-            }
-            if (run)
-                bytes.append(run, runSize);
-            run = next.data();
-            runSize = next.size();
+            size += next.size();
+            if (!runs.empty() && runs.back().data() + runs.back().size() == next.data())
+                runs.back() = {runs.back().data(), runs.back().size() + next.size()};
+            else
+                runs.push_back(next);
         }
-        if (run)
-            bytes.append(run, runSize);
+        constexpr size_t ShortRun = 64;
+        std::string gathered;
+        if (runs.size() * ShortRun > size) {
+            gathered.reserve(size);
+            gathered += head;
+            for (const std::string_view run : runs)
+                gathered += run;
+            runs.assign(1, gathered);
+        } else {
+            runs.insert(runs.begin(), head);
+        }
 
         TAtomicFile file(ResolveSymlinks(path));
-        if (file.Writer().Write(bytes.data(), bytes.size()) < bytes.size())
-            StoreError = 9;
+        for (const std::string_view run : runs) {
+            if (file.Writer().Write(run.data(), run.size()) < run.size()) {
+                StoreError = 9;
+                break;
+            }
+        }
         if (StoreError == 0 && !file.Commit())
             StoreError = 9;
     } catch (const std::exception&) {
