@@ -174,8 +174,15 @@ int CreateTemporaryFile(const std::string& target, std::string& path)
 {
     const std::string folder = DirectoryOf(target);
     const std::string prefix = "." + BaseNameOf(target) + TAtomicFile::TemporaryMarker;
-    std::random_device seed;
-    std::mt19937 random(seed());
+    // Seeded once per thread and process (a forked child must not pick its
+    // parent's names): opening the random device and seeding the engine cost
+    // more than the rest of a small save. Names that collide are retried.
+    thread_local std::mt19937 random;
+    thread_local pid_t seededIn = 0;
+    if (const pid_t self = ::getpid(); seededIn != self) {
+        random.seed(std::random_device{}());
+        seededIn = self;
+    }
     std::uniform_int_distribution<size_t> pick(0, sizeof TemporaryAlphabet - 2);
     for (int attempt = 0;; ++attempt) {
         std::string name = prefix;
