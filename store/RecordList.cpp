@@ -860,7 +860,7 @@ void TRecordList::LoadDataFile()
     bool ascending = false; // the batch's keys are known to be in strict key order
     auto insertBatch = [&] {
         const size_t before = static_cast<size_t>(Count()) + batch.size();
-        if (!ascending && Count() == 0) {
+        if (!ascending && Count() == 0 && !AllowDuplicates) {
             SortLoaded(batch);
             ascending = true;
         }
