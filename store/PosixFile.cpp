@@ -174,8 +174,15 @@ int CreateTemporaryFile(const std::string& target, std::string& path)
 {
     const std::string folder = DirectoryOf(target);
     const std::string prefix = "." + BaseNameOf(target) + TAtomicFile::TemporaryMarker;
-    std::random_device seed;
-    std::mt19937 random(seed());
+    // Seeded once per thread and process (a forked child must not pick its
+    // parent's names): opening the random device and seeding the engine cost
+    // more than the rest of a small save. Names that collide are retried.
+    thread_local std::mt19937 random;
+    thread_local pid_t seededIn = 0;
+    if (const pid_t self = ::getpid(); seededIn != self) {
+        random.seed(std::random_device{}());
+        seededIn = self;
+    }
     std::uniform_int_distribution<size_t> pick(0, sizeof TemporaryAlphabet - 2);
     for (int attempt = 0;; ++attempt) {
         std::string name = prefix;
@@ -277,15 +284,20 @@ size_t TFileReader::Fill(size_t size)
     if (available >= size || m_ended)
         return std::min(available, size);
     if (m_begin > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, available);
+        std::memmove(m_buffer.get(), m_buffer.get() + m_begin, available);
         m_begin = 0;
         m_end = available;
     }
     const size_t chunk = std::max<size_t>(FileBufferSize, 1);
     while (available < size && !m_ended) {
-        if (m_buffer.size() < m_end + chunk)
-            m_buffer.resize(m_end + chunk);
-        const size_t got = SysRead(m_fd, m_buffer.data() + m_end, chunk, m_filePosition, m_path);
+        if (m_capacity < m_end + chunk) {
+            auto larger = std::make_unique_for_overwrite<char[]>(m_end + chunk);
+            if (m_end > 0)
+                std::memcpy(larger.get(), m_buffer.get(), m_end);
+            m_buffer = std::move(larger);
+            m_capacity = m_end + chunk;
+        }
+        const size_t got = SysRead(m_fd, m_buffer.get() + m_end, chunk, m_filePosition, m_path);
         // A regular file delivers fewer bytes than asked only at its end.
         if (got < chunk)
             m_ended = true;
@@ -333,6 +345,24 @@ void TFileReader::Skip(size_t size)
     m_position += static_cast<int64_t>(size);
 }
 
+std::unique_ptr<char[]> TFileReader::TakeBuffered(size_t size, size_t& offset)
+{
+    size = std::min(size, Available());
+    offset = m_begin;
+    std::unique_ptr<char[]> taken = std::move(m_buffer);
+    const size_t rest = m_end - m_begin - size;
+    m_capacity = 0;
+    if (rest > 0) {
+        m_buffer = std::make_unique_for_overwrite<char[]>(rest);
+        std::memcpy(m_buffer.get(), taken.get() + m_begin + size, rest);
+        m_capacity = rest;
+    }
+    m_begin = 0;
+    m_end = rest;
+    m_position += static_cast<int64_t>(size);
+    return taken;
+}
+
 bool TFileReader::AtEnd()
 {
     return Fill(1) == 0;
@@ -354,7 +384,7 @@ bool TFileWriter::Drain()
 {
     if (m_used == 0)
         return true;
-    const size_t put = SysWrite(m_fd, m_buffer.data(), m_used, m_filePosition, m_path);
+    const size_t put = SysWrite(m_fd, m_buffer.get(), m_used, m_filePosition, m_path);
     m_filePosition += static_cast<int64_t>(put);
     if (put < m_used) {
         m_full = true;
@@ -384,10 +414,16 @@ size_t TFileWriter::Write(const void* data, size_t size)
             taken += chunk;
             continue;
         }
-        if (m_buffer.size() < chunk)
-            m_buffer.resize(chunk);
+        if (m_capacity < chunk) {
+            // FileBufferSize may have changed since the buffer was made.
+            auto larger = std::make_unique_for_overwrite<char[]>(chunk);
+            if (m_used > 0)
+                std::memcpy(larger.get(), m_buffer.get(), m_used);
+            m_buffer = std::move(larger);
+            m_capacity = chunk;
+        }
         const size_t part = std::min(size - taken, chunk - m_used);
-        std::memcpy(m_buffer.data() + m_used, bytes + taken, part);
+        std::memcpy(m_buffer.get() + m_used, bytes + taken, part);
         m_used += part;
         taken += part;
         // Bytes of this call that sat in the buffer are lost with it.

@@ -99,10 +99,14 @@ public:
     // Makes up to `size` bytes readable without consuming them and returns how
     // many are there (fewer only at the end of the file); Peek() points at them.
     size_t Fill(size_t size);
-    const char* Peek() const { return m_buffer.data() + m_begin; }
+    const char* Peek() const { return m_buffer.get() + m_begin; }
     // Bytes readable at Peek() right now.
     size_t Available() const { return m_end - m_begin; }
     void Skip(size_t size);
+    // Consumes the next min(size, Available()) bytes by handing over the buffer
+    // that holds them, at `offset` in it: a caller that keeps the bytes needs no
+    // copy. Bytes behind them stay readable; no system call is made.
+    std::unique_ptr<char[]> TakeBuffered(size_t size, size_t& offset);
     // True when no byte is left.
     bool AtEnd();
     int64_t Position() const { return m_position; }
@@ -110,7 +114,8 @@ public:
 private:
     int m_fd = -1;
     std::string m_path;
-    std::vector<char> m_buffer;
+    std::unique_ptr<char[]> m_buffer; // not zeroed: only bytes read are looked at
+    size_t m_capacity = 0;
     size_t m_begin = 0;
     size_t m_end = 0;
     int64_t m_position = 0;     // of the next byte handed out
@@ -141,7 +146,8 @@ private:
 
     int m_fd = -1;
     std::string m_path;
-    std::vector<char> m_buffer;
+    std::unique_ptr<char[]> m_buffer; // not zeroed: only bytes taken are written
+    size_t m_capacity = 0;
     size_t m_used = 0;
     int64_t m_filePosition = 0;
     bool m_full = false;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <numeric>
 #include <system_error>
 #include <utility>
 
@@ -49,6 +50,7 @@ std::string AbsolutePath(const std::string& name)
 struct TRecordBytes
 {
     std::unique_ptr<char[]> Data;
+    size_t Offset = 0; // where the bytes begin in Data
     size_t Size = 0;
     bool Ended = false;  // the file ends within them
     bool Failed = false; // a read failed; what came before it is there
@@ -64,6 +66,13 @@ TRecordBytes ReadRecordBytes(TFileReader& file, size_t limit, size_t expected)
     if (limit == 0)
         return bytes;
     size_t capacity = std::min(limit, std::max<size_t>(expected, 1) + 1);
+    if (file.Available() >= capacity && capacity == limit) {
+        // Every byte the records can reach is in the reader's buffer already
+        // (a small file): that buffer becomes the block.
+        bytes.Data = file.TakeBuffered(capacity, bytes.Offset);
+        bytes.Size = capacity;
+        return bytes;
+    }
     bytes.Data = std::make_unique_for_overwrite<char[]>(capacity);
     const size_t chunk = std::max<size_t>(FileBufferSize, 1);
     try {
@@ -90,6 +99,142 @@ TRecordBytes ReadRecordBytes(TFileReader& file, size_t limit, size_t expected)
         bytes.Failed = true;
     }
     return bytes;
+}
+
+// How the fields of each kind lie in its data file, for the load's scan: a
+// positive number is a field of that many bytes, a negative one a text read up
+// to its zero within that many bytes (the zero included), 0 no field. The list's
+// constructor checks it against the record-kind table.
+constexpr std::array<std::array<int, 4>, 7> ScanShapes = {{
+    {-31, 2, -255, 0},
+    {2, 2, 1, 0},
+    {-31, 2, 1, 0},
+    {2, 2, 2, 0},
+    {2, 2, -255, 0},
+    {-31, 2, 2, 1},
+    {-51, -255, -255, -256},
+}};
+
+template <uint8_t Kind, size_t F> bool ScanField(const char*& at, const char* end, size_t& keySize)
+{
+    constexpr int shape = ScanShapes[Kind - 1u][F];
+    if constexpr (shape == 0) {
+        return true;
+    } else if constexpr (shape > 0) {
+        if (static_cast<size_t>(end - at) < static_cast<size_t>(shape))
+            return false;
+        at += shape;
+        return true;
+    } else {
+        const size_t span = std::min(static_cast<size_t>(end - at), static_cast<size_t>(-shape));
+        const void* zero = std::memchr(at, 0, span);
+        if (!zero)
+            return false;
+        const auto length = static_cast<size_t>(static_cast<const char*>(zero) - at);
+        if constexpr (F == 0)
+            keySize = length;
+        at += length + 1;
+        return true;
+    }
+}
+
+// Whether text key `a` orders before `b`, as CompareTextKeys orders keys
+// without a zero byte, which no loaded key holds.
+inline bool TextKeyBefore(const char* a, size_t aSize, const char* b, size_t bSize)
+{
+    const int c = std::memcmp(a, b, std::min(aSize, bSize));
+    return c < 0 || (c == 0 && aSize < bSize);
+}
+
+inline int16_t WordAt(const char* at)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(at[0]) |
+                                                      static_cast<unsigned char>(at[1]) << 8));
+}
+
+// Appends the records of up to `count` sound records of `Kind` that follow one
+// another from `at` to `batch` (which has room for them), and moves `at` behind
+// them: it stops at the first record that the bytes do not hold whole. `last`
+// becomes the last record taken (unchanged if none); `ascending` stays true
+// only while every key orders after the one before. Returns how many it took.
+template <uint8_t Kind>
+int ScanRecords(char*& at, const char* end, int count, std::vector<TRecord>& batch, char*& last,
+                bool& ascending)
+{
+    constexpr auto shape = ScanShapes[Kind - 1u];
+    constexpr bool fixed = shape[0] >= 0 && shape[1] >= 0 && shape[2] >= 0 && shape[3] >= 0;
+    constexpr bool textKey = shape[0] < 0;
+    bool inOrder = ascending;
+    int taken = 0;
+    if constexpr (fixed) {
+        constexpr auto size = static_cast<size_t>(shape[0] + shape[1] + shape[2] + shape[3]);
+        const int whole = static_cast<int>(
+            std::min<size_t>(static_cast<size_t>(count), static_cast<size_t>(end - at) / size));
+        char* record = at;
+        int16_t previous = whole > 0 ? WordAt(record) : 0;
+        for (; taken < whole; ++taken, record += size) {
+            const int16_t key = WordAt(record);
+            inOrder = inOrder && (taken == 0 || previous < key);
+            previous = key;
+            batch.emplace_back(Kind, record, static_cast<uint16_t>(size), uint8_t{0});
+        }
+        if (taken > 0) {
+            last = record - size;
+            at = record;
+        }
+    } else {
+        const char* previousKey = nullptr;
+        size_t previousSize = 0;
+        int16_t previousValue = 0;
+        for (; taken < count; ++taken) {
+            const char* next = at;
+            size_t keySize = 0;
+            if (!(ScanField<Kind, 0>(next, end, keySize) &&
+                  ScanField<Kind, 1>(next, end, keySize) &&
+                  ScanField<Kind, 2>(next, end, keySize) && ScanField<Kind, 3>(next, end, keySize)))
+                break;
+            if constexpr (textKey) {
+                inOrder = inOrder &&
+                          (taken == 0 || TextKeyBefore(previousKey, previousSize, at, keySize));
+                previousKey = at;
+                previousSize = keySize;
+            } else {
+                const int16_t key = WordAt(at);
+                inOrder = inOrder && (taken == 0 || previousValue < key);
+                previousValue = key;
+            }
+            const auto size = static_cast<size_t>(next - at);
+            batch.emplace_back(Kind, at, static_cast<uint16_t>(size),
+                               static_cast<uint8_t>(keySize));
+            last = at;
+            at += size;
+        }
+    }
+    ascending = inOrder;
+    return taken;
+}
+
+int ScanRecords(uint8_t kind, char*& at, const char* end, int count, std::vector<TRecord>& batch,
+                char*& last, bool& ascending)
+{
+    switch (kind) {
+    case 1:
+        return ScanRecords<1>(at, end, count, batch, last, ascending);
+    case 2:
+        return ScanRecords<2>(at, end, count, batch, last, ascending);
+    case 3:
+        return ScanRecords<3>(at, end, count, batch, last, ascending);
+    case 4:
+        return ScanRecords<4>(at, end, count, batch, last, ascending);
+    case 5:
+        return ScanRecords<5>(at, end, count, batch, last, ascending);
+    case 6:
+        return ScanRecords<6>(at, end, count, batch, last, ascending);
+    case 7:
+        return ScanRecords<7>(at, end, count, batch, last, ascending);
+    default:
+        throw std::out_of_range("no record kind " + std::to_string(kind));
+    }
 }
 
 // The bytes behind the header of the file at `path` as its size is now, 0 when
@@ -119,20 +264,20 @@ bool EndsWithRecords(TFileReader& file, const TRecordBytes& bytes, bool allUsed)
 
 // Stable radix sort of `values` by their bytes `low` to `high` (0 = least
 // significant), one pass per byte, skipping a byte that all values share.
-void RadixSort(std::vector<uint64_t>& values, int low, int high)
+template <typename Value> void RadixSort(std::vector<Value>& values, int low, int high)
 {
-    std::vector<uint64_t> sorted(values.size());
+    std::vector<Value> sorted(values.size());
     for (int byte = low; byte <= high; ++byte) {
         const int shift = 8 * byte;
         std::array<size_t, 256> start{};
-        for (const uint64_t value : values)
+        for (const Value value : values)
             ++start[(value >> shift) & 0xFF];
         if (std::find(start.begin(), start.end(), values.size()) != start.end())
             continue;
         size_t next = 0;
         for (size_t& count : start)
             next += std::exchange(count, next);
-        for (const uint64_t value : values)
+        for (const Value value : values)
             sorted[start[(value >> shift) & 0xFF]++] = value;
         values.swap(sorted);
     }
@@ -141,6 +286,17 @@ void RadixSort(std::vector<uint64_t>& values, int low, int high)
 
 TRecordList::TRecordList(uint8_t kind) : m_info(&KindInfo(kind))
 {
+    const std::array<int, 4>& shape = ScanShapes[kind - 1u];
+    for (size_t i = 0; i < shape.size(); ++i) {
+        int expected = 0;
+        if (i < m_info->FieldCount) {
+            const Field field = m_info->FileFields[i];
+            expected = IsTextField(field) ? -static_cast<int>(TextCapacity(field))
+                                          : (field == Field::Wattage ? 1 : 2);
+        }
+        if (shape[i] != expected)
+            throw std::logic_error("the load's field shapes differ from the record kinds");
+    }
 }
 
 TRecordList::~TRecordList() = default;
@@ -160,6 +316,39 @@ int TRecordList::CompareKeys(const TRecordKey& key1, const TRecordKey& key2) con
 {
     return m_info->KeyIsText() ? CompareTextKeys(key1.Text, key2.Text)
                                : CompareValueKeys(key1.Value, key2.Value);
+}
+
+bool TRecordList::SearchKey(const TRecordKey& key, int16_t& index) const
+{
+    const bool text = m_info->KeyIsText();
+    // A key with a zero byte orders unlike its prefix, and equal keys need the
+    // base class's rules.
+    if (AllowDuplicates || (text && key.Text.find('\0') != std::string_view::npos))
+        return TRecordSortedList::SearchKey(key, index);
+    const uint32_t prefix = text ? TextKeyPrefix(key.Text) : ValueKeyPrefix(key.Value);
+    const TRecord* const records = Slots().data();
+    bool found = false;
+    int low = 0;
+    int high = Count() - 1;
+    while (low <= high) {
+        const int mid = static_cast<int>(static_cast<uint16_t>(low + high) >> 1);
+        const TRecord& record = records[mid];
+        const uint32_t at = record.KeyPrefix();
+        int c = at < prefix ? -1 : (at > prefix ? 1 : 0);
+        if (c == 0 && text)
+            c = CompareTextKeys(record.KeyText(), key.Text);
+        if (c < 0) {
+            low = mid + 1;
+        } else {
+            high = mid - 1;
+            if (c == 0) {
+                found = true;
+                low = mid;
+            }
+        }
+    }
+    index = static_cast<int16_t>(low);
+    return found;
 }
 
 TRecordKey TRecordList::ItemKey(const TRecord& item) const
@@ -219,6 +408,81 @@ void TRecordList::SortBatch(const std::vector<TRecordKey>& keys, std::vector<uin
                              });
         first = last;
     }
+}
+
+// InsertItems' outcome for a batch into the empty list, without a virtual call
+// per key: the records in key order, each later one under a key already taken
+// destroyed.
+void TRecordList::SortLoaded(std::vector<TRecord>& batch) const
+{
+    static_assert(MaxListSize <= 0x10000);
+    if (!m_info->KeyIsText()) {
+        // Two stable counting passes by the low and the high byte of the value
+        // code move the records themselves, as bytes (TRecord is relocatable),
+        // between the batch and a scratch block: no gather by index afterwards.
+        const size_t n = batch.size();
+        std::vector<uint16_t> codes(n);
+        for (size_t i = 0; i < n; ++i)
+            codes[i] = static_cast<uint16_t>(batch[i].KeyPrefix());
+        auto scratch = std::make_unique_for_overwrite<unsigned char[]>(n * sizeof(TRecord));
+        std::vector<uint16_t> scratchCodes(n);
+        auto* records = reinterpret_cast<unsigned char*>(batch.data());
+        unsigned char* from = records;
+        unsigned char* to = scratch.get();
+        uint16_t* fromCodes = codes.data();
+        uint16_t* toCodes = scratchCodes.data();
+        for (const int shift : {0, 8}) {
+            std::array<size_t, 256> start{};
+            for (size_t i = 0; i < n; ++i)
+                ++start[(fromCodes[i] >> shift) & 0xFF];
+            if (std::find(start.begin(), start.end(), n) != start.end())
+                continue;
+            size_t next = 0;
+            for (size_t& count : start)
+                next += std::exchange(count, next);
+            for (size_t i = 0; i < n; ++i) {
+                const size_t at = start[(fromCodes[i] >> shift) & 0xFF]++;
+                std::memcpy(to + at * sizeof(TRecord), from + i * sizeof(TRecord), sizeof(TRecord));
+                toCodes[at] = fromCodes[i];
+            }
+            std::swap(from, to);
+            std::swap(fromCodes, toCodes);
+        }
+        if (from != records) {
+            std::memcpy(records, from, n * sizeof(TRecord));
+            std::memcpy(codes.data(), fromCodes, n * sizeof(uint16_t));
+        }
+        // The first record under each code stays.
+        size_t kept = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (kept > 0 && codes[i] == codes[kept - 1])
+                continue;
+            if (kept != i) {
+                batch[kept] = std::move(batch[i]);
+                codes[kept] = codes[i];
+            }
+            ++kept;
+        }
+        batch.erase(batch.begin() + static_cast<ptrdiff_t>(kept), batch.end());
+        return;
+    }
+    std::vector<TRecordKey> keys;
+    keys.reserve(batch.size());
+    for (const TRecord& record : batch)
+        keys.push_back(TRecordList::ItemKey(record));
+    std::vector<uint32_t> order(batch.size());
+    std::iota(order.begin(), order.end(), 0u);
+    TRecordList::SortBatch(keys, order);
+    std::vector<TRecord> sorted;
+    sorted.reserve(batch.size());
+    const TRecordKey* taken = nullptr;
+    for (const uint32_t i : order) {
+        if (taken && TRecordList::CompareKeys(*taken, keys[i]) == 0)
+            continue;
+        taken = &keys[i];
+        sorted.push_back(std::move(batch[i]));
+    }
+    batch.swap(sorted);
 }
 
 // --- the edit buffer -----------------------------------------------------------
@@ -558,8 +822,9 @@ void TRecordList::LoadDataFile()
     const size_t limit = count > 0 ? static_cast<size_t>(count) * MaxRecordSize(m_info->Kind) : 0;
     TRecordBytes bytes = ReadRecordBytes(*file, limit, std::min(RecordBytesOnDisk(path), limit));
     m_block = std::move(bytes.Data);
-    const char* const end = m_block.get() + bytes.Size;
-    const char* const recordsEnd = InsertFileRecords(count, end);
+    char* const begin = m_block.get() + bytes.Offset;
+    const char* const end = begin + bytes.Size;
+    const char* const recordsEnd = InsertFileRecords(count, begin, end);
     if (StoreError != 0 || !EndsWithRecords(*file, bytes, recordsEnd == end))
         MarkLoadIncomplete(false);
 }
@@ -598,7 +863,7 @@ std::unique_ptr<TFileReader> TRecordList::OpenDataFile(const std::string& path, 
     return file;
 }
 
-const char* TRecordList::InsertFileRecords(int count, const char* end)
+const char* TRecordList::InsertFileRecords(int count, char* begin, const char* end)
 {
     // The records are inserted in batches, which costs the same whatever order a
     // foreign tool wrote them in. A batch never holds more records than the list
@@ -609,7 +874,7 @@ const char* TRecordList::InsertFileRecords(int count, const char* end)
     // passed through it: the last sound record, then the fields of a damaged one
     // up to the damage.
     const uint8_t kind = m_info->Kind;
-    char* at = m_block.get();
+    char* at = begin;
     char* last = nullptr;
     auto catchUp = [&] {
         if (!last)
@@ -622,16 +887,30 @@ const char* TRecordList::InsertFileRecords(int count, const char* end)
         last = nullptr;
     };
     std::vector<TRecord> batch;
+    bool ascending = false; // the batch's keys are known to be in strict key order
     auto insertBatch = [&] {
         const size_t before = static_cast<size_t>(Count()) + batch.size();
-        InsertItems(batch);
+        if (!ascending && Count() == 0 && !AllowDuplicates) {
+            SortLoaded(batch);
+            ascending = true;
+        }
+        InsertItems(batch, std::exchange(ascending, false));
         if (static_cast<size_t>(Count()) != before)
             MarkLoadIncomplete(false); // a later record under a key already loaded
     };
     try {
-        if (count > 0)
-            batch.reserve(static_cast<size_t>(std::min<int>(count, MaxListSize)));
-        for (int i = 0; i < count; ++i) {
+        // The records that fit into the empty list are taken in one scan; only a
+        // file with more records goes on record by record below.
+        const int first = std::clamp<int>(count, 0, MaxListSize);
+        batch.reserve(static_cast<size_t>(first));
+        ascending = true;
+        const int taken = ScanRecords(kind, at, end, first, batch, last, ascending);
+        if (taken < first) {
+            catchUp();
+            const char* damaged = at;
+            ReadFileRecord(damaged, end);
+        }
+        for (int i = taken < first ? count : first; i < count; ++i) {
             size_t size = 0;
             size_t keySize = 0;
             if (!MeasureRecord(kind, at, static_cast<size_t>(end - at), size, keySize)) {
@@ -693,23 +972,45 @@ void TRecordList::SaveDataFile()
         }
         m_backupPending = false;
 
-        // The whole file in one buffer, written in as few calls as the writer
-        // allows.
+        // Records whose bytes follow one another in memory (loaded ones, in the
+        // file's order) are one run. Long runs go to the writer as they are (a
+        // whole chunk straight from the list's block); many short ones are
+        // gathered into one buffer first. The writer makes the same calls
+        // either way: whole chunks, then the rest.
         TFileHeader header;
         header.CategoryTag = static_cast<int16_t>(CategoryTagBase + CategoryIndex);
         header.RecordCount = static_cast<int16_t>(Count());
-        size_t size = FileHeaderSize;
-        for (int i = 0; i < Count(); ++i)
-            size += Items(i).Bytes().size();
-        std::string bytes;
-        bytes.reserve(size);
-        AppendHeader(bytes, header);
-        for (int i = 0; i < Count(); ++i)
-            WriteFileRecord(Items(i), bytes);
+        std::string head;
+        AppendHeader(head, header);
+        std::vector<std::string_view> runs;
+        size_t size = head.size();
+        for (const TRecord& record : Slots()) {
+            const std::string_view next = record.Bytes();
+            size += next.size();
+            if (!runs.empty() && runs.back().data() + runs.back().size() == next.data())
+                runs.back() = {runs.back().data(), runs.back().size() + next.size()};
+            else
+                runs.push_back(next);
+        }
+        constexpr size_t ShortRun = 64;
+        std::string gathered;
+        if (runs.size() * ShortRun > size) {
+            gathered.reserve(size);
+            gathered += head;
+            for (const std::string_view run : runs)
+                gathered += run;
+            runs.assign(1, gathered);
+        } else {
+            runs.insert(runs.begin(), head);
+        }
 
         TAtomicFile file(ResolveSymlinks(path));
-        if (file.Writer().Write(bytes.data(), bytes.size()) < bytes.size())
-            StoreError = 9;
+        for (const std::string_view run : runs) {
+            if (file.Writer().Write(run.data(), run.size()) < run.size()) {
+                StoreError = 9;
+                break;
+            }
+        }
         if (StoreError == 0 && !file.Commit())
             StoreError = 9;
     } catch (const std::exception&) {

@@ -47,6 +47,10 @@ struct TRecordKey
     int16_t Value = 0;
 };
 
+template <> struct TRelocatable<TRecord> : std::true_type
+{
+};
+
 // The records of a list are held by value (TRecord is sixteen bytes); the texts
 // of loaded records stay in the list's one copy of the file's bytes.
 using TRecordSortedList = TSortedList<TRecord, TRecordKey, TRecord>;
@@ -90,6 +94,9 @@ public:
 
     int CompareKeys(const TRecordKey& key1, const TRecordKey& key2) const override;
     TRecordKey ItemKey(const TRecord& item) const override;
+    // TSortedList's search, deciding by the records' key prefixes where they
+    // differ, so that most steps never touch the key texts.
+    bool SearchKey(const TRecordKey& key, int16_t& index) const override;
 
     // Adds the edit buffer as a new record, or merges it into the record with the
     // same key (amounts add, saturating at the 16-bit limits); the cursor ends there.
@@ -145,6 +152,9 @@ protected:
                    std::vector<uint32_t>& order) const override;
 
 private:
+    // Puts a batch of loaded records in key order and destroys every later one
+    // under a key already taken, as inserting it into the empty list would.
+    void SortLoaded(std::vector<TRecord>& batch) const;
     std::string& EditText(Field field);
     const std::string& EditText(Field field) const;
     // Where the record with the edit buffer's key stands, or -1.
@@ -159,10 +169,10 @@ private:
     void CopyFromRecord(const TRecord& record);
 
     // The steps of LoadDataFile: the file opened past its checked header (none
-    // when there is no file), its records inserted from the loaded block (where
-    // they end is returned), and what marks the load as incomplete.
+    // when there is no file), its records inserted from their bytes in the loaded
+    // block (where they end is returned), and what marks the load as incomplete.
     std::unique_ptr<TFileReader> OpenDataFile(const std::string& path, int16_t& count);
-    const char* InsertFileRecords(int count, const char* end);
+    const char* InsertFileRecords(int count, char* begin, const char* end);
     void MarkLoadIncomplete(bool threw);
 
     const TKindInfo* m_info;

@@ -8,7 +8,7 @@ namespace {
 using F = Field;
 
 // clang-format off
-const std::array<TKindInfo, 7> Kinds = {{
+constexpr std::array<TKindInfo, 7> Kinds = {{
     // kind, fields in file order,                                   key,  load,  store,  merge replaces, adds amount, message 11 on load, key typed in upper case
     {1, 3, {F::Type, F::Amount, F::Notes},                           F::Type,
         {F::Type, F::Amount, F::Notes}, {F::Amount, F::Notes}, {F::Notes}, true, true, true},
@@ -28,6 +28,15 @@ const std::array<TKindInfo, 7> Kinds = {{
         {F::Description, F::Notes, F::Filename}, false, true, true},
 }};
 // clang-format on
+
+static_assert(
+    [] {
+        for (const TKindInfo& info : Kinds)
+            if (ValueKeyKind(info.Kind) != (info.Key == F::Value) || info.FileFields[0] != info.Key)
+                return false;
+        return true;
+    }(),
+    "ValueKeyKind and the key being the first field must agree with the table");
 } // namespace
 
 const TKindInfo& KindInfo(uint8_t kind)
@@ -148,11 +157,7 @@ TRecord::TRecord(uint8_t kind) : m_kind(kind)
     for (size_t i = 0; i < shape.Count; ++i)
         bytes.append(shape.Fields[i].Text ? 1 : shape.Fields[i].Size, '\0');
     Adopt(bytes);
-}
-
-TRecord::TRecord(uint8_t kind, char* bytes, uint16_t size, uint8_t keySize)
-    : m_bytes(bytes), m_size(size), m_keySize(keySize), m_kind(kind)
-{
+    UpdateKeyPrefix();
 }
 
 TRecord::TRecord(uint8_t kind, std::string_view bytes) : m_kind(kind)
@@ -163,9 +168,11 @@ TRecord::TRecord(uint8_t kind, std::string_view bytes) : m_kind(kind)
         throw std::invalid_argument("not one sound record of its kind");
     Adopt(bytes);
     m_keySize = static_cast<uint8_t>(keySize);
+    UpdateKeyPrefix();
 }
 
-TRecord::TRecord(const TRecord& other) : m_keySize(other.m_keySize), m_kind(other.m_kind)
+TRecord::TRecord(const TRecord& other)
+    : m_keyPrefix(other.m_keyPrefix), m_keySize(other.m_keySize), m_kind(other.m_kind)
 {
     Adopt(other.Bytes());
 }
@@ -174,16 +181,11 @@ TRecord& TRecord::operator=(const TRecord& other)
 {
     if (this != &other) {
         Adopt(other.Bytes());
+        m_keyPrefix = other.m_keyPrefix;
         m_keySize = other.m_keySize;
         m_kind = other.m_kind;
     }
     return *this;
-}
-
-TRecord::TRecord(TRecord&& other) noexcept
-    : m_bytes(std::exchange(other.m_bytes, nullptr)), m_size(std::exchange(other.m_size, 0)),
-      m_keySize(other.m_keySize), m_kind(other.m_kind), m_owned(std::exchange(other.m_owned, false))
-{
 }
 
 TRecord& TRecord::operator=(TRecord&& other) noexcept
@@ -191,17 +193,14 @@ TRecord& TRecord::operator=(TRecord&& other) noexcept
     if (this != &other) {
         Release();
         m_bytes = std::exchange(other.m_bytes, nullptr);
+        m_keyPrefix = other.m_keyPrefix;
         m_size = std::exchange(other.m_size, 0);
         m_keySize = other.m_keySize;
         m_kind = other.m_kind;
-        m_owned = std::exchange(other.m_owned, false);
+        m_owned = other.m_owned;
+        other.m_owned = false;
     }
     return *this;
-}
-
-TRecord::~TRecord()
-{
-    Release();
 }
 
 // The bytes are held through a plain pointer with an ownership flag rather than
@@ -215,14 +214,6 @@ void TRecord::Adopt(std::string_view bytes)
     m_bytes = copy;
     m_size = static_cast<uint16_t>(bytes.size());
     m_owned = true;
-}
-
-void TRecord::Release()
-{
-    if (m_owned)
-        delete[] m_bytes;
-    m_bytes = nullptr;
-    m_owned = false;
 }
 
 size_t TRecord::OffsetOf(Field field) const
@@ -274,6 +265,8 @@ void TRecord::SetNumber(Field field, int value)
     bytes[0] = static_cast<unsigned char>(word & 0xFF);
     if (field != F::Wattage)
         bytes[1] = static_cast<unsigned char>(word >> 8);
+    if (field == KindInfo(m_kind).Key)
+        UpdateKeyPrefix();
 }
 
 void TRecord::SetText(Field field, std::string_view text)
@@ -292,8 +285,10 @@ void TRecord::SetText(Field field, std::string_view text)
     bytes.append(cut);
     bytes.append(m_bytes + at + old.size(), m_size - at - old.size());
     Adopt(bytes);
-    if (index == 0)
+    if (index == 0) {
         m_keySize = static_cast<uint8_t>(cut.size());
+        UpdateKeyPrefix();
+    }
 }
 
 TTipo1::TTipo1(std::string_view type, int16_t amount, std::string_view notes) : TRecord(1)

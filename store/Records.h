@@ -170,6 +170,13 @@ struct TKindInfo
     bool HasInPlaceAdd() const { return Key == Field::Name; }
 };
 
+// Whether the key of record kind 1..7 is a value code (else a text); the same
+// as KindInfo(kind).Key == Field::Value, for code that cannot afford the lookup.
+constexpr bool ValueKeyKind(uint8_t kind)
+{
+    return kind == 2 || kind == 4 || kind == 5;
+}
+
 // The row of record kind 1..7; throws std::out_of_range for any other kind.
 const TKindInfo& KindInfo(uint8_t kind);
 
@@ -180,6 +187,8 @@ const TKindInfo& KindInfo(uint8_t kind);
 // The key is the first field of every kind.
 //
 // Sixteen bytes whatever the kind: no per-record heap object for a loaded record.
+// Nothing points at a record from inside it, so a record may be moved to another
+// address as its bytes (see TRelocatable in SortedList.h).
 class TRecord
 {
 public:
@@ -188,14 +197,24 @@ public:
     // A record whose `size` bytes at `bytes` stay owned by someone else (the list)
     // for as long as the record lives; they hold the sound fields of `kind`, and
     // the key text (of a text kind) is `keySize` bytes long.
-    TRecord(uint8_t kind, char* bytes, uint16_t size, uint8_t keySize);
+    TRecord(uint8_t kind, char* bytes, uint16_t size, uint8_t keySize)
+        : m_bytes(bytes), m_size(size), m_keySize(keySize), m_kind(kind)
+    {
+        UpdateKeyPrefix();
+    }
     // A record of its own copy of `bytes`, which hold the sound fields of `kind`.
     TRecord(uint8_t kind, std::string_view bytes);
     TRecord(const TRecord& other);
     TRecord& operator=(const TRecord& other);
-    TRecord(TRecord&& other) noexcept;
+    TRecord(TRecord&& other) noexcept
+        : m_bytes(std::exchange(other.m_bytes, nullptr)), m_keyPrefix(other.m_keyPrefix),
+          m_size(std::exchange(other.m_size, 0)), m_keySize(other.m_keySize), m_kind(other.m_kind),
+          m_owned(other.m_owned)
+    {
+        other.m_owned = false;
+    }
     TRecord& operator=(TRecord&& other) noexcept;
-    ~TRecord();
+    ~TRecord() { Release(); }
 
     uint8_t Kind() const { return m_kind; }
     std::string_view Text(Field field) const;
@@ -214,6 +233,10 @@ public:
         return static_cast<int16_t>(static_cast<uint16_t>(
             static_cast<unsigned char>(m_bytes[0]) | static_cast<unsigned char>(m_bytes[1]) << 8));
     }
+    // The first four bytes of the key text, zero-padded, as a big-endian number
+    // (TextKeyPrefix), or the value code as ValueKeyPrefix gives it: where two
+    // records' prefixes differ, they order as their keys do.
+    uint32_t KeyPrefix() const { return m_keyPrefix; }
     // The record as its data file holds it.
     std::string_view Bytes() const { return {m_bytes, m_size}; }
 
@@ -221,14 +244,24 @@ private:
     // Where `field` begins among the bytes.
     size_t OffsetOf(Field field) const;
     void Adopt(std::string_view bytes);
-    void Release();
+    void UpdateKeyPrefix();
+    void Release()
+    {
+        if (m_owned)
+            delete[] m_bytes;
+        m_bytes = nullptr;
+        m_owned = false;
+    }
 
     char* m_bytes = nullptr;
+    // Kept beside the bytes so that a search can mostly decide without them.
+    uint32_t m_keyPrefix = 0;
     uint16_t m_size = 0;
     uint8_t m_keySize = 0;
-    uint8_t m_kind = 0;
-    bool m_owned = false;
+    uint8_t m_kind : 7 = 0;
+    bool m_owned : 1 = false;
 };
+static_assert(sizeof(TRecord) == 16);
 
 // The record kinds by their fields in file (and construction) order.
 class TTipo1 : public TRecord
@@ -294,8 +327,30 @@ inline int CompareTextKeys(std::string_view key1, std::string_view key2)
                                      : static_cast<unsigned char>(key1[n]);
 }
 
+// A key text's first four bytes, zero-padded, big-endian: for texts without a
+// zero byte, a smaller prefix means CompareTextKeys orders the text first.
+inline uint32_t TextKeyPrefix(std::string_view key)
+{
+    uint32_t prefix = 0;
+    for (size_t i = 0; i < 4; ++i)
+        prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return prefix;
+}
+
+// A value code as an unsigned number in the codes' signed order.
+inline uint32_t ValueKeyPrefix(int16_t code)
+{
+    return static_cast<uint16_t>(code) ^ 0x8000u;
+}
+
 // Signed comparison of two value codes: -1, 0 or +1.
 inline int CompareValueKeys(int16_t code1, int16_t code2)
 {
     return code1 == code2 ? 0 : (code1 < code2 ? -1 : 1);
+}
+
+inline void TRecord::UpdateKeyPrefix()
+{
+    // The key is the first field: a value code's two bytes, or the key text.
+    m_keyPrefix = ValueKeyKind(m_kind) ? ValueKeyPrefix(KeyValue()) : TextKeyPrefix(KeyText());
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -47,6 +48,18 @@ constexpr int LastListCapacity(int ceiling)
         capacity += step;
     }
 }
+
+// Whether a `T` may be moved to another address by copying its bytes there and
+// forgetting the old ones (neither moved from nor destroyed): true for a type
+// that holds no pointer into itself and that nothing outside keeps the address
+// of. The array then shifts its items with one memmove instead of one move
+// assignment each. Types say so by specialising it.
+template <typename T> struct TRelocatable : std::is_trivially_copyable<T>
+{
+};
+template <typename T> struct TRelocatable<std::unique_ptr<T>> : std::true_type
+{
+};
 
 // `Slot` is how the array holds an item: an owning pointer to a heap object (the
 // default), or the item itself when Slot is Item (small items stored by value).
@@ -128,7 +141,7 @@ public:
         }
         if (Count() >= MaxListSize)
             throw EListError("List capacity exceeded");
-        m_items.insert(m_items.begin() + i, std::move(item));
+        InsertAt(static_cast<size_t>(i), std::move(item));
     }
 
     // True when an item with an equal key exists. `index` is always written: the
@@ -167,8 +180,10 @@ protected:
     // `items`, is destroyed), but in O(n log n) instead of one shift of the array
     // per item, so that the order they come in does not matter. They must fit:
     // Count() + items.size() <= MaxListSize, else EListError and nothing changes.
-    // `items` is empty afterwards.
-    void InsertItems(std::vector<Slot>& items)
+    // `items` is empty afterwards. With `ascending` the caller vouches that the
+    // keys of `items` are in strictly ascending order, and they are not compared
+    // again.
+    void InsertItems(std::vector<Slot>& items, bool ascending = false)
     {
         if (Count() + items.size() > static_cast<size_t>(MaxListSize))
             throw EListError("List capacity exceeded");
@@ -180,12 +195,14 @@ protected:
         }
         if (items.empty())
             return;
-        bool ascending = true;
-        Key previous = ItemKey(Deref(items[0]));
-        for (size_t i = 1; i < items.size() && ascending; ++i) {
-            Key next = ItemKey(Deref(items[i]));
-            ascending = CompareKeys(previous, next) < 0;
-            previous = std::move(next);
+        if (!ascending) {
+            ascending = true;
+            Key previous = ItemKey(Deref(items[0]));
+            for (size_t i = 1; i < items.size() && ascending; ++i) {
+                Key next = ItemKey(Deref(items[i]));
+                ascending = CompareKeys(previous, next) < 0;
+                previous = std::move(next);
+            }
         }
         if (ascending && m_items.empty()) {
             // A file in key order into an empty list: every item is kept, in place.
@@ -240,9 +257,48 @@ protected:
     void DeleteItem(int index)
     {
         Items(index);
-        m_items.erase(m_items.begin() + index);
+        EraseAt(static_cast<size_t>(index));
     }
 
+    void Reserve(size_t count) { m_items.reserve(count); }
+
+    // The items in order, for a pass over all of them without a bounds check each.
+    const std::vector<Slot>& Slots() const { return m_items; }
+
 private:
+    void InsertAt(size_t index, Slot&& item)
+    {
+        if constexpr (TRelocatable<Slot>::value) {
+            // The item goes to the end, and then, as bytes, to its place.
+            m_items.push_back(std::move(item));
+            Slot* const items = m_items.data();
+            const size_t last = m_items.size() - 1;
+            alignas(Slot) unsigned char moving[sizeof(Slot)];
+            std::memcpy(moving, static_cast<void*>(items + last), sizeof(Slot));
+            std::memmove(static_cast<void*>(items + index + 1), static_cast<void*>(items + index),
+                         (last - index) * sizeof(Slot));
+            std::memcpy(static_cast<void*>(items + index), moving, sizeof(Slot));
+        } else {
+            m_items.insert(m_items.begin() + static_cast<ptrdiff_t>(index), std::move(item));
+        }
+    }
+
+    void EraseAt(size_t index)
+    {
+        if constexpr (TRelocatable<Slot>::value) {
+            // The item goes, as bytes, to the end, where it is destroyed.
+            Slot* const items = m_items.data();
+            const size_t last = m_items.size() - 1;
+            alignas(Slot) unsigned char leaving[sizeof(Slot)];
+            std::memcpy(leaving, static_cast<void*>(items + index), sizeof(Slot));
+            std::memmove(static_cast<void*>(items + index), static_cast<void*>(items + index + 1),
+                         (last - index) * sizeof(Slot));
+            std::memcpy(static_cast<void*>(items + last), leaving, sizeof(Slot));
+            m_items.pop_back();
+        } else {
+            m_items.erase(m_items.begin() + static_cast<ptrdiff_t>(index));
+        }
+    }
+
     std::vector<Slot> m_items;
 };

@@ -192,6 +192,46 @@ TEST_F(RecordList, KeysOrderByUnsignedBytesOrBySignedCode)
     EXPECT_EQ(codes, (std::vector<int>{-32768, -1047, -1005, -1, 0, 5, 2047, 3001}));
 }
 
+// The list's search decides by the key prefixes the records keep where they
+// differ; it must give what comparing whole keys gives (the base class's search),
+// also for keys that share their first bytes, short keys, and a key changed in
+// place.
+TEST_F(RecordList, PrefixSearchGivesWhatComparingWholeKeysGives)
+{
+    TTipo1List types;
+    for (const char* type :
+         {"ABCD", "ABCDE", "ABCDF", "ABC", "AB", "A", "ABCE", "ABCD\xC3\xA9", "\xC3\xA9", "Z"})
+        types.InsertItem(TTipo1(type, 1, ""));
+    types.Items(types.Count() - 1).SetText(Field::Type, "\xC3\xA9TAGE"); // stays last
+    for (const char* probe :
+         {"",         "A",         "AA",           "AB",           "ABC",
+          "ABCC",     "ABCD",      "ABCDA",        "ABCDE",        "ABCDEF",
+          "ABCDF",    "ABCDG",     "ABCD\xC3\xA9", "ABCE",         "B",
+          "\xC3\xA9", "\xC3\xA9T", "\xC3\xA9TAG",  "\xC3\xA9TAGE", "\xC3\xA9TAGES",
+          "\xFF"}) {
+        int16_t fast = -1;
+        int16_t whole = -1;
+        const bool found = types.SearchKey({probe, 0}, fast);
+        EXPECT_EQ(found, types.TRecordSortedList::SearchKey({probe, 0}, whole)) << probe;
+        EXPECT_EQ(fast, whole) << probe;
+    }
+
+    TTipo2List values;
+    for (int code : {-32768, -257, -256, -1, 0, 1, 255, 256, 30000}) {
+        values.EditValue = static_cast<int16_t>(code);
+        values.RunCursorCommand(cmAdd);
+    }
+    values.Items(values.Count() - 1).SetNumber(Field::Value, 32767); // stays last
+    for (int code : {-32768, -32767, -257, -256, -2, -1, 0, 1, 2, 255, 256, 257, 30000, 32767}) {
+        int16_t fast = -1;
+        int16_t whole = -1;
+        const TRecordKey key{{}, static_cast<int16_t>(code)};
+        const bool found = values.SearchKey(key, fast);
+        EXPECT_EQ(found, values.TRecordSortedList::SearchKey(key, whole)) << code;
+        EXPECT_EQ(fast, whole) << code;
+    }
+}
+
 TEST_F(RecordList, CursorCommandsOnAnEmptyList)
 {
     struct Row
