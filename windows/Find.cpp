@@ -8,6 +8,7 @@
 
 #include "store/Messages.h"
 #include "store/RecordList.h"
+#include "store/Records.h"
 #include "store/ValueCodec.h"
 #include "widgets/HelpRequest.h"
 #include "widgets/StoredText.h"
@@ -16,12 +17,6 @@
 
 namespace {
 constexpr int MaxKeyLength = 255;
-constexpr uint8_t SchematicKind = 7;
-
-bool IsValueKind(uint8_t kind)
-{
-    return kind == 2 || kind == 4 || kind == 5;
-}
 
 // The input box: the typed key, or nothing when the user cancels.
 std::optional<QString> AskForKey(TRecordWindow& window)
@@ -31,8 +26,9 @@ std::optional<QString> AskForKey(TRecordWindow& window)
     SetHelpTopic(&box, QStringLiteral("idFind"));
     box.setWindowTitle(QStringLiteral("Find"));
     box.setInputMode(QInputDialog::TextInput);
-    box.setLabelText(window.Kind() == SchematicKind ? QStringLiteral("Type the schematic to find")
-                                                    : QStringLiteral("Type the device to find"));
+    box.setLabelText(KindInfo(window.Kind()).HasInPlaceAdd()
+                         ? QStringLiteral("Type the schematic to find")
+                         : QStringLiteral("Type the device to find"));
     box.setTextValue(QString());
     if (auto* edit = box.findChild<QLineEdit*>()) {
         edit->setMaxLength(MaxKeyLength);
@@ -66,7 +62,7 @@ std::optional<bool> Search(TRecordWindow& window, const QString& typed)
     TRecordList& list = window.List();
     const QByteArray utf8 = typed.toUtf8();
     const std::string bytes(utf8.constData(), size_t(utf8.size()));
-    if (!IsValueKind(window.Kind()))
+    if (!KindInfo(window.Kind()).KeyIsValue())
         return list.FindKey(StoredKeyOf(list, bytes));
     const int16_t code = StrToValueCode(bytes, window.Notation());
     if (ValueError != 0) {
@@ -112,7 +108,8 @@ bool GoToRecord(TRecordWindow& window, std::string_view keyText, int16_t valueCo
     else
         window.StoreRecord();
     const int16_t remembered = list.CurrentIndex;
-    const bool found = IsValueKind(window.Kind()) ? list.FindKey(valueCode) : list.FindKey(keyText);
+    const bool found =
+        KindInfo(window.Kind()).KeyIsValue() ? list.FindKey(valueCode) : list.FindKey(keyText);
     if (!found)
         list.CurrentIndex = remembered;
     window.ShowRecord();
