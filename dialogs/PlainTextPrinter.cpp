@@ -18,8 +18,8 @@ std::vector<int> CutPositions(const QString& text)
 {
     std::vector<int> cuts;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (int at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
-        cuts.push_back(at);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+        cuts.push_back(static_cast<int>(at));
     return cuts;
 }
 } // namespace

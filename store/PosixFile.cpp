@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-size_t FileBufferSize = 64 * 1024;
+size_t FileBufferSize = size_t{64} * 1024;
 
 namespace {
 
@@ -259,11 +259,10 @@ TFileReader::TFileReader(const std::string& path) : m_path(path)
     {
     };
     int refused = 0;
-    if (::fstat(m_fd, &info) != 0)
-        refused = errno;
-    else if (!S_ISREG(info.st_mode))
+    const bool known = ::fstat(m_fd, &info) == 0;
+    if (known && !S_ISREG(info.st_mode))
         refused = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    else if (::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    else if (!known || ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK) != 0)
         refused = errno;
     if (refused) {
         ::close(m_fd);
@@ -668,7 +667,7 @@ std::string MakeBackupCopy(const std::string& source)
         if (sized && reader.Position() != static_cast<int64_t>(info.st_size))
             Throw(EIO, "cannot read", source);
         for (int number = 0;; ++number) {
-            const std::string name =
+            std::string name =
                 number == 0 ? source + ".bak" : source + "." + std::to_string(number) + ".bak";
             if (LinkNoReplace(tempPath, name)) {
                 ::unlink(tempPath.c_str());

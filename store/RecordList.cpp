@@ -167,7 +167,8 @@ int ScanRecords(char*& at, const char* end, int count, std::vector<TRecord>& bat
     bool inOrder = ascending;
     int taken = 0;
     if constexpr (fixed) {
-        constexpr auto size = static_cast<size_t>(shape[0] + shape[1] + shape[2] + shape[3]);
+        constexpr int recordBytes = shape[0] + shape[1] + shape[2] + shape[3];
+        constexpr auto size = static_cast<size_t>(recordBytes);
         const int whole = static_cast<int>(
             std::min<size_t>(static_cast<size_t>(count), static_cast<size_t>(end - at) / size));
         char* record = at;

@@ -95,11 +95,11 @@ const TKindShape& KindShape(uint8_t kind)
 {
     static const std::array<TKindShape, 7> shapes = [] {
         std::array<TKindShape, 7> all{};
-        for (uint8_t k = 1; k <= all.size(); ++k) {
-            const TKindInfo& info = KindInfo(k);
-            all[k - 1u].Count = info.FieldCount;
+        for (size_t k = 1; k <= all.size(); ++k) {
+            const TKindInfo& info = KindInfo(static_cast<uint8_t>(k));
+            all[k - 1].Count = info.FieldCount;
             for (size_t i = 0; i < info.FieldCount; ++i)
-                all[k - 1u].Fields[i] = ShapeOf(info.FileFields[i]);
+                all[k - 1].Fields[i] = ShapeOf(info.FileFields[i]);
         }
         return all;
     }();

@@ -250,7 +250,7 @@ ErrorPassOn& CurrentPassOn()
     return passOn;
 }
 
-void PassOn(std::exception_ptr error)
+void PassOn(const std::exception_ptr& error)
 {
     if (const ErrorPassOn& passOn = CurrentPassOn())
         passOn(error);
