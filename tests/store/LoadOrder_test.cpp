@@ -45,6 +45,7 @@ public:
 std::vector<std::unique_ptr<TItem>> Batch(const std::vector<std::string>& keys, int firstTag)
 {
     std::vector<std::unique_ptr<TItem>> items;
+    items.reserve(keys.size());
     for (const std::string& key : keys)
         items.push_back(std::make_unique<TItem>(TItem{key, firstTag++}));
     return items;
@@ -119,7 +120,8 @@ public:
     void SortBatch(const std::vector<TRecordKey>& keys, std::vector<uint32_t>& order) const override
     {
         if (ByCompareKeys)
-            TRecordSortedList::SortBatch(keys, order);
+            // The base class's generic sort, on purpose past the list's own.
+            TRecordSortedList::SortBatch(keys, order); // NOLINT(bugprone-parent-virtual-call)
         else
             List::SortBatch(keys, order);
     }
@@ -197,6 +199,7 @@ TEST(LoadOrder, ABatchThatDoesNotFitChangesNothing)
     TTextList list;
     list.InsertItem(std::make_unique<TItem>(TItem{"A", 0}));
     std::vector<std::string> keys;
+    keys.reserve(TTextList::MaxListSize);
     for (int i = 0; i < TTextList::MaxListSize; ++i)
         keys.push_back("K" + std::to_string(i));
     auto items = Batch(keys, 1);

@@ -183,8 +183,8 @@ TEST_F(RecordCsv, ASpreadsheetsFileIsCheckedRowByRow)
     EXPECT_FALSE(outcome.PassedRecordLimit);
     std::string stock;
     for (int i = 0; i < list->Count(); ++i)
-        stock += ValueCodeToStr(list->Items(i).Number(Field::Value), 0) + "=" +
-                 std::to_string(list->Items(i).Number(Field::Amount)) + "/" +
+        stock += ValueCodeToStr(static_cast<int16_t>(list->Items(i).Number(Field::Value)), 0) +
+                 "=" + std::to_string(list->Items(i).Number(Field::Amount)) + "/" +
                  std::to_string(list->Items(i).Number(Field::Wattage)) + " ";
     // The Power column is in the file: a merge takes it, as the add dialog's would.
     EXPECT_EQ(stock, "470R=1/0 4K70=8/4 1K=32767/0 10K=6/0 ");

@@ -187,6 +187,7 @@ TEST_F(RecordList, KeysOrderByUnsignedBytesOrBySignedCode)
         values.RunCursorCommand(cmAdd);
     }
     std::vector<int> codes;
+    codes.reserve(static_cast<size_t>(values.Count()));
     for (int i = 0; i < values.Count(); ++i)
         codes.push_back(values.Items(i).Number(Field::Value));
     EXPECT_EQ(codes, (std::vector<int>{-32768, -1047, -1005, -1, 0, 5, 2047, 3001}));

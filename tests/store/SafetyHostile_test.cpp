@@ -269,7 +269,8 @@ TEST_F(SafetyHostile, MoreRecordsThanTheListHolds)
     EXPECT_TRUE(result.incomplete);
     list->SaveDataFile();
     EXPECT_TRUE(ReadBytes("ResFix.dat.bak") == bytes);
-    EXPECT_EQ(ReadBytes("ResFix.dat").size(), FileHeaderSize + 5u * TRecordList::MaxListSize);
+    EXPECT_EQ(ReadBytes("ResFix.dat").size(),
+              FileHeaderSize + size_t{5} * TRecordList::MaxListSize);
 }
 
 // A 100 MB file: the records the header counts, then zeros. The load reads what it

@@ -348,6 +348,7 @@ TEST_F(ShoppingList, StockAddsKeepTheRecordLimitAndTheCapacity)
     auto list = CreateRecordList(1);
     list->CategoryIndex = Digital;
     std::vector<TStockItem> items;
+    items.reserve(TRecordList::MaxListSize + 2);
     for (int i = 0; i < TRecordList::MaxListSize + 2; ++i)
         items.push_back({"P" + std::to_string(100000 + i), 0, 1});
     const TAddOutcome outcome = AddToStock(*list, items);

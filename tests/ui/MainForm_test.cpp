@@ -117,6 +117,7 @@ TEST_F(Frame, MenuBarIsExactlyTheTable)
         "&File | ",
         "&File | &Shoping List | Components to buy. |  | 6 | on",
         "&File | &Options | Set Vexal options |  | 0 | on",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one row, split for its length
         "&File | Find in &All Categories... | Find a part, a value or a note in every category | "
         "Ctrl+Shift+F | 70 | on",
         "&File | &Export to CSV... | Write the records of one category or of all of them to CSV "

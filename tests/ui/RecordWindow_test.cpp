@@ -492,7 +492,7 @@ TEST_F(BrowseTest, PartlyReadFileTellsWhereTheBackupIsWhenSaving)
     const QStringList backups =
         QDir(work.Path()).entryList({QStringLiteral("Digital*")}, QDir::Files);
     ASSERT_EQ(backups.size(), 2) << backups.join(QLatin1Char(' ')).toStdString();
-    const QString backup = backups.at(backups.at(0) == "Digital.dat" ? 1 : 0);
+    const QString& backup = backups.at(backups.at(0) == "Digital.dat" ? 1 : 0);
     EXPECT_TRUE(seen.contains(backup)) << seen.toStdString();
     QFile copy(work.FilePath(backup));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
