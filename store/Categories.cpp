@@ -24,7 +24,7 @@ const std::array<TCategory, CategoryCount> Categories = {{
 std::array<bool, CategoryCount> CategoryWindowOpen{};
 uint8_t CurrentCategory = 0;
 
-int8_t CategoryNotation(uint8_t category)
+int CategoryNotation(uint8_t category)
 {
     return Categories.at(category).Notation;
 }

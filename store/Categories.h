@@ -27,4 +27,4 @@ extern std::array<bool, CategoryCount> CategoryWindowOpen;
 extern uint8_t CurrentCategory;
 
 // The value notation of a category's windows (kind 5: category - 11).
-int8_t CategoryNotation(uint8_t category);
+int CategoryNotation(uint8_t category);

@@ -35,7 +35,7 @@ TPartCheck CheckPart(uint8_t category, std::string_view text, TPartLimit limit)
             check.Reason = "is longer than " + std::to_string(PartValueChars) + " characters";
             return check;
         }
-        const int notation = static_cast<int>(CategoryNotation(category));
+        const int notation = CategoryNotation(category);
         check.Code = StrToValueCode(text, notation);
         if (ValueError != 0) {
             check.Reason = "is not a value (" + std::string(ErrorMessages[5]) + ")";

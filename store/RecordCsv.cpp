@@ -190,7 +190,7 @@ bool ParseWattageCsvText(std::string_view text, uint8_t& flags)
 std::string RecordsCsvText(TRecordList& list)
 {
     const uint8_t kind = list.Kind();
-    const int notation = static_cast<int>(CategoryNotation(list.CategoryIndex));
+    const int notation = CategoryNotation(list.CategoryIndex);
     const std::vector<TColumnInfo> columns = KindColumns(kind);
     TCsvWriter writer;
     for (const TColumnInfo& column : columns)
