@@ -24,6 +24,7 @@
 #include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/DialogFrame.h"
 #include "widgets/StatusLine.h"
 #include "widgets/WindowPlacement.h"
 
@@ -55,18 +56,10 @@ TExportDlg::TExportDlg(TCategoryLists& lists, QWidget* parent) : QDialog(parent)
 
 void TExportDlg::BuildControls()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    outer->setContentsMargins(10, 10, 10, 10);
-    outer->setSpacing(10);
-
-    auto* bevel = new QFrame(this);
-    bevel->setObjectName(QStringLiteral("Bevel1"));
-    bevel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    auto* fields = new QGridLayout(bevel);
-    fields->setContentsMargins(12, 12, 12, 12);
-    fields->setHorizontalSpacing(8);
-    fields->setVerticalSpacing(8);
+    const TDialogFrame frame = MakeDialogFrame(this);
+    QVBoxLayout* outer = frame.Outer;
+    QFrame* bevel = frame.Bevel;
+    QGridLayout* fields = frame.Fields;
 
     auto* scope = new QGroupBox(QStringLiteral("Export"), bevel);
     scope->setObjectName(QStringLiteral("GroupBox1"));
@@ -107,7 +100,6 @@ void TExportDlg::BuildControls()
     fields->addWidget(Label2, 2, 0);
     fields->addWidget(Edit1, 2, 1);
     fields->addWidget(BrowseBtn, 2, 2);
-    outer->addWidget(bevel);
 
     const TDialogButtons buttons = MakeDialogButtons(this);
     OKBtn = buttons.OKBtn;

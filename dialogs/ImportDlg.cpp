@@ -23,6 +23,7 @@
 #include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/DialogFrame.h"
 #include "widgets/StatusLine.h"
 #include "widgets/WindowPlacement.h"
 
@@ -49,18 +50,10 @@ TImportDlg::TImportDlg(TCategoryLists& lists, QWidget* parent) : QDialog(parent)
 
 void TImportDlg::BuildControls()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    outer->setContentsMargins(10, 10, 10, 10);
-    outer->setSpacing(10);
-
-    auto* bevel = new QFrame(this);
-    bevel->setObjectName(QStringLiteral("Bevel1"));
-    bevel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    auto* fields = new QGridLayout(bevel);
-    fields->setContentsMargins(12, 12, 12, 12);
-    fields->setHorizontalSpacing(8);
-    fields->setVerticalSpacing(8);
+    const TDialogFrame frame = MakeDialogFrame(this);
+    QVBoxLayout* outer = frame.Outer;
+    QFrame* bevel = frame.Bevel;
+    QGridLayout* fields = frame.Fields;
 
     Edit1 = new QLineEdit(bevel);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -85,7 +78,6 @@ void TImportDlg::BuildControls()
     ComboBox1->setAccessibleName(AccessibleCaption(categoryLabel->text()));
     fields->addWidget(categoryLabel, 1, 0);
     fields->addWidget(ComboBox1, 1, 1, 1, 2, Qt::AlignLeft);
-    outer->addWidget(bevel);
 
     const TDialogButtons buttons = MakeDialogButtons(this);
     OKBtn = buttons.OKBtn;
