@@ -22,6 +22,7 @@
 #include "tools/ColorWizard.h"
 #include "widgets/Accessible.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/DialogFrame.h"
 #include "widgets/FieldRow.h"
 #include "widgets/HelpRequest.h"
 #include "widgets/Icons.h"
@@ -94,18 +95,10 @@ void TAddItemDlg::BuildControls()
     const TAddKind& k = Layout();
     const TKindInfo& info = KindInfo(kind);
     const bool value = info.KeyIsValue();
-    auto* outer = new QVBoxLayout(this);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    outer->setContentsMargins(10, 10, 10, 10);
-    outer->setSpacing(10);
-
-    auto* bevel = new QFrame(this);
-    bevel->setObjectName(QStringLiteral("Bevel1"));
-    bevel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    auto* fields = new QGridLayout(bevel);
-    fields->setContentsMargins(12, 12, 12, 12);
-    fields->setHorizontalSpacing(8);
-    fields->setVerticalSpacing(8);
+    const TDialogFrame frame = MakeDialogFrame(this);
+    QVBoxLayout* outer = frame.Outer;
+    QFrame* bevel = frame.Bevel;
+    QGridLayout* fields = frame.Fields;
     int row = 0;
     QList<QWidget*> tabOrder;
 
@@ -173,7 +166,6 @@ void TAddItemDlg::BuildControls()
             tabOrder << box;
         fields->addWidget(Wattage, row++, 0, 1, 2);
     }
-    outer->addWidget(bevel);
 
     const TDialogButtons buttons = MakeDialogButtons(this);
     OKBtn = buttons.OKBtn;

@@ -6,7 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QShortcut>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -14,7 +19,10 @@
 
 #include "help/Help.h"
 #include "store/Categories.h"
+#include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/FieldRow.h"
 
 QComboBox* NewCategoryComboBox(QWidget* parent)
 {
@@ -109,4 +117,46 @@ void AddHelpKey(QDialog* dialog, int context)
     auto* key = new QShortcut(QKeySequence(Qt::Key_F1), dialog);
     key->setContext(Qt::WindowShortcut);
     QObject::connect(key, &QShortcut::activated, dialog, [context] { ShowHelpContext(context); });
+}
+
+TCategoryRow AddCategoryRow(QGridLayout* grid, int row, const QString& labelName)
+{
+    TCategoryRow fields;
+    fields.Box = NewCategoryComboBox(grid->parentWidget());
+    fields.Box->setObjectName(QStringLiteral("ComboBox1"));
+    fields.Label = AddFieldLabel(grid, row, QStringLiteral("&Category:"), fields.Box);
+    fields.Label->setObjectName(labelName);
+    grid->addWidget(fields.Box, row, 1, 1, 2, Qt::AlignLeft);
+    return fields;
+}
+
+TCsvFileRow AddCsvFileRow(QGridLayout* grid, int row, const QString& labelName)
+{
+    TCsvFileRow fields;
+    QWidget* parent = grid->parentWidget();
+    fields.Edit = new QLineEdit(parent);
+    fields.Edit->setObjectName(QStringLiteral("Edit1"));
+    fields.Edit->setMinimumWidth(360);
+    fields.Label = AddFieldLabel(grid, row, QStringLiteral("&File:"), fields.Edit);
+    fields.Label->setObjectName(labelName);
+    fields.BrowseBtn = new QPushButton(QStringLiteral("&Browse..."), parent);
+    fields.BrowseBtn->setObjectName(QStringLiteral("BrowseBtn"));
+    fields.BrowseBtn->setAccessibleName(AccessibleCaption(fields.BrowseBtn->text()));
+    fields.BrowseBtn->setAutoDefault(false);
+    grid->addWidget(fields.Edit, row, 1);
+    grid->addWidget(fields.BrowseBtn, row, 2);
+    return fields;
+}
+
+TDialogButtons AddCsvButtons(QDialog* dialog, QVBoxLayout* outer, const QString& okCaption,
+                             int context)
+{
+    const TDialogButtons buttons = MakeDialogButtons(dialog);
+    buttons.OKBtn->setText(okCaption);
+    buttons.OKBtn->setAccessibleName(AccessibleCaption(okCaption));
+    outer->addLayout(buttons.Row);
+    QObject::connect(buttons.HelpBtn, &QPushButton::clicked, dialog,
+                     [context] { ShowHelpContext(context); });
+    AddHelpKey(dialog, context);
+    return buttons;
 }

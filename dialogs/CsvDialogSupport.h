@@ -1,6 +1,7 @@
 #pragma once
-// Pieces the export and import dialogs share: the category chooser, the file
-// names an export of every category writes, and how store texts are shown.
+// Pieces the export and import dialogs share: the category chooser, the rows
+// of fields and buttons they are built of, the file names an export of every
+// category writes, and how store texts are shown.
 
 #include <QString>
 #include <cstdint>
@@ -9,7 +10,13 @@
 
 class QComboBox;
 class QDialog;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
 class QWidget;
+struct TDialogButtons;
 
 // The help contexts of the two dialogs (their topic is the one on CSV files).
 inline constexpr int ExportHelpContext = 71;
@@ -21,6 +28,31 @@ QComboBox* NewCategoryComboBox(QWidget* parent);
 // The category of the current item of such a list.
 uint8_t SelectedCategory(const QComboBox* box);
 void SelectCategory(QComboBox* box, uint8_t category);
+
+// The category field on `row` of `grid`: its label (object name `labelName`)
+// and such a list ("ComboBox1"), which spans the two columns after the label.
+struct TCategoryRow
+{
+    QLabel* Label = nullptr;
+    QComboBox* Box = nullptr;
+};
+TCategoryRow AddCategoryRow(QGridLayout* grid, int row, const QString& labelName);
+
+// The file field on `row` of `grid`: its label ("&File:", object name
+// `labelName`), the field ("Edit1") and a "&Browse..." button ("BrowseBtn")
+// that the caller connects.
+struct TCsvFileRow
+{
+    QLabel* Label = nullptr;
+    QLineEdit* Edit = nullptr;
+    QPushButton* BrowseBtn = nullptr;
+};
+TCsvFileRow AddCsvFileRow(QGridLayout* grid, int row, const QString& labelName);
+
+// The row of buttons below `outer`, OK captioned `okCaption`; Help and F1
+// show help context `context`. OK is left to the caller to connect.
+TDialogButtons AddCsvButtons(QDialog* dialog, QVBoxLayout* outer, const QString& okCaption,
+                             int context);
 
 // The name of the file an export of `category` writes into a folder: its
 // caption with what a file system or a shell might trip over left out, and

@@ -18,12 +18,12 @@
 
 #include "dialogs/CategoryLists.h"
 #include "dialogs/CsvDialogSupport.h"
-#include "help/Help.h"
 #include "store/Categories.h"
 #include "store/RecordCsv.h"
 #include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/DialogFrame.h"
 #include "widgets/StatusLine.h"
 #include "widgets/WindowPlacement.h"
 
@@ -55,18 +55,10 @@ TExportDlg::TExportDlg(TCategoryLists& lists, QWidget* parent) : QDialog(parent)
 
 void TExportDlg::BuildControls()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    outer->setContentsMargins(10, 10, 10, 10);
-    outer->setSpacing(10);
-
-    auto* bevel = new QFrame(this);
-    bevel->setObjectName(QStringLiteral("Bevel1"));
-    bevel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    auto* fields = new QGridLayout(bevel);
-    fields->setContentsMargins(12, 12, 12, 12);
-    fields->setHorizontalSpacing(8);
-    fields->setVerticalSpacing(8);
+    const TDialogFrame frame = MakeDialogFrame(this);
+    QVBoxLayout* outer = frame.Outer;
+    QFrame* bevel = frame.Bevel;
+    QGridLayout* fields = frame.Fields;
 
     auto* scope = new QGroupBox(QStringLiteral("Export"), bevel);
     scope->setObjectName(QStringLiteral("GroupBox1"));
@@ -84,38 +76,20 @@ void TExportDlg::BuildControls()
     scopeRows->addWidget(RadioButton2);
     fields->addWidget(scope, 0, 0, 1, 3);
 
-    ComboBox1 = NewCategoryComboBox(bevel);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    Label1 = new QLabel(QStringLiteral("&Category:"), bevel);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setBuddy(ComboBox1);
-    ComboBox1->setAccessibleName(AccessibleCaption(Label1->text()));
-    fields->addWidget(Label1, 1, 0);
-    fields->addWidget(ComboBox1, 1, 1, 1, 2, Qt::AlignLeft);
+    const TCategoryRow category = AddCategoryRow(fields, 1, QStringLiteral("Label1"));
+    Label1 = category.Label;
+    ComboBox1 = category.Box;
 
-    Edit1 = new QLineEdit(bevel);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMinimumWidth(360);
-    Label2 = new QLabel(FileCaption, bevel);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setBuddy(Edit1);
-    Edit1->setAccessibleName(AccessibleCaption(FileCaption));
-    BrowseBtn = new QPushButton(QStringLiteral("&Browse..."), bevel);
-    BrowseBtn->setObjectName(QStringLiteral("BrowseBtn"));
-    BrowseBtn->setAccessibleName(AccessibleCaption(BrowseBtn->text()));
-    BrowseBtn->setAutoDefault(false);
-    fields->addWidget(Label2, 2, 0);
-    fields->addWidget(Edit1, 2, 1);
-    fields->addWidget(BrowseBtn, 2, 2);
-    outer->addWidget(bevel);
+    const TCsvFileRow file = AddCsvFileRow(fields, 2, QStringLiteral("Label2"));
+    Label2 = file.Label;
+    Edit1 = file.Edit;
+    BrowseBtn = file.BrowseBtn;
 
-    const TDialogButtons buttons = MakeDialogButtons(this);
+    const TDialogButtons buttons =
+        AddCsvButtons(this, outer, QStringLiteral("&Export"), ExportHelpContext);
     OKBtn = buttons.OKBtn;
-    OKBtn->setText(QStringLiteral("&Export"));
-    OKBtn->setAccessibleName(AccessibleCaption(OKBtn->text()));
     CancelBtn = buttons.CancelBtn;
     HelpBtn = buttons.HelpBtn;
-    outer->addLayout(buttons.Row);
 
     const QList<QWidget*> order = {RadioButton1, RadioButton2, ComboBox1, Edit1,
                                    BrowseBtn,    OKBtn,        CancelBtn, HelpBtn};
@@ -126,8 +100,6 @@ void TExportDlg::BuildControls()
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { CategoryChanged(); });
     connect(BrowseBtn, &QPushButton::clicked, this, [this] { BrowseBtnClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(HelpBtn, &QPushButton::clicked, this, [] { ShowHelpContext(ExportHelpContext); });
-    AddHelpKey(this, ExportHelpContext);
 }
 
 void TExportDlg::showEvent(QShowEvent* event)

@@ -5,9 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFrame>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,12 +15,11 @@
 #include "dialogs/CategoryLists.h"
 #include "dialogs/CsvDialogSupport.h"
 #include "dialogs/ImportPreviewDlg.h"
-#include "help/Help.h"
 #include "store/Messages.h"
 #include "store/RecordCsv.h"
-#include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/DialogFrame.h"
 #include "widgets/StatusLine.h"
 #include "widgets/WindowPlacement.h"
 
@@ -49,53 +46,23 @@ TImportDlg::TImportDlg(TCategoryLists& lists, QWidget* parent) : QDialog(parent)
 
 void TImportDlg::BuildControls()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    outer->setContentsMargins(10, 10, 10, 10);
-    outer->setSpacing(10);
+    const TDialogFrame frame = MakeDialogFrame(this);
+    QVBoxLayout* outer = frame.Outer;
+    QGridLayout* fields = frame.Fields;
 
-    auto* bevel = new QFrame(this);
-    bevel->setObjectName(QStringLiteral("Bevel1"));
-    bevel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    auto* fields = new QGridLayout(bevel);
-    fields->setContentsMargins(12, 12, 12, 12);
-    fields->setHorizontalSpacing(8);
-    fields->setVerticalSpacing(8);
+    const TCsvFileRow file = AddCsvFileRow(fields, 0, QStringLiteral("Label1"));
+    Edit1 = file.Edit;
+    BrowseBtn = file.BrowseBtn;
 
-    Edit1 = new QLineEdit(bevel);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMinimumWidth(360);
-    auto* fileLabel = new QLabel(QStringLiteral("&File:"), bevel);
-    fileLabel->setObjectName(QStringLiteral("Label1"));
-    fileLabel->setBuddy(Edit1);
-    Edit1->setAccessibleName(AccessibleCaption(fileLabel->text()));
-    BrowseBtn = new QPushButton(QStringLiteral("&Browse..."), bevel);
-    BrowseBtn->setObjectName(QStringLiteral("BrowseBtn"));
-    BrowseBtn->setAccessibleName(AccessibleCaption(BrowseBtn->text()));
-    BrowseBtn->setAutoDefault(false);
-    fields->addWidget(fileLabel, 0, 0);
-    fields->addWidget(Edit1, 0, 1);
-    fields->addWidget(BrowseBtn, 0, 2);
+    ComboBox1 = AddCategoryRow(fields, 1, QStringLiteral("Label2")).Box;
 
-    ComboBox1 = NewCategoryComboBox(bevel);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    auto* categoryLabel = new QLabel(QStringLiteral("&Category:"), bevel);
-    categoryLabel->setObjectName(QStringLiteral("Label2"));
-    categoryLabel->setBuddy(ComboBox1);
-    ComboBox1->setAccessibleName(AccessibleCaption(categoryLabel->text()));
-    fields->addWidget(categoryLabel, 1, 0);
-    fields->addWidget(ComboBox1, 1, 1, 1, 2, Qt::AlignLeft);
-    outer->addWidget(bevel);
-
-    const TDialogButtons buttons = MakeDialogButtons(this);
+    const TDialogButtons buttons =
+        AddCsvButtons(this, outer, QStringLiteral("&Check..."), ImportHelpContext);
     OKBtn = buttons.OKBtn;
-    OKBtn->setText(QStringLiteral("&Check..."));
-    OKBtn->setAccessibleName(AccessibleCaption(OKBtn->text()));
     OKBtn->setAccessibleDescription(
         QStringLiteral("Checks every row of the file and shows what an import would do"));
     CancelBtn = buttons.CancelBtn;
     HelpBtn = buttons.HelpBtn;
-    outer->addLayout(buttons.Row);
 
     const QList<QWidget*> order = {Edit1, BrowseBtn, ComboBox1, OKBtn, CancelBtn, HelpBtn};
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -103,8 +70,6 @@ void TImportDlg::BuildControls()
 
     connect(BrowseBtn, &QPushButton::clicked, this, [this] { BrowseBtnClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(HelpBtn, &QPushButton::clicked, this, [] { ShowHelpContext(ImportHelpContext); });
-    AddHelpKey(this, ImportHelpContext);
 }
 
 void TImportDlg::showEvent(QShowEvent* event)

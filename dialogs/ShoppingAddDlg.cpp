@@ -18,6 +18,7 @@
 #include "store/ValueCodec.h"
 #include "widgets/CategoryText.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/DialogFrame.h"
 #include "widgets/FieldRow.h"
 #include "widgets/SpinField.h"
 #include "widgets/StoredText.h"
@@ -56,18 +57,10 @@ TShoppingAddDlg::TShoppingAddDlg(QWidget* parent) : QDialog(parent)
 
 void TShoppingAddDlg::BuildControls()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    outer->setContentsMargins(10, 10, 10, 10);
-    outer->setSpacing(10);
-
-    auto* bevel = new QFrame(this);
-    bevel->setObjectName(QStringLiteral("Bevel1"));
-    bevel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    auto* fields = new QGridLayout(bevel);
-    fields->setContentsMargins(12, 12, 12, 12);
-    fields->setHorizontalSpacing(8);
-    fields->setVerticalSpacing(8);
+    const TDialogFrame frame = MakeDialogFrame(this);
+    QVBoxLayout* outer = frame.Outer;
+    QFrame* bevel = frame.Bevel;
+    QGridLayout* fields = frame.Fields;
     int row = 0;
     auto addField = [&](const QString& caption, QWidget* field, const QString& hint,
                         Qt::Alignment align = {}) {
@@ -98,7 +91,6 @@ void TShoppingAddDlg::BuildControls()
     Edit2->setObjectName(QStringLiteral("Edit2"));
     LimitLineEdit(Edit2, NotesLimit, false);
     addField(QStringLiteral("&Notes :"), Edit2, QStringLiteral("Where to buy it, a price, ..."));
-    outer->addWidget(bevel);
 
     const TDialogButtons buttons = MakeDialogButtons(this);
     OKBtn = buttons.OKBtn;

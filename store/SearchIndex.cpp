@@ -13,53 +13,7 @@
 #include <limits>
 #include <stdexcept>
 
-// One record as the search reads it.
-struct TSearchRecord
-{
-    std::string_view Type;
-    std::string_view Name;
-    std::string_view Notes;
-    std::string_view Description;
-    std::string_view Filename;
-    int16_t Value = 0;
-    int16_t Amount = 0;
-    uint8_t Wattage = 0;
-
-    std::string_view Text(Field field) const
-    {
-        switch (field) {
-        case Field::Type:
-            return Type;
-        case Field::Name:
-            return Name;
-        case Field::Notes:
-            return Notes;
-        case Field::Description:
-            return Description;
-        case Field::Filename:
-            return Filename;
-        default:
-            throw std::logic_error("not a text field");
-        }
-    }
-};
-
 namespace {
-// The one place the search reads a record list: everything else works on the
-// view it returns.
-TSearchRecord SearchRecordAt(const TRecordList& list, int index)
-{
-    const TRecord& record = list.Items(index);
-    return {record.Text(Field::Type),
-            record.Text(Field::Name),
-            record.Text(Field::Notes),
-            record.Text(Field::Description),
-            record.Text(Field::Filename),
-            static_cast<int16_t>(record.Number(Field::Value)),
-            static_cast<int16_t>(record.Number(Field::Amount)),
-            static_cast<uint8_t>(record.Number(Field::Wattage))};
-}
-
 bool IsAscii(std::string_view text)
 {
     for (const char c : text)
@@ -178,18 +132,19 @@ TSearchIndex::TSearchIndex(uint8_t category, const TRecordList& list, bool incom
     const int count = list.Count();
     m_rows.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        Append(SearchRecordAt(list, i));
+        Append(list.Items(i));
     m_folded.shrink_to_fit();
     m_shown.shrink_to_fit();
 }
 
-void TSearchIndex::Append(const TSearchRecord& record)
+void TSearchIndex::Append(const TRecord& record)
 {
     const TKindInfo& info = KindInfo(m_kind);
     TRow row;
     row.FoldedAt = Offset(m_folded);
-    row.Value = info.KeyIsText() ? 0 : record.Value;
-    row.Amount = record.Amount;
+    const auto value = static_cast<int16_t>(record.Number(Field::Value));
+    row.Value = info.KeyIsText() ? int16_t{0} : value;
+    row.Amount = static_cast<int16_t>(record.Number(Field::Amount));
 
     auto span = [this](auto&& append) {
         TSpan s;
@@ -203,14 +158,15 @@ void TSearchIndex::Append(const TSearchRecord& record)
         row.Key = span([&] { AppendLine(m_shown, key); });
         row.KeyBytes = span([&] { m_shown += key; });
     } else {
-        row.Key = span([&] { m_shown += ValueCodeToStr(record.Value, m_notation); });
+        row.Key = span([&] { m_shown += ValueCodeToStr(value, m_notation); });
     }
 
     for (size_t i = 0; i < info.FieldCount; ++i) {
         const Field field = info.FileFields[i];
         if (field == Field::Wattage) {
+            const auto wattage = static_cast<unsigned>(record.Number(Field::Wattage));
             for (size_t bit = 0; bit < WattageCaptions.size(); ++bit) {
-                if (record.Wattage & (1u << bit)) {
+                if (wattage & (1u << bit)) {
                     AppendFolded(m_folded, WattageCaptions[bit]);
                     m_folded += '\n';
                 }
@@ -245,7 +201,7 @@ std::string_view TSearchIndex::FoldedOf(int record) const
 bool TSearchIndex::WordMatches(int record, const TSearchQuery& query, size_t word) const
 {
     if (m_notation >= 0) {
-        const auto& code = query.Words()[word].Codes[static_cast<size_t>(m_notation)];
+        const auto& code = query.Words()[word].Codes[static_cast<unsigned char>(m_notation)];
         if (code && m_rows[static_cast<size_t>(record)].Value == *code)
             return true;
     }
@@ -264,8 +220,8 @@ bool TSearchIndex::Match(const TSearchQuery& query, std::vector<int>& records,
     // the first one found.
     const TSearchQuery::TWord& first = query.Words().front();
     std::vector<uint8_t> hit(m_rows.size(), 0);
-    if (m_notation >= 0 && first.Codes[static_cast<size_t>(m_notation)]) {
-        const int16_t code = *first.Codes[static_cast<size_t>(m_notation)];
+    if (m_notation >= 0 && first.Codes[static_cast<unsigned char>(m_notation)]) {
+        const int16_t code = *first.Codes[static_cast<unsigned char>(m_notation)];
         for (size_t r = 0; r < m_rows.size(); ++r)
             hit[r] = m_rows[r].Value == code;
     }

@@ -37,7 +37,6 @@
 #include <vector>
 
 class TRecordList;
-struct TSearchRecord;
 
 // Text folded for matching: `bytes` composed (NFC) and fully case-folded.
 // Bytes that are no valid UTF-8 are first read as Windows-1252.
@@ -133,7 +132,7 @@ private:
 
     std::string_view FoldedOf(int record) const;
     bool WordMatches(int record, const TSearchQuery& query, size_t word) const;
-    void Append(const TSearchRecord& record);
+    void Append(const TRecord& record);
 
     uint8_t m_category;
     uint8_t m_kind;

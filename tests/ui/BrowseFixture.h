@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ModalHelper.h"
+#include "RecordingFixture.h"
 #include "TempWorkDir.h"
 #include "store/Categories.h"
 #include "store/Messages.h"
@@ -34,20 +35,12 @@ inline void PrintTo(const QSize& size, std::ostream* out)
 }
 QT_END_NAMESPACE
 
-class BrowseTest : public ::testing::Test
+class BrowseTest : public RecordingTest
 {
 protected:
     void SetUp() override
     {
-        oldPresenter = InstallMessagePresenter([this](uint8_t code) { Shown.push_back(code); });
-        oldPassOn = InstallErrorPassOn([this](std::exception_ptr error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                PassedOn.push_back(e.what());
-            }
-        });
-        CategoryWindowOpen.fill(false);
+        RecordingTest::SetUp();
         SetStatusPanel(&statusPanel);
         area.resize(900, 700);
         area.show();
@@ -58,8 +51,7 @@ protected:
         area.closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SetStatusPanel(nullptr);
-        InstallErrorPassOn(std::move(oldPassOn));
-        InstallMessagePresenter(std::move(oldPresenter));
+        RecordingTest::TearDown();
     }
 
     // Opens the window of `category` as the frame's category command does.
@@ -70,30 +62,6 @@ protected:
         return CreateRecordWindow(Categories[category].Kind, &area);
     }
 
-    // Writes the data file of `category` with one record per call of `fill`, which
-    // sets the edit buffer of the record number it is given.
-    static void WriteRecords(uint8_t category, int count,
-                             const std::function<void(TRecordList&, int)>& fill)
-    {
-        auto list = CreateRecordList(Categories[category].Kind);
-        list->CategoryIndex = category;
-        for (int i = 0; i < count; ++i) {
-            fill(*list, i);
-            list->AddFromEditBuffer();
-        }
-        list->SaveDataFile();
-        list->FreeItems();
-    }
-
-    // The records of `category`'s data file, loaded through the store.
-    static std::unique_ptr<TRecordList> ReadRecords(uint8_t category)
-    {
-        auto list = CreateRecordList(Categories[category].Kind);
-        list->CategoryIndex = category;
-        list->LoadDataFile();
-        return list;
-    }
-
     QByteArray FileBytes(uint8_t category) const
     {
         const std::string_view name = Categories[category].DataFile;
@@ -102,14 +70,6 @@ protected:
     }
 
 public:
-    // Control lookups, also used by tests that run without the fixture.
-    template <typename T = QWidget> static T* Find(QWidget* window, const char* name)
-    {
-        T* child = window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(child, nullptr) << "no control " << name;
-        return child;
-    }
-
     static void Click(QWidget* window, const char* button)
     {
         auto* b = Find<QAbstractButton>(window, button);
@@ -134,10 +94,4 @@ protected:
     TempWorkDir work;
     QMdiArea area;
     QLabel statusPanel;
-    std::vector<int> Shown;
-    std::vector<std::string> PassedOn;
-
-private:
-    MessagePresenter oldPresenter;
-    ErrorPassOn oldPassOn;
 };

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ModalHelper.h"
+#include "RecordingFixture.h"
 #include "TempWorkDir.h"
 #include "shell/MainForm.h"
 #include "shell/OpenCategory.h"
@@ -31,20 +32,12 @@
 #include "widgets/CategoryText.h"
 #include "windows/RecordWindow.h"
 
-class CsvTest : public ::testing::Test
+class CsvTest : public RecordingTest
 {
 protected:
     void SetUp() override
     {
-        oldPresenter = InstallMessagePresenter([this](uint8_t code) { Shown.push_back(code); });
-        oldPassOn = InstallErrorPassOn([this](std::exception_ptr error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                PassedOn.push_back(e.what());
-            }
-        });
-        CategoryWindowOpen.fill(false);
+        RecordingTest::SetUp();
         frame = std::make_unique<TMainForm>();
         frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
@@ -55,8 +48,7 @@ protected:
         frame->close();
         frame.reset();
         CategoryWindowOpen.fill(false);
-        InstallErrorPassOn(std::move(oldPassOn));
-        InstallMessagePresenter(std::move(oldPresenter));
+        RecordingTest::TearDown();
     }
 
     // Runs the File menu command `action` ("ExportToCsv1", "ImportFromCsv1"), with
@@ -112,13 +104,6 @@ protected:
         }
     }
 
-    template <typename T = QWidget> static T* Find(QWidget* window, const char* name)
-    {
-        T* child = window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(child, nullptr) << "no control " << name;
-        return child;
-    }
-
     static void Click(QWidget* window, const char* button)
     {
         auto* b = Find<QAbstractButton>(window, button);
@@ -152,21 +137,6 @@ protected:
         return nullptr;
     }
 
-    // Writes the data file of `category` in the current folder with one record
-    // per call of `fill`, which sets the edit buffer for the record it is given.
-    static void WriteRecords(uint8_t category, int count,
-                             const std::function<void(TRecordList&, int)>& fill)
-    {
-        auto list = CreateRecordList(Categories[category].Kind);
-        list->CategoryIndex = category;
-        for (int i = 0; i < count; ++i) {
-            fill(*list, i);
-            list->AddFromEditBuffer();
-        }
-        list->SaveDataFile();
-        list->FreeItems();
-    }
-
     static QString DataFileName(uint8_t category)
     {
         const std::string_view name = Categories[category].DataFile;
@@ -198,10 +168,4 @@ protected:
 
     TempWorkDir work;
     std::unique_ptr<TMainForm> frame;
-    std::vector<int> Shown;
-    std::vector<std::string> PassedOn;
-
-private:
-    MessagePresenter oldPresenter;
-    ErrorPassOn oldPassOn;
 };

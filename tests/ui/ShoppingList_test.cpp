@@ -144,14 +144,6 @@ protected:
         list->FreeItems();
     }
 
-    static std::unique_ptr<TRecordList> ReadRecords(uint8_t category)
-    {
-        auto list = CreateRecordList(Categories[category].Kind);
-        list->CategoryIndex = category;
-        list->LoadDataFile();
-        return list;
-    }
-
     // The table as text, row by row in the order shown: "cell|cell|...".
     static QStringList Rows(TShoppingListWindow* window)
     {
@@ -246,7 +238,7 @@ TEST_F(ShoppingList, FindYesShowsTheRowAndBoughtPutsItIntoStockOnDisk)
     EXPECT_TRUE(Shown.empty());
 
     StopFrame();
-    auto stock = ReadRecords(DigitalICs);
+    auto stock = BrowseTest::ReadRecords(DigitalICs);
     ASSERT_TRUE(stock->FindKey(std::string_view("74HC00")));
     stock->LoadCurrentRecord();
     EXPECT_EQ(stock->EditAmount, 2);
@@ -306,19 +298,19 @@ TEST_F(ShoppingList, BoughtWithTheCategoryClosedChangesTheDataFileAndKeepsOtherF
     EXPECT_TRUE(Rows(list).isEmpty());
 
     // On disk at once: the amount added, the notes as they were.
-    auto digital = ReadRecords(DigitalICs);
+    auto digital = BrowseTest::ReadRecords(DigitalICs);
     ASSERT_TRUE(digital->FindKey(std::string_view("74HC00")));
     digital->LoadCurrentRecord();
     EXPECT_EQ(digital->EditAmount, 11);
     EXPECT_EQ(digital->EditNotes, "kept");
     EXPECT_EQ(digital->Count(), 2);
     digital->FreeItems();
-    auto resistors = ReadRecords(FixedResistors);
+    auto resistors = BrowseTest::ReadRecords(FixedResistors);
     ASSERT_TRUE(resistors->FindKey(int16_t(2047)));
     resistors->LoadCurrentRecord();
     EXPECT_EQ(resistors->EditAmount, 50);
     resistors->FreeItems();
-    auto schematics = ReadRecords(Schematics);
+    auto schematics = BrowseTest::ReadRecords(Schematics);
     EXPECT_TRUE(schematics->FindKey(std::string_view("PSU")));
     schematics->FreeItems();
 }
@@ -344,7 +336,7 @@ TEST_F(ShoppingList, BoughtWhoseDataFileCannotBeSavedKeepsTheRowsAndTheFile)
     }
     EXPECT_EQ(Rows(list), QStringList({"Digital IC's|7400|2|"}));
     EXPECT_EQ(ShoppingFile(), listed);
-    auto digital = ReadRecords(DigitalICs);
+    auto digital = BrowseTest::ReadRecords(DigitalICs);
     ASSERT_TRUE(digital->FindKey(std::string_view("7400")));
     digital->LoadCurrentRecord();
     EXPECT_EQ(digital->EditAmount, 3);
