@@ -126,8 +126,8 @@ size_t TSearchQuery::Find(size_t word, std::string_view folded) const
 // --- the index -------------------------------------------------------------------
 
 TSearchIndex::TSearchIndex(uint8_t category, const TRecordList& list, bool incomplete)
-    : m_category(category), m_kind(list.Kind()), m_notation(CategoryNotation(category)),
-      m_incomplete(incomplete)
+    : m_category(category), m_kind(list.Kind()),
+      m_notation(static_cast<int8_t>(CategoryNotation(category))), m_incomplete(incomplete)
 {
     const int count = list.Count();
     m_rows.reserve(static_cast<size_t>(count));
