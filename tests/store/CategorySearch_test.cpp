@@ -34,7 +34,7 @@ struct Rec
 
 void Fill(TRecordList& list, const Rec& r)
 {
-    const int8_t notation = CategoryNotation(list.CategoryIndex);
+    const int notation = CategoryNotation(list.CategoryIndex);
     if (notation >= 0) {
         list.EditValue = StrToValueCode(r.Key, notation);
         ASSERT_EQ(ValueError, 0) << r.Key;

@@ -42,7 +42,7 @@ void Save(uint8_t category, const std::vector<Rec>& records)
 {
     auto list = CreateRecordList(Categories[category].Kind);
     list->CategoryIndex = category;
-    const int8_t notation = CategoryNotation(category);
+    const int notation = CategoryNotation(category);
     for (const Rec& r : records) {
         if (notation >= 0)
             list->EditValue = StrToValueCode(r.Key, notation);

@@ -48,7 +48,7 @@ void FillRecord(TRecordList& list, uint8_t category, int i)
     list.EditAmount = static_cast<int16_t>(i % 5 == 4 ? -3 : i * 7);
     list.EditVoltage = static_cast<int16_t>(i % 3 == 2 ? -12 : 5 * i);
     list.EditWattage = static_cast<uint8_t>((i * 37) & 0xff);
-    const int8_t notation = CategoryNotation(category);
+    const int notation = CategoryNotation(category);
     list.EditValue =
         notation >= 0 ? ValueCodes(notation, 40).at(static_cast<size_t>(i)) : int16_t{0};
 }
