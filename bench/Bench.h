@@ -13,6 +13,6 @@ const std::string& BenchFolder();
 
 void RegisterStoreBenchmarks();
 // The child process of the cold store benchmarks (argument --store-child=...).
-int StoreChildMain(const std::string& spec);
+int StoreChildMain(const std::string& request);
 void RegisterUiBenchmarks();
 void RegisterStartupBenchmarks();

@@ -902,13 +902,13 @@ void ShoppingOpen(benchmark::State& state, int rows)
 
 } // namespace
 
-int StoreChildMain(const std::string& spec)
+int StoreChildMain(const std::string& request)
 {
     char mode[16] = {};
     int kind = 0;
     int count = 0;
     char output[256] = {};
-    if (std::sscanf(spec.c_str(), "%15[a-z],%d,%d,%255s", mode, &kind, &count, output) != 4)
+    if (std::sscanf(request.c_str(), "%15[a-z],%d,%d,%255s", mode, &kind, &count, output) != 4)
         return 2;
     rusage before{};
     ::getrusage(RUSAGE_SELF, &before);
