@@ -81,22 +81,9 @@ void ShoppingRoundTrip(std::string_view text)
 
 } // namespace
 
-// The target enters a folder of its own on its first input; the corpus folders
-// named on the command line are made absolute before, so that relative ones work.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    MakePathArgumentsAbsolute(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool entered = [] {
-        EnterPrivateFolder();
-        InstallMessagePresenter([](uint8_t) {});
-        return true;
-    }();
-    (void)entered;
+    EnterPrivateFolderOnce([](uint8_t) {});
     if (size == 0)
         return 0;
     const uint8_t category = data[0] % CategoryCount;

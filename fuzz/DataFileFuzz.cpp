@@ -82,23 +82,9 @@ void RoundTrip(uint8_t category, const std::string& bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    MakePathArgumentsAbsolute(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Entered on the first input, not at start-up: the process that only starts
-    // -jobs workers keeps its folder (and their logs). The paths on the command
-    // line were made absolute before (LLVMFuzzerInitialize).
-    static const bool entered = [] {
-        EnterPrivateFolder();
-        InstallMessagePresenter([](uint8_t) { ++g_messages; });
-        return true;
-    }();
-    (void)entered;
+    EnterPrivateFolderOnce([](uint8_t) { ++g_messages; });
     const std::string input(reinterpret_cast<const char*>(data), size);
     // The reader's buffer size changes how fields meet buffer ends.
     static const size_t buffers[] = {65536, 1, 65536, 64, 65536, 13, 65536, 65536};

@@ -4,6 +4,7 @@
 // change of folder does not lose the corpus), and a field-by-field dump of a
 // record list.
 
+#include "store/Messages.h"
 #include "store/RecordList.h"
 #include "store/Records.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -44,6 +46,20 @@ inline void EnterPrivateFolder()
     }
     std::fprintf(stderr, "no private folder for the fuzz target\n");
     std::abort();
+}
+
+// A file target's first input: the private folder entered, and the store's
+// messages to `presenter` instead of a dialog; later calls do nothing. On the
+// first input, not at start-up, so that a process that only starts -jobs
+// workers keeps its folder (and their logs).
+inline void EnterPrivateFolderOnce(MessagePresenter presenter)
+{
+    static const bool entered = [&presenter] {
+        EnterPrivateFolder();
+        InstallMessagePresenter(std::move(presenter));
+        return true;
+    }();
+    (void)entered;
 }
 
 // Rewrites the command line so that every path on it is absolute: the corpus
