@@ -20,7 +20,7 @@ bool FindItemKey(TRecordList& list, const TRecordFields& item)
 }
 
 // The fields of `item` in `fields` into the edit buffer.
-void FillEditBuffer(TRecordList& list, const TRecordFields& item, const TFieldSelection& fields)
+void FillEditBuffer(TRecordList& list, const TRecordFields& item, const FieldSet& fields)
 {
     if (fields.Has(Field::Type))
         list.EditType = item.Type;
@@ -62,7 +62,7 @@ std::optional<TCursorKey> CursorKey(TRecordList& list)
 } // namespace
 
 TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& items,
-                       const TFieldSelection& mergeTakes)
+                       const FieldSet& mergeTakes)
 {
     TAddOutcome outcome;
     const std::optional<TCursorKey> cursor = CursorKey(list);
@@ -110,7 +110,7 @@ TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& item
 }
 
 TAddOutcome AddRecordsToFile(uint8_t category, const std::vector<TRecordFields>& items,
-                             const TFieldSelection& mergeTakes)
+                             const FieldSet& mergeTakes)
 {
     if (CategoryWindowOpen.at(category))
         throw std::logic_error("the window of " + std::string(Categories[category].Name) +

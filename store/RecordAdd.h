@@ -44,32 +44,15 @@ struct TRecordFields
     uint8_t Wattage = 0;
 };
 
-// A set of fields that can be built up field by field.
-class TFieldSelection
-{
-public:
-    constexpr TFieldSelection() = default;
-    constexpr TFieldSelection(std::initializer_list<Field> fields)
-    {
-        for (Field f : fields)
-            Add(f);
-    }
-    constexpr void Add(Field f) { m_bits = static_cast<uint16_t>(m_bits | 1u << unsigned(f)); }
-    constexpr bool Has(Field f) const { return (m_bits >> unsigned(f) & 1u) != 0; }
-
-private:
-    uint16_t m_bits = 0;
-};
-
 // What a merge takes from the item besides its amount: the fields of this set
 // that the kind's merge replaces (Records.h: MergeReplace); the record keeps the
 // others. A new record takes every field of the item.
 //   MergeAmountOnly  only the amount changes (parts bought)
 //   MergeAllFields   as the add dialogs merge (notes, wattage, ... replaced)
-inline constexpr TFieldSelection MergeAmountOnly{};
-inline constexpr TFieldSelection MergeAllFields{Field::Type,    Field::Name,    Field::Value,
-                                                Field::Amount,  Field::Notes,   Field::Description,
-                                                Field::Voltage, Field::Wattage, Field::Filename};
+inline constexpr FieldSet MergeAmountOnly{};
+inline constexpr FieldSet MergeAllFields{Field::Type,    Field::Name,    Field::Value,
+                                         Field::Amount,  Field::Notes,   Field::Description,
+                                         Field::Voltage, Field::Wattage, Field::Filename};
 
 struct TAddRefusal
 {
@@ -87,12 +70,12 @@ struct TAddOutcome
 };
 
 TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& items,
-                       const TFieldSelection& mergeTakes);
+                       const FieldSet& mergeTakes);
 
 // Throws std::logic_error when the category's window is open (its list would
 // write over the change when it closes): use AddRecords on that window's list.
 TAddOutcome AddRecordsToFile(uint8_t category, const std::vector<TRecordFields>& items,
-                             const TFieldSelection& mergeTakes);
+                             const FieldSet& mergeTakes);
 
 // The part of one shopping-list row: its key (Text for kinds 1, 3, 6, 7; Code for
 // 2, 4, 5) and how many were bought.

@@ -476,7 +476,7 @@ private:
     const TRecordList& m_target;
     TImportPreview& m_preview;
     std::vector<std::pair<TColumnInfo, size_t>> m_where; // column, field index
-    TFieldSelection m_given;
+    FieldSet m_given;
     std::string m_reason;
     size_t m_rows = 0;
     bool m_tooMany = false;

@@ -82,7 +82,7 @@ struct TImportPreview
     int Merges = 0;                          // rows that add to a record
     std::vector<TCsvProblem> Refused;        // line, column and reason, by line
     std::vector<std::string> IgnoredColumns; // header names no column is called
-    TFieldSelection Columns;                 // the fields the file gives
+    FieldSet Columns;                        // the fields the file gives
     bool PassesRecordLimit = false;          // the import ends past RecordLimit (message 13)
 };
 

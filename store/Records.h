@@ -35,6 +35,7 @@ public:
         for (Field f : fields)
             m_bits = static_cast<uint16_t>(m_bits | Bit(f));
     }
+    constexpr void Add(Field f) { m_bits = static_cast<uint16_t>(m_bits | Bit(f)); }
     constexpr bool Has(Field f) const { return (m_bits & Bit(f)) != 0; }
 
 private:
