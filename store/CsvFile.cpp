@@ -55,8 +55,9 @@ class TParser
 {
 public:
     TParser(std::string_view bytes, const CsvRecordSink& sink, std::vector<TCsvProblem>& problems,
-            const TCsvLimits& limits)
-        : m_bytes(bytes), m_sink(sink), m_problems(problems), m_limits(limits)
+            const TCsvLimits& limits, char separator)
+        : m_bytes(bytes), m_sink(sink), m_problems(problems), m_limits(limits),
+          m_separator(separator)
     {
         if (m_bytes.starts_with("\xEF\xBB\xBF"))
             m_bytes.remove_prefix(3);
@@ -131,7 +132,8 @@ private:
         m_ready = csv_init(&m_csv, CSV_STRICT | CSV_STRICT_FINI) == 0;
         if (!m_ready)
             throw std::bad_alloc();
-        // Blanks are data: nothing is trimmed.
+        csv_set_delim(&m_csv, static_cast<unsigned char>(m_separator));
+        // Blanks are data: nothing is trimmed (a tab separator is no blank either).
         csv_set_space_func(&m_csv, [](unsigned char) { return 0; });
         m_fields.clear();
     }
@@ -177,6 +179,7 @@ private:
     const CsvRecordSink& m_sink;
     std::vector<TCsvProblem>& m_problems;
     const TCsvLimits& m_limits;
+    char m_separator;
     csv_parser m_csv{};
     bool m_ready = false;
     std::vector<std::string> m_fields;
@@ -283,10 +286,43 @@ std::string ReadCsvBytes(const std::string& path, const TCsvLimits& limits)
 }
 
 void ParseCsv(std::string_view bytes, const CsvRecordSink& sink, std::vector<TCsvProblem>& problems,
-              const TCsvLimits& limits)
+              const TCsvLimits& limits, char separator)
 {
-    TParser parser(bytes, sink, problems, limits);
+    TParser parser(bytes, sink, problems, limits, separator);
     parser.Run();
+}
+
+char DetectCsvSeparator(std::string_view bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    size_t pos = 0;
+    while (pos < bytes.size() && (bytes[pos] == '\r' || bytes[pos] == '\n'))
+        ++pos;
+    size_t commas = 0;
+    size_t semicolons = 0;
+    size_t tabs = 0;
+    bool quoted = false;
+    for (; pos < bytes.size(); ++pos) {
+        const char c = bytes[pos];
+        if (c == '"')
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == '\r' || c == '\n')
+            break;
+        else if (c == ',')
+            ++commas;
+        else if (c == ';')
+            ++semicolons;
+        else if (c == '\t')
+            ++tabs;
+    }
+    if (semicolons > commas && semicolons >= tabs)
+        return ';';
+    if (tabs > commas && tabs > semicolons)
+        return '\t';
+    return ',';
 }
 
 void TCsvWriter::Field(std::string_view bytes)

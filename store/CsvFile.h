@@ -60,9 +60,15 @@ using CsvRecordSink = std::function<bool(int64_t line, std::vector<std::string>&
 std::string ReadCsvBytes(const std::string& path, const TCsvLimits& limits = {});
 
 // Parses `bytes`, calling `sink` for every record in order and appending a
-// problem for every record that could not be parsed.
+// problem for every record that could not be parsed. `separator` is the field
+// separator: ',' or what DetectCsvSeparator found.
 void ParseCsv(std::string_view bytes, const CsvRecordSink& sink, std::vector<TCsvProblem>& problems,
-              const TCsvLimits& limits = {});
+              const TCsvLimits& limits = {}, char separator = ',');
+
+// The field separator of a file that a spreadsheet or another program wrote:
+// comma, semicolon or tab, whichever occurs most often outside quotes on the
+// first line that is not blank (a comma when none does or on a tie with it).
+char DetectCsvSeparator(std::string_view bytes);
 
 // Builds CSV text record by record.
 class TCsvWriter

@@ -84,6 +84,42 @@ TEST_F(CsvFile, RecordsAndTheLinesTheyStartOn)
     }
 }
 
+TEST_F(CsvFile, SeparatorFoundOnTheFirstLineAndUsed)
+{
+    struct Case
+    {
+        const char* text;
+        char separator;
+        std::vector<std::string> second; // the fields of the second record
+    };
+    const std::vector<Case> cases = {
+        {"a,b;c\n1,2;3\n", ',', {"1", "2;3"}},
+        {"\xEF\xBB\xBF\r\nRef;Value;Qty\r\nR1;4,7k;1\r\n", ';', {"R1", "4,7k", "1"}},
+        {"Ref\tValue\tNote\nR1\t4k7\t\"say \"\"x\"\", y\"\n", '\t', {"R1", "4k7", "say \"x\", y"}},
+        // Separators inside quotes do not count; a tie keeps the comma.
+        {"\"a;b;c\",d\n1,2\n", ',', {"1", "2"}},
+        {"a;b,c\n1;2,3\n", ',', {"1;2", "3"}},
+        {"one\nx\n", ',', {"x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const char separator = DetectCsvSeparator(c.text);
+        EXPECT_EQ(separator, c.separator);
+        std::vector<std::vector<std::string>> records;
+        std::vector<TCsvProblem> problems;
+        ParseCsv(
+            c.text,
+            [&](int64_t, std::vector<std::string>& fields) {
+                records.push_back(fields);
+                return true;
+            },
+            problems, {}, separator);
+        EXPECT_TRUE(problems.empty());
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[1], c.second);
+    }
+}
+
 TEST_F(CsvFile, WrittenFieldsReadBackByteForByte)
 {
     const std::vector<std::string> fields = {"",
