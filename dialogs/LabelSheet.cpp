@@ -106,13 +106,24 @@ void PaintLabel(QPainter& painter, const QRectF& rect, const TLabel& label)
     painter.restore();
 }
 
-bool PrintLabels(QPrinter& printer, const TLabelLayout& layout, int firstPosition,
-                 const std::vector<TLabel>& labels)
+void SetUpLabelPrinter(QPrinter& printer, const TLabelLayout& layout)
 {
     printer.setFullPage(true);
     printer.setPageLayout(QPageLayout(
         QPageSize(layout.Paper, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+}
+
+bool PrintLabels(QPrinter& printer, const TLabelLayout& layout, int firstPosition,
+                 const std::vector<TLabel>& labels)
+{
+    SetUpLabelPrinter(printer, layout);
+    return PaintLabels(printer, layout, firstPosition, labels);
+}
+
+bool PaintLabels(QPrinter& printer, const TLabelLayout& layout, int firstPosition,
+                 const std::vector<TLabel>& labels)
+{
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

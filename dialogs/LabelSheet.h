@@ -60,7 +60,13 @@ int SheetCount(const TLabelLayout& layout, int firstPosition, int count);
 // left, the texts beside it, each shortened to fit.
 void PaintLabel(QPainter& painter, const QRectF& rect, const TLabel& label);
 
-// Sets up `printer` for the layout's paper (no margins) and prints the labels,
-// a new page per sheet. False when the printer could not be used.
+// Gives `printer` the layout's paper, without margins (before its print
+// dialog, so that the dialog shows that paper).
+void SetUpLabelPrinter(QPrinter& printer, const TLabelLayout& layout);
+// Prints the labels on a printer set up for `layout`, a new page per sheet.
+// False when the printer could not be used.
+bool PaintLabels(QPrinter& printer, const TLabelLayout& layout, int firstPosition,
+                 const std::vector<TLabel>& labels);
+// Both of the above.
 bool PrintLabels(QPrinter& printer, const TLabelLayout& layout, int firstPosition,
                  const std::vector<TLabel>& labels);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LabelScan.h"
 #include "TempWorkDir.h"
 #include "dialogs/LabelSheet.h"
 #include "store/LabelCode.h"
@@ -83,40 +84,10 @@ TEST(LabelSheet, EveryLabelLiesOnItsPaperWithoutOverlap)
     }
 }
 
-QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    if (exitCode)
-        *exitCode = process.exitCode();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The codes zbarimg reads off every page of `pdf`, one per line.
-QStringList ScannedCodes(const QString& pdf, const QString& folder)
-{
-    RunTool(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), pdf,
-             QDir(folder).filePath(QStringLiteral("page"))});
-    QStringList pages =
-        QDir(folder).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
-    QStringList codes;
-    for (const QString& page : pages) {
-        const QString out = RunTool(QStringLiteral("zbarimg"),
-                                    {QStringLiteral("--quiet"), QStringLiteral("--raw"),
-                                     QStringLiteral("-Sdisable"), QStringLiteral("-Sqrcode.enable"),
-                                     QDir(folder).filePath(page)});
-        codes << out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    return codes;
-}
-
 TEST(LabelSheet, PrintedCodesScanBackToTheirParts)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
-        GTEST_SKIP() << "zbarimg (zbar-tools) or pdftoppm (poppler-utils) is not installed";
+    if (!CanScanLabels())
+        GTEST_SKIP() << ScanToolsMissing;
     TempWorkDir dir;
     struct Part
     {
