@@ -11,6 +11,7 @@
 #include <cwctype>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -55,8 +56,9 @@ class TParser
 {
 public:
     TParser(std::string_view bytes, const CsvRecordSink& sink, std::vector<TCsvProblem>& problems,
-            const TCsvLimits& limits)
-        : m_bytes(bytes), m_sink(sink), m_problems(problems), m_limits(limits)
+            const TCsvLimits& limits, char separator)
+        : m_bytes(bytes), m_sink(sink), m_problems(problems), m_limits(limits),
+          m_separator(separator)
     {
         if (m_bytes.starts_with("\xEF\xBB\xBF"))
             m_bytes.remove_prefix(3);
@@ -133,6 +135,7 @@ private:
             throw std::bad_alloc();
         // Blanks are data: nothing is trimmed.
         csv_set_space_func(&m_csv, [](unsigned char) { return 0; });
+        csv_set_delim(&m_csv, static_cast<unsigned char>(m_separator));
         m_fields.clear();
     }
 
@@ -177,6 +180,7 @@ private:
     const CsvRecordSink& m_sink;
     std::vector<TCsvProblem>& m_problems;
     const TCsvLimits& m_limits;
+    char m_separator;
     csv_parser m_csv{};
     bool m_ready = false;
     std::vector<std::string> m_fields;
@@ -283,10 +287,42 @@ std::string ReadCsvBytes(const std::string& path, const TCsvLimits& limits)
 }
 
 void ParseCsv(std::string_view bytes, const CsvRecordSink& sink, std::vector<TCsvProblem>& problems,
-              const TCsvLimits& limits)
+              const TCsvLimits& limits, char separator)
 {
-    TParser parser(bytes, sink, problems, limits);
+    if (separator != ',' && separator != ';' && separator != '\t')
+        throw std::invalid_argument("a CSV separator is a comma, a semicolon or a tab");
+    TParser parser(bytes, sink, problems, limits, separator);
     parser.Run();
+}
+
+char DetectCsvSeparator(std::string_view bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    // A header is short: a file without any separator is not read to its end.
+    bytes = bytes.substr(0, 64 << 10);
+    size_t commas = 0, semicolons = 0, tabs = 0;
+    bool quoted = false;
+    for (const char c : bytes) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == '\n' || c == '\r') {
+            if (commas + semicolons + tabs > 0)
+                break;
+        } else if (c == ',')
+            ++commas;
+        else if (c == ';')
+            ++semicolons;
+        else if (c == '\t')
+            ++tabs;
+    }
+    if (semicolons > commas && semicolons >= tabs)
+        return ';';
+    if (tabs > commas && tabs > semicolons)
+        return '\t';
+    return ',';
 }
 
 void TCsvWriter::Field(std::string_view bytes)

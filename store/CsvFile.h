@@ -11,7 +11,9 @@
 // fields) is reported as a problem with its line, and reading goes on with the
 // line after it, so that one bad record costs only itself. Blank lines hold no
 // record. Fields are taken byte for byte: blanks are kept, a leading UTF-8 byte
-// order mark of the file is dropped.
+// order mark of the file is dropped. The separator is a comma unless the caller
+// names another (DetectCsvSeparator: spreadsheets write semicolons or tabs where a
+// comma is the decimal point).
 //
 // Writing builds the text in memory (fields quoted only where they must be,
 // records ended by CR LF) and replaces the file in one step with the store's
@@ -60,9 +62,13 @@ using CsvRecordSink = std::function<bool(int64_t line, std::vector<std::string>&
 std::string ReadCsvBytes(const std::string& path, const TCsvLimits& limits = {});
 
 // Parses `bytes`, calling `sink` for every record in order and appending a
-// problem for every record that could not be parsed.
+// problem for every record that could not be parsed. `separator`: ',', ';' or '\t'.
 void ParseCsv(std::string_view bytes, const CsvRecordSink& sink, std::vector<TCsvProblem>& problems,
-              const TCsvLimits& limits = {});
+              const TCsvLimits& limits = {}, char separator = ',');
+
+// The separator of a file's first line (its header): whichever of comma,
+// semicolon and tab it holds most often outside quotes; a comma when it holds none.
+char DetectCsvSeparator(std::string_view bytes);
 
 // Builds CSV text record by record.
 class TCsvWriter
