@@ -9,11 +9,13 @@
 // parsed (a quote inside an unquoted field, text after a closing quote, a quote
 // never closed, a record longer than MaxRecordBytes or with more than MaxFields
 // fields) is reported as a problem with its line, and reading goes on with the
-// line after it, so that one bad record costs only itself. Blank lines hold no
+// line after it, so that one bad record costs only itself. A record refused
+// after it ran on past the line where its last quoted field opened (a quote
+// never closed, or closed in the wrong place lines later) names that line, and
+// reading goes on with the line after it: the lines the quote took in are read
+// again as records of their own, never lost unnamed. Blank lines hold no
 // record. Fields are taken byte for byte: blanks are kept, a leading UTF-8 byte
-// order mark of the file is dropped. The separator is a comma unless the caller
-// names another (DetectCsvSeparator: spreadsheets write semicolons or tabs where a
-// comma is the decimal point).
+// order mark of the file is dropped.
 //
 // Writing builds the text in memory (fields quoted only where they must be,
 // records ended by CR LF) and replaces the file in one step with the store's
@@ -61,13 +63,16 @@ using CsvRecordSink = std::function<bool(int64_t line, std::vector<std::string>&
 // a regular file, or is larger than the limit; std::system_error never leaves.
 std::string ReadCsvBytes(const std::string& path, const TCsvLimits& limits = {});
 
-// Parses `bytes`, calling `sink` for every record in order and appending a
-// problem for every record that could not be parsed. `separator`: ',', ';' or '\t'.
+// Parses `bytes`, its fields separated by `separator`, calling `sink` for every
+// record in order and appending a problem for every record that could not be
+// parsed.
 void ParseCsv(std::string_view bytes, const CsvRecordSink& sink, std::vector<TCsvProblem>& problems,
               const TCsvLimits& limits = {}, char separator = ',');
 
-// The separator of a file's first line (its header): whichever of comma,
-// semicolon and tab it holds most often outside quotes; a comma when it holds none.
+// The separator of a file that a spreadsheet may have written with its
+// country's list separator: the comma, semicolon or tab found most often
+// outside quotes on the first line that is not blank (the header), a comma
+// when none is (a tie goes to the comma, then the semicolon).
 char DetectCsvSeparator(std::string_view bytes);
 
 // Builds CSV text record by record.

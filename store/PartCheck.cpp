@@ -5,6 +5,7 @@
 #include "store/Messages.h"
 #include "store/Records.h"
 #include "store/ValueCodec.h"
+#include "store/ValueNotation.h"
 
 namespace {
 size_t CharacterCount(std::string_view text)
@@ -36,7 +37,7 @@ TPartCheck CheckPart(uint8_t category, std::string_view text, TPartLimit limit)
             return check;
         }
         const int notation = CategoryNotation(category);
-        check.Code = StrToValueCode(text, notation);
+        check.Code = ParseValueNotation(text, notation).Code;
         if (ValueError != 0) {
             check.Reason = "is not a value (" + std::string(ErrorMessages[5]) + ")";
             return check;

@@ -225,6 +225,18 @@ void TFindAllWindow::SearchFinished()
         OpenHit(0);
 }
 
+// "No record found", and how the words were read as values, so that a user who
+// typed 4.7k sees what was looked for.
+QString TFindAllWindow::NothingFoundText(const QString& query)
+{
+    const QByteArray bytes = query.toUtf8();
+    const std::string readings =
+        TSearchQuery(std::string_view(bytes.constData(), size_t(bytes.size()))).ValueReadings();
+    if (readings.empty())
+        return tr("No record found");
+    return tr("No record found (read %1)").arg(QString::fromStdString(readings));
+}
+
 void TFindAllWindow::ShowResult(TSearchResult result)
 {
     QStringList notes;
@@ -237,7 +249,7 @@ void TFindAllWindow::ShowResult(TSearchResult result)
     if (SearchEdit->text().trimmed().isEmpty())
         CountLabel->clear();
     else if (count == 0)
-        CountLabel->setText(tr("No record found"));
+        CountLabel->setText(NothingFoundText(SearchEdit->text()));
     else if (count == 1)
         CountLabel->setText(tr("1 record found"));
     else

@@ -64,6 +64,7 @@ private:
     void StartSearch();
     void SearchFinished();
     void ShowResult(TSearchResult result);
+    static QString NothingFoundText(const QString& query);
     void StoreOpenWindows();
     void OpenCurrentHit();
     TRecordWindow* CategoryWindow(uint8_t category) const;

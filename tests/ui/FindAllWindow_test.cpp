@@ -211,7 +211,9 @@ TEST_F(FindAllTest, ResultsFollowTheTypingAcrossCategories)
     QObject::disconnect(watch);
     EXPECT_EQ(shownCounts, std::vector<int>{0});
     EXPECT_EQ(frame->ChildWindows().size(), 1);
-    EXPECT_EQ(frame->findChild<QLabel*>("CountLabel")->text(), "No record found");
+    // "4k7 zz" found nothing; the label says how the value word was read.
+    EXPECT_EQ(frame->findChild<QLabel*>("CountLabel")->text(),
+              "No record found (read 4k7 as 4K70 ohm)");
 
     frame->findChild<QLineEdit*>("SearchEdit")->clear();
     EXPECT_FALSE(window->SearchPending());
