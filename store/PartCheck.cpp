@@ -59,3 +59,14 @@ TPartCheck CheckPart(uint8_t category, std::string_view text, TPartLimit limit)
     check.Ok = true;
     return check;
 }
+
+bool CategoryOfCaption(std::string_view caption, uint8_t& category)
+{
+    for (uint8_t c = 0; c < CategoryCount; ++c) {
+        if (SameTextIgnoringCase(Categories[c].Name, caption)) {
+            category = c;
+            return true;
+        }
+    }
+    return false;
+}
