@@ -9,7 +9,6 @@
 #include <clocale>
 #include <cstring>
 #include <cwctype>
-#include <filesystem>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -22,13 +21,6 @@ namespace {
 // How many times a quote left open at the end of the file sends the reader back
 // to the line after it began; each return reads at most MaxRecordBytes again.
 constexpr int UnclosedQuoteRetries = 100;
-
-std::string AbsolutePath(const std::string& name)
-{
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(name, error);
-    return error ? name : path.string();
-}
 
 // The end of the physical line that begins at `pos`: just past its CR LF, LF or
 // lone CR, or the end of the text.

@@ -12,7 +12,6 @@
 #include <charconv>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <system_error>
@@ -76,13 +75,6 @@ bool SameKey(const TShoppingRow& a, const TShoppingRow& b)
 {
     return a.Category == b.Category &&
            (CategoryHasValueKey(a.Category) ? a.Code == b.Code : a.Key == b.Key);
-}
-
-std::string AbsolutePath(const std::string& name)
-{
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(name, error);
-    return error ? name : path.string();
 }
 
 const TCategory* CategoryByCaption(std::string_view caption, uint8_t& index)
