@@ -15,4 +15,5 @@ void RegisterStoreBenchmarks();
 // The child process of the cold store benchmarks (argument --store-child=...).
 int StoreChildMain(const std::string& request);
 void RegisterUiBenchmarks();
+void RegisterPartsCheckBenchmarks();
 void RegisterStartupBenchmarks();

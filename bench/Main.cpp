@@ -369,6 +369,18 @@ public:
             Target(std::string(what) + " growth 1 000 -> 16 368",
                    Ratio(Ns(std::string(what) + "/k1/n16368"), Ns(std::string(what) + "/k1/n1000")),
                    searchNlogn, false, "x");
+        const auto partsCheck = Ns("parts_check/500");
+        const auto stockRead = Ns("parts_stock_read/18x10000");
+        char stockText[48];
+        std::snprintf(stockText, sizeof stockText, "; reading the data files %.1f ms",
+                      stockRead ? *stockRead / 1e6 : 0.0);
+        Target("parts list of 500 lines checked, read to table" + std::string(stockText),
+               partsCheck ? std::optional<double>(*partsCheck / 1e6) : std::nullopt, 50, true,
+               "ms");
+        const auto partsBoards = Ns("parts_boards/500");
+        Target("parts list of 500 lines counted for other boards",
+               partsBoards ? std::optional<double>(*partsBoards / 1e6) : std::nullopt, 5, true,
+               "ms");
         std::printf("\nTargets\n%s", targets.c_str());
         if (!r.errors.empty()) {
             std::printf("\nFailed benchmarks\n");
@@ -425,6 +437,7 @@ int main(int argc, char** argv)
 
         benchmark::Initialize(&argc, argv);
         RegisterStoreBenchmarks();
+        RegisterPartsCheckBenchmarks();
         RegisterUiBenchmarks();
         RegisterStartupBenchmarks();
         TableReporter reporter;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -40,6 +41,7 @@
 #include "widgets/StatusLine.h"
 #include "windows/FindAllWindow.h"
 #include "windows/LabelDlg.h"
+#include "windows/PartsListWindow.h"
 #include "windows/SearchedLists.h"
 #include "windows/ShoppingListModel.h"
 #include "windows/ShoppingListWindow.h"
@@ -259,6 +261,9 @@ void TMainForm::RunMenuCommand(int command, int category)
     case TMenuCommand::PrintLabels:
         PrintLabels1Click();
         break;
+    case TMenuCommand::PartsList:
+        PartsList1Click();
+        break;
     case TMenuCommand::ExportCsv:
         ExportToCsv1Click();
         break;
@@ -460,6 +465,26 @@ TLabelDlg* TMainForm::LabelDialog()
 void TMainForm::PrintLabels1Click()
 {
     LabelDialog()->Execute(LabelChoicesOf(mdiArea->activeSubWindow()));
+}
+
+void TMainForm::PartsList1Click()
+{
+    const QString file = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Check a Parts List"), QString(),
+        QStringLiteral("Parts lists (*.csv *.tsv *.txt);;All files (*)"));
+    if (file.isEmpty())
+        return;
+    std::optional<TPartsList> list = TPartsListWindow::ReadWithMessage(file, this);
+    if (!list)
+        return;
+    if (!categoryLists)
+        categoryLists = std::make_unique<TFrameCategoryLists>(*mdiArea);
+    auto* window = new TPartsListWindow(file, std::move(*list), *categoryLists, OpenCategoryWindow,
+                                        shoppingList);
+    AddChildWindow(window);
+    window->show();
+    mdiArea->setActiveSubWindow(window);
+    window->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::ExportToCsv1Click()

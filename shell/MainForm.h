@@ -53,6 +53,7 @@ public:
     TFindAllWindow* FindAllWindow() const;
     // Print Labels, for what the active window offers.
     void PrintLabels1Click();
+    void PartsList1Click();
     TLabelDlg* LabelDialog();
     void ExportToCsv1Click();
     void ImportFromCsv1Click();
