@@ -61,6 +61,22 @@ template <typename Dialog> void Destroy(Dialog*& instance)
     delete instance;
     instance = nullptr;
 }
+
+// Whether Qt has a display to open windows on, or was told which platform to use.
+bool DisplayGiven(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "-platform" || argument == "--platform" ||
+            argument.startsWith("-platform=") || argument.startsWith("--platform="))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 std::unique_ptr<QLockFile> LockDataFolder()
@@ -105,6 +121,15 @@ TStartupDialogs::~TStartupDialogs()
 
 int RunVexal(int& argc, char** argv)
 {
+    // Without a display Qt's window system plugin aborts the process with advice
+    // to reinstall it; say what is missing instead, before anything is touched.
+    if (!DisplayGiven(argc, argv)) {
+        std::fputs("Vexal: there is no display to open the window on (DISPLAY and "
+                   "WAYLAND_DISPLAY are not set).\nStart Vexal in a desktop session, or on "
+                   "a virtual display: xvfb-run vexal\n",
+                   stderr);
+        return 1;
+    }
     TVexalApplication app(argc, argv);
     // Before anything reads or writes a file of the folder. A termination
     // request meanwhile ends the process as usual.

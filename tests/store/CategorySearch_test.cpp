@@ -120,6 +120,9 @@ TEST_F(CategorySearchTest, MatchesTextsAndValuesInEveryCategory)
         // by text everywhere; never by the display text of another value (14K7).
         {"4k7", {{ResFix, "4K70"}, {ResVar, "4K70"}, {Digital, "4K7NET"}, {Schema, "PSU"}}},
         {"4700R", {{ResFix, "4K70"}, {ResVar, "4K70"}}},
+        {"4700", {{ResFix, "4K70"}, {ResVar, "4K70"}}},
+        {"4.7k", {{ResFix, "4K70"}, {ResVar, "4K70"}}},
+        {"2.2nF", {{FixCap, "2n20"}}},
         {"4K70", {{ResFix, "4K70"}, {ResVar, "4K70"}}},
         {"2n2", {{FixCap, "2n20"}}},
         {"2n20", {{FixCap, "2n20"}}},
@@ -155,6 +158,14 @@ TEST_F(CategorySearchTest, MatchesTextsAndValuesInEveryCategory)
     for (const Case& c : cases)
         EXPECT_EQ(Keys(search.Find(c.Query)), c.Expected) << "query \"" << c.Query << "\"";
     EXPECT_THAT(Shown, ::testing::IsEmpty());
+}
+
+TEST_F(CategorySearchTest, QuerySaysHowItReadItsWordsAsValues)
+{
+    EXPECT_EQ(TSearchQuery("4.7k").ValueReadings(), "4.7k as 4K70 ohm");
+    EXPECT_EQ(TSearchQuery("1m NE555").ValueReadings(), "1m as 1M ohm or 1m farad");
+    EXPECT_EQ(TSearchQuery("100nF 4700").ValueReadings(), "100nf as 100n farad; 4700 as 4K70 ohm");
+    EXPECT_EQ(TSearchQuery("NE555 relay").ValueReadings(), "");
 }
 
 TEST_F(CategorySearchTest, HitCarriesKeyAmountAndTheMatchingTextOnOneLine)

@@ -236,6 +236,41 @@ TEST(Startup, ASecondProgramInTheSameFolderEndsWithoutTouchingAFile)
     EXPECT_FALSE(QFile::exists(work.FilePath(QLatin1String(DataFolderLockName))));
 }
 
+// With no display and no platform named, the program says what is missing and
+// ends before it touches a file; naming a platform on the command line is
+// enough to go on.
+TEST(Startup, WithoutADisplayTheProgramSaysSoUnlessAPlatformIsNamed)
+{
+    TempWorkDir work;
+    QProcessEnvironment env = VexalEnvironment(work);
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("VEXAL_QUIT_AFTER_SHOW"), QStringLiteral("1"));
+    const QStringList before = FolderState(work.Path());
+
+    QProcess bare;
+    bare.setProcessEnvironment(env);
+    bare.setWorkingDirectory(work.Path());
+    bare.start(QStringLiteral(VEXAL_BINARY_DIR "/vexal"), {});
+    ASSERT_TRUE(bare.waitForFinished(20000));
+    EXPECT_EQ(bare.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bare.exitCode(), 1);
+    const QByteArray said = bare.readAllStandardError();
+    EXPECT_TRUE(said.contains("there is no display")) << said.constData();
+    EXPECT_TRUE(said.contains("xvfb-run vexal")) << said.constData();
+    EXPECT_TRUE(bare.readAllStandardOutput().isEmpty());
+    EXPECT_EQ(FolderState(work.Path()), before);
+
+    QProcess named;
+    named.setProcessEnvironment(env);
+    named.setWorkingDirectory(work.Path());
+    named.start(QStringLiteral(VEXAL_BINARY_DIR "/vexal"),
+                {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    ASSERT_TRUE(named.waitForFinished(20000));
+    EXPECT_EQ(named.exitCode(), 0) << named.readAllStandardError().constData();
+    EXPECT_TRUE(named.readAllStandardOutput().startsWith("shown\n"));
+}
+
 TEST(Startup, TheFolderLockTakesOverAStaleLockAndRefusesALiveOne)
 {
     TempWorkDir work;
