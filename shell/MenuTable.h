@@ -2,7 +2,10 @@
 // The frame's menu bar as one table: every menu, submenu, separator and entry in
 // order, with its caption, hint, shortcut, help context and what it runs.
 
+#include "store/Categories.h"
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 enum class TMenuCommand : uint8_t {
@@ -11,6 +14,7 @@ enum class TMenuCommand : uint8_t {
     ShopingList,
     Options,
     FindAll,
+    StorageLocations,
     PrintLabels,
     PartsList,
     ExportCsv,
@@ -46,11 +50,14 @@ inline constexpr std::array<TMenuItem, 46> MenuItems = {{
     {1, "FindAll1", "Find in &All Categories...",
      "Find a part, a value or a note in every category", "Ctrl+Shift+F", 70, TMenuCommand::FindAll,
      0},
+    {1, "StorageLocations1", "Storage &Locations...",
+     "Where the parts are kept: every location and the parts in it", "", 80,
+     TMenuCommand::StorageLocations, 0},
     {1, "PrintLabels1", "Print La&bels...",
      "Print labels with QR codes for parts or a storage location", "", 81,
      TMenuCommand::PrintLabels, 0},
     {1, "PartsList1", "Check a &Parts List...",
-     "Check a board's parts list against the stock: what is there, short or missing", "", 82,
+     "Check a board's parts list against the stock: what is there, short or missing", "", 85,
      TMenuCommand::PartsList, 0},
     {1, "ExportToCsv1", "&Export to CSV...",
      "Write the records of one category or of all of them to CSV files", "", 71,
@@ -142,3 +149,18 @@ constexpr bool MenusNestInOrder()
     return true;
 }
 static_assert(MenusNestInOrder(), "a menu row outside the menu it belongs to");
+
+// The category rows name every category once, in CategoryMenuOrder.
+constexpr bool MenuCategoriesInOrder()
+{
+    size_t next = 0;
+    for (const TMenuItem& item : MenuItems) {
+        if (item.Command != TMenuCommand::Category)
+            continue;
+        if (next == CategoryMenuOrder.size() || item.Category != CategoryMenuOrder[next])
+            return false;
+        ++next;
+    }
+    return next == CategoryMenuOrder.size();
+}
+static_assert(MenuCategoriesInOrder(), "the menus' categories and CategoryMenuOrder differ");

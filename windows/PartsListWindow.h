@@ -32,7 +32,7 @@ class TPartsListModel;
 class TShoppingListModel;
 
 // The help context of the window and of its menu command.
-inline constexpr int PartsListHelpContext = 82;
+inline constexpr int PartsListHelpContext = 85;
 
 class TPartsListWindow : public QMdiSubWindow
 {
