@@ -507,11 +507,15 @@ void TMainForm::PartsList1Click()
     const QString file = QFileDialog::getOpenFileName(
         this, QStringLiteral("Check a Parts List"), QString(),
         QStringLiteral("Parts lists (*.csv *.tsv *.txt);;All files (*)"));
-    if (file.isEmpty())
-        return;
+    if (!file.isEmpty())
+        OpenPartsList(file);
+}
+
+TPartsListWindow* TMainForm::OpenPartsList(const QString& file)
+{
     std::optional<TPartsList> list = TPartsListWindow::ReadWithMessage(file, this);
     if (!list)
-        return;
+        return nullptr;
     if (!categoryLists)
         categoryLists = std::make_unique<TFrameCategoryLists>(*mdiArea);
     auto* window = new TPartsListWindow(file, std::move(*list), *categoryLists, OpenCategoryWindow,
@@ -520,6 +524,7 @@ void TMainForm::PartsList1Click()
     window->show();
     mdiArea->setActiveSubWindow(window);
     window->setFocus(Qt::OtherFocusReason);
+    return window;
 }
 
 void TMainForm::ExportToCsv1Click()

@@ -43,7 +43,7 @@ struct TMenuItem
     uint8_t Category; // the category of a Category row
 };
 
-inline constexpr std::array<TMenuItem, 46> MenuItems = {{
+inline constexpr std::array<TMenuItem, 47> MenuItems = {{
     {0, "File1", "&File", "", "", 0, TMenuCommand::Menu, 0},
     {1, "ShopingList1", "&Shoping List", "Components to buy.", "", 6, TMenuCommand::ShopingList, 0},
     {1, "Options1", "&Options", "Set Vexal options", "", 0, TMenuCommand::Options, 0},

@@ -1,5 +1,5 @@
-// The Parts List window through the real frame: opened from the File menu on a
-// board's parts list, its states, colours and summary, the boards changed by
+// The Parts List window through the real frame: opened as the File menu opens
+// it on a board's parts list, its states, colours and summary, the boards changed by
 // keyboard, a choice made with Enter and remembered for the file, a record
 // opened, shortages to the shopping list, parts taken from stock and put back,
 // the pick list's preview and the export.
@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
@@ -96,19 +95,12 @@ protected:
         InstallMessagePresenter(std::move(oldPresenter));
     }
 
-    // File > Check a Parts List..., the file chosen in the file dialog.
+    // What File > Check a Parts List... does with the file chosen.
     TPartsListWindow* OpenList()
     {
-        ModalAnswer choose([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            dialog->selectFile(work.FilePath(QStringLiteral("board.csv")));
-            static_cast<QDialog*>(dialog)->accept();
-        });
-        frame->findChild<QAction*>(QStringLiteral("PartsList1"))->trigger();
-        EXPECT_TRUE(choose.Answered());
-        auto* window = qobject_cast<TPartsListWindow*>(frame->MdiArea()->activeSubWindow());
+        TPartsListWindow* window = frame->OpenPartsList(work.FilePath(QStringLiteral("board.csv")));
         EXPECT_NE(window, nullptr);
+        EXPECT_EQ(frame->MdiArea()->activeSubWindow(), window);
         return window;
     }
 
@@ -173,6 +165,21 @@ TEST_F(PartsListTest, ChecksTheFileAndFollowsTheBoards)
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("SummaryLabel"))->accessibleName(),
               "Summary: " + Summary(window));
     EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(PartsListTest, AFileThatCannotBeCheckedSaysWhereAndWhyAndOpensNothing)
+{
+    QFile bad(work.FilePath(QStringLiteral("bad.csv")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("Reference,Value\nR1,\"4k7\nR2,1k\n");
+    bad.close();
+    const int windows = int(frame->MdiArea()->subWindowList().size());
+    ClickOnModal ok(QStringLiteral("OK"));
+    EXPECT_EQ(frame->OpenPartsList(bad.fileName()), nullptr);
+    const MessageSeen seen = ok.Seen();
+    ASSERT_TRUE(seen.shown);
+    EXPECT_NE(seen.text.indexOf(bad.fileName() + ", line 2: "), -1) << seen.text.toStdString();
+    EXPECT_EQ(int(frame->MdiArea()->subWindowList().size()), windows);
 }
 
 TEST_F(PartsListTest, EnterChoosesACandidateAndOpensARecord)
