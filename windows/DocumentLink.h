@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The schematic document link: picking a document file and opening it with the
 // program the desktop associates with its type.

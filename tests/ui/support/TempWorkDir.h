@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Gives a test its own working directory, home and configuration folder, so it
 // never touches the user's data files or Vexal.ini. Restores everything on exit.
