@@ -3,11 +3,11 @@
 #include "store/PartsList.h"
 
 #include "store/CsvFile.h"
+#include "store/PosixFile.h"
 #include "store/TextBytes.h"
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <system_error>
 
 namespace {
@@ -146,13 +146,6 @@ int64_t LineOf(std::string_view bytes, size_t at)
 std::string Where(const std::string& name, int64_t line)
 {
     return name + ", line " + std::to_string(line) + ": ";
-}
-
-std::string AbsolutePath(const std::string& path)
-{
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.string();
 }
 
 // The bytes as UTF-8 text, or EPartsList for what is no text.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLockFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -24,6 +25,7 @@
 #include "shell/Settings.h"
 #include "shell/SplashForm.h"
 #include "shell/Startup.h"
+#include "store/PosixFile.h"
 #include "tools/ColorWizard.h"
 
 namespace {
@@ -300,4 +302,86 @@ TEST(Startup, TheFolderLockTakesOverAStaleLockAndRefusesALiveOne)
     EXPECT_EQ(seen.title, "Vexal");
     EXPECT_EQ(seen.text, "Vexal is already running in this folder.");
     EXPECT_TRUE(lock->isLocked());
+}
+
+namespace {
+// What the box that refuses a second program said: its text and further text.
+struct Refusal
+{
+    bool shown = false;
+    QString text, details;
+};
+
+Refusal LockRefused()
+{
+    Refusal seen;
+    ModalAnswer answer([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen.text = box->text();
+            seen.details = box->informativeText();
+        }
+        modal->close();
+    });
+    EXPECT_EQ(LockDataFolder(), nullptr);
+    seen.shown = answer.Answered();
+    return seen;
+}
+} // namespace
+
+// Where the folder cannot be written, the lock goes to the runtime folder and
+// still keeps a second program out; the refusal names the folder.
+TEST(Startup, InAReadOnlyFolderTheLockIsTakenInTheRuntimeFolder)
+{
+    TempWorkDir work;
+    const QString inFolder = work.FilePath(QLatin1String(DataFolderLockName));
+    const ScopedFileFault readOnly([&](const FileCall& call) {
+        return call.Op == FileOp::Open && QString::fromUtf8(call.Path) == inFolder
+                   ? FileFault::Error(EROFS)
+                   : FileFault{};
+    });
+    const std::unique_ptr<QLockFile> lock = LockDataFolder();
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(lock->isLocked());
+    EXPECT_FALSE(QFile::exists(inFolder));
+    const QStringList runtime = QDir(work.RuntimePath()).entryList({"vexal-folder-*.lock"});
+    EXPECT_EQ(runtime.size(), 1) << runtime.join(' ').toStdString();
+
+    const Refusal seen = LockRefused();
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, "Vexal is already running in this folder.");
+    EXPECT_TRUE(seen.details.contains(QStringLiteral("Folder: ") + work.Path()))
+        << seen.details.toStdString();
+    EXPECT_TRUE(lock->isLocked());
+}
+
+// A lock that Vexal on another computer holds (a shared network folder) is
+// never taken over; the refusal names that computer and says how to go on. So
+// is one in a folder this program cannot write.
+TEST(Startup, ALockHeldByAnotherComputerNamesItAndHowToGoOn)
+{
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only folder" : "writable folder");
+        TempWorkDir work;
+        const QString inFolder = work.FilePath(QLatin1String(DataFolderLockName));
+        {
+            QFile other(inFolder);
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            other.write("4242\nvexal\nbench-pc\n");
+        }
+        const ScopedFileFault fault([&](const FileCall& call) {
+            return readOnly && call.Op == FileOp::Open && QString::fromUtf8(call.Path) == inFolder
+                       ? FileFault::Error(EROFS)
+                       : FileFault{};
+        });
+        const Refusal seen = LockRefused();
+        EXPECT_TRUE(seen.shown);
+        EXPECT_EQ(seen.text, "Vexal is already running in this folder.");
+        for (const QString& part :
+             {QStringLiteral("Folder: ") + work.Path(), QStringLiteral("\"bench-pc\""),
+              QStringLiteral("Close Vexal there"), QStringLiteral("delete the file .Vexal.lock")})
+            EXPECT_TRUE(seen.details.contains(part)) << seen.details.toStdString();
+        QFile still(inFolder);
+        ASSERT_TRUE(still.open(QIODevice::ReadOnly));
+        EXPECT_EQ(still.readAll(), "4242\nvexal\nbench-pc\n");
+    }
 }

@@ -10,6 +10,7 @@
 
 namespace {
 constexpr int PollMs = 10;
+constexpr int ActivationMs = 1000;
 
 QString Plain(QString caption)
 {
@@ -23,7 +24,13 @@ ModalAnswer::ModalAnswer(Action act, int timeoutMs, QWidget* ignore)
     timer.setInterval(PollMs);
     QObject::connect(&timer, &QTimer::timeout, [this] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != ignored && modal->isVisible()) {
+        // A key sent before the box is the active window goes nowhere (its
+        // mnemonics answer only then), so wait for that a while on a busy machine.
+        const bool ready = modal && modal != ignored && modal->isVisible() &&
+                           (modal->isActiveWindow() || waitedForActiveMs >= ActivationMs);
+        if (modal && modal != ignored && modal->isVisible() && !ready)
+            waitedForActiveMs += PollMs;
+        if (ready) {
             timer.stop();
             answered = true;
             seenTitle = modal->windowTitle();
@@ -36,6 +43,10 @@ ModalAnswer::ModalAnswer(Action act, int timeoutMs, QWidget* ignore)
         if (remainingMs <= 0) {
             timer.stop();
             ADD_FAILURE() << "no modal dialog appeared in time";
+            // A box left open by a step that did not answer it would hold the
+            // test in its event loop for ever: close it, so the test fails instead.
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
         }
     });
     timer.start();
@@ -71,4 +82,31 @@ ClickOnModal::ClickOnModal(const QString& caption, int timeoutMs)
           },
           timeoutMs)
 {
+}
+
+ModalSequence::ModalSequence(std::vector<ModalAnswer::Action> steps, int timeout)
+    : actions(std::move(steps)), timeoutMs(timeout)
+{
+    Watch(nullptr);
+}
+
+void ModalSequence::Watch(QWidget* previous)
+{
+    const size_t step = answers.size();
+    if (step == actions.size())
+        return;
+    answers.push_back(std::make_unique<ModalAnswer>(
+        [this, step](QWidget* modal) {
+            Watch(modal);
+            actions[step](modal);
+        },
+        timeoutMs, previous));
+}
+
+size_t ModalSequence::Answered() const
+{
+    size_t answered = 0;
+    for (const auto& answer : answers)
+        answered += answer->Answered() ? 1 : 0;
+    return answered;
 }
