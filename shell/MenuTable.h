@@ -2,7 +2,10 @@
 // The frame's menu bar as one table: every menu, submenu, separator and entry in
 // order, with its caption, hint, shortcut, help context and what it runs.
 
+#include "store/Categories.h"
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 enum class TMenuCommand : uint8_t {
@@ -142,3 +145,18 @@ constexpr bool MenusNestInOrder()
     return true;
 }
 static_assert(MenusNestInOrder(), "a menu row outside the menu it belongs to");
+
+// The category rows name every category once, in CategoryMenuOrder.
+constexpr bool MenuCategoriesInOrder()
+{
+    size_t next = 0;
+    for (const TMenuItem& item : MenuItems) {
+        if (item.Command != TMenuCommand::Category)
+            continue;
+        if (next == CategoryMenuOrder.size() || item.Category != CategoryMenuOrder[next])
+            return false;
+        ++next;
+    }
+    return next == CategoryMenuOrder.size();
+}
+static_assert(MenuCategoriesInOrder(), "the menus' categories and CategoryMenuOrder differ");

@@ -25,6 +25,11 @@ enum class Field : uint8_t {
     Filename
 };
 
+// Every field, in the order of the enum.
+inline constexpr std::array<Field, 9> AllFields = {
+    Field::Type,        Field::Name,    Field::Value,   Field::Amount,  Field::Notes,
+    Field::Description, Field::Voltage, Field::Wattage, Field::Filename};
+
 // A set of fields.
 class FieldSet
 {
