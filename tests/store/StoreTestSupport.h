@@ -3,6 +3,7 @@
 // the messages the store shows, and hex fixtures.
 
 #include "store/Messages.h"
+#include "tests/RecordDump.h"
 
 #include <gtest/gtest.h>
 
@@ -76,19 +77,6 @@ inline std::string Hex(std::string_view text)
         }
     }
     return bytes;
-}
-
-inline std::string ToHex(std::string_view bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char c : bytes) {
-        if (!text.empty())
-            text += ' ';
-        text += digits[c >> 4];
-        text += digits[c & 15];
-    }
-    return text;
 }
 
 inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes)

@@ -15,16 +15,10 @@
 #include "OpenCategoryWindow.h"
 #include "TempWorkDir.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 #include "windows/Find.h"
 
 namespace {
-
-constexpr uint8_t DigitalICs = 0;
-constexpr uint8_t FixedResistors = 10;
-constexpr uint8_t VariableResistors = 11;
-constexpr uint8_t AdjustableCapacitors = 13;
-constexpr uint8_t FixedCapacitors = 15;
-constexpr uint8_t Schematics = 17;
 
 // What the user does with the boxes a find shows, and what they showed.
 struct TFindAnswers

@@ -12,6 +12,7 @@
 #include "CsvFixture.h"
 #include "dialogs/CsvDialogSupport.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 
 namespace {
 // `count` value codes of `notation` that the codec gives back from their text,
@@ -110,9 +111,6 @@ protected:
     static void CancelButton(QWidget* preview) { Click(preview, "CancelBtn"); }
 };
 
-const uint8_t FixedResistors = 10;
-const uint8_t Tools = 7;
-const uint8_t Schematics = 17;
 } // namespace
 
 TEST_F(ImportTest, AnExportOfEveryCategoryImportedIntoAnEmptyFolderGivesTheSameDataFiles)

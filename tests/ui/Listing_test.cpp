@@ -18,16 +18,9 @@
 #include "TempWorkDir.h"
 #include "dialogs/Listing.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 
 namespace {
-
-constexpr uint8_t DigitalICs = 0;
-constexpr uint8_t RectifierBridges = 9;
-constexpr uint8_t FixedResistors = 10;
-constexpr uint8_t AdjustableResistors = 12;
-constexpr uint8_t ZenerDiodes = 14;
-constexpr uint8_t FixedCapacitors = 15;
-constexpr uint8_t Schematics = 17;
 
 // What the listing window showed while it was open.
 struct TShownListing

@@ -24,14 +24,12 @@
 #include "shell/MainForm.h"
 #include "shell/Startup.h"
 #include "store/PosixFile.h"
+#include "tests/CategoryIndexes.h"
 #include "widgets/PrintFont.h"
 #include "windows/ShoppingListModel.h"
 #include "windows/ShoppingListWindow.h"
 
 namespace {
-constexpr uint8_t DigitalICs = 0;
-constexpr uint8_t FixedResistors = 10;
-constexpr uint8_t Schematics = 17;
 
 #define ASSERT_SOON(condition)                                                                     \
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
