@@ -84,7 +84,7 @@ TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& item
         }
         const int before = list.Count();
         list.RunCursorCommand(cmAdd);
-        if (StoreError == 13)
+        if (StoreError == TMessage::RecordLimit)
             outcome.PassedRecordLimit = true;
         if (found) {
             ++outcome.Merged;
@@ -105,7 +105,7 @@ TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& item
     }
     if (list.Count() > 0)
         list.LoadCurrentRecord();
-    StoreError = outcome.PassedRecordLimit ? 13 : 0;
+    StoreError = outcome.PassedRecordLimit ? TMessage::RecordLimit : TMessage::None;
     return outcome;
 }
 

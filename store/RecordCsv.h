@@ -25,7 +25,7 @@
 // through the add command of the list (RecordAdd.h): a key already there
 // merges (amount added, saturating; the other columns of the file replace what
 // the add dialogs' merge replaces, columns the file lacks stay), the record limit
-// is passed with message 13 to show, and rows past the list's capacity are
+// is passed with RecordLimit to show, and rows past the list's capacity are
 // refused.
 //
 // Row checks: the key as the category's add dialog checks it (CheckPart with the
@@ -83,7 +83,7 @@ struct TImportPreview
     std::vector<TCsvProblem> Refused;        // line, column and reason, by line
     std::vector<std::string> IgnoredColumns; // header names no column is called
     FieldSet Columns;                        // the fields the file gives
-    bool PassesRecordLimit = false;          // the import ends past RecordLimit (message 13)
+    bool PassesRecordLimit = false; // the import ends past RecordLimit (TMessage::RecordLimit)
 };
 
 // Checks the CSV file at `path` for an import into `category`, against `target`:

@@ -565,9 +565,9 @@ void TRecordList::LoadCurrentRecord()
 {
     if (CurrentIndex < 0 || CurrentIndex >= Count()) {
         ClearEditBuffer();
-        StoreError = 11;
+        StoreError = TMessage::InternalError;
         if (m_info->ShowsLoadFailure)
-            ShowErrorMessage(11);
+            ShowErrorMessage(TMessage::InternalError);
         return;
     }
     CopyFromRecord(Items(CurrentIndex));
@@ -591,8 +591,8 @@ void TRecordList::StoreCurrentRecord()
     if (Count() == 0)
         return;
     if (CurrentIndex < 0 || CurrentIndex >= Count()) {
-        StoreError = 11;
-        ShowErrorMessage(11);
+        StoreError = TMessage::InternalError;
+        ShowErrorMessage(TMessage::InternalError);
         return;
     }
     CopyToRecord(Items(CurrentIndex), m_info->Store);
@@ -643,7 +643,7 @@ void TRecordList::AddFromEditBuffer()
         // the folded search, and the insert below drops it (the stored one wins).
         InsertItem(BuildRecord());
     }
-    StoreError = 0;
+    StoreError = TMessage::None;
 }
 
 // The key as AddFromEditBuffer searches it.
@@ -730,7 +730,7 @@ void TRecordList::RunCursorCommand(uint8_t command)
     case cmAdd:
         AddFromEditBuffer();
         if (Count() - 1 >= RecordLimit)
-            StoreError = 13;
+            StoreError = TMessage::RecordLimit;
         break;
     case cmDelete:
         DeleteItem(CurrentIndex);
@@ -740,7 +740,7 @@ void TRecordList::RunCursorCommand(uint8_t command)
             CurrentIndex = 0;
         break;
     default:
-        StoreError = 11;
+        StoreError = TMessage::InternalError;
         break;
     }
 }
@@ -790,8 +790,8 @@ void TRecordList::ReadFileRecord(const char*& at, const char* end)
         damaged = FileStatus != fsOk;
     }
     if (damaged) {
-        StoreError = 10;
-        ShowErrorMessage(10);
+        StoreError = TMessage::DataFileCorrupted;
+        ShowErrorMessage(TMessage::DataFileCorrupted);
     }
 }
 
@@ -802,7 +802,7 @@ void TRecordList::WriteFileRecord(const TRecord& record, std::string& file) cons
 
 void TRecordList::LoadDataFile()
 {
-    StoreError = 0;
+    StoreError = TMessage::None;
     FreeItems();
     m_loadIncomplete = false;
     m_loadThrew = false;
@@ -826,7 +826,7 @@ void TRecordList::LoadDataFile()
     char* const begin = m_block.get() + bytes.Offset;
     const char* const end = begin + bytes.Size;
     const char* const recordsEnd = InsertFileRecords(count, begin, end);
-    if (StoreError != 0 || !EndsWithRecords(*file, bytes, recordsEnd == end))
+    if (StoreError != TMessage::None || !EndsWithRecords(*file, bytes, recordsEnd == end))
         MarkLoadIncomplete(false);
 }
 
@@ -955,7 +955,7 @@ void TRecordList::SaveDataFile()
         m_lastBackup.clear();
         m_lastBackupReason = BackupReason::None;
     }
-    StoreError = 0;
+    StoreError = TMessage::None;
     // A load that threw left nothing to save; writing now would replace a file
     // that may still hold every record by an empty one.
     if (m_loadThrew && Count() == 0)
@@ -1008,16 +1008,16 @@ void TRecordList::SaveDataFile()
         TAtomicFile file(ResolveSymlinks(path));
         for (const std::string_view run : runs) {
             if (file.Writer().Write(run.data(), run.size()) < run.size()) {
-                StoreError = 9;
+                StoreError = TMessage::NoFreeSpace;
                 break;
             }
         }
-        if (StoreError == 0 && !file.Commit())
-            StoreError = 9;
+        if (StoreError == TMessage::None && !file.Commit())
+            StoreError = TMessage::NoFreeSpace;
     } catch (const std::exception&) {
-        StoreError = 9;
+        StoreError = TMessage::NoFreeSpace;
     }
-    if (StoreError != 0) {
+    if (StoreError != TMessage::None) {
         m_lastSaveFailed = true;
         throw EErro("Error writing");
     }

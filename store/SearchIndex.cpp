@@ -90,7 +90,7 @@ std::string FoldForSearch(std::string_view bytes)
 TSearchQuery::TSearchQuery(std::string_view text)
 {
     // The codec keeps its verdict per thread; a search is no value entry.
-    const int16_t valueError = ValueError;
+    const TMessage valueError = ValueError;
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && IsWordBreak(text[i]))
@@ -105,7 +105,7 @@ TSearchQuery::TSearchQuery(std::string_view text)
         parsed.Folded = FoldForSearch(word);
         for (int notation = 0; notation < NotationCount; ++notation) {
             const int16_t code = StrToValueCode(word, notation);
-            if (ValueError == 0)
+            if (ValueError == TMessage::None)
                 parsed.Codes[static_cast<size_t>(notation)] = code;
         }
         m_words.push_back(std::move(parsed));

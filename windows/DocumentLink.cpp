@@ -14,8 +14,6 @@
 #include "widgets/Logging.h"
 
 namespace {
-constexpr uint8_t FileNotFound = 14;
-constexpr uint8_t NotAssociated = 15;
 // The longest the desktop database may take to name a program for a type.
 constexpr int QueryTimeoutMs = 1000;
 
@@ -121,7 +119,7 @@ private:
         if (failed)
             return;
         failed = true;
-        ShowErrorMessage(NotAssociated);
+        ShowErrorMessage(TMessage::NoAssociatedProgram);
         deleteLater();
     }
 
@@ -141,7 +139,7 @@ void OpenAssociatedDocument(const QString& fileName)
         return;
     const QFileInfo file(fileName);
     if (!IsNormalFile(file)) {
-        ShowErrorMessage(FileNotFound);
+        ShowErrorMessage(TMessage::FileNotFound);
         return;
     }
     (new TDocumentOpener(file.absoluteFilePath(), file.absolutePath()))->Start();

@@ -372,7 +372,7 @@ void TShoppingListWindow::BoughtClick()
                     .arg(QString::fromStdString(done.Outcome.BackupPath)));
     }
     if (passedLimit)
-        ShowErrorMessage(13);
+        ShowErrorMessage(TMessage::RecordLimit);
     if (result.RowsStocked > 0)
         SetStatusText(result.RowsStocked == 1
                           ? QStringLiteral("Put 1 row into stock.")

@@ -35,7 +35,7 @@ void Fill(TRecordList& list, const Rec& r)
     const int notation = CategoryNotation(list.CategoryIndex);
     if (notation >= 0) {
         list.EditValue = StrToValueCode(r.Key, notation);
-        ASSERT_EQ(ValueError, 0) << r.Key;
+        ASSERT_EQ(ValueError, TMessage::None) << r.Key;
     } else if (list.Kind() == 7) {
         list.EditName = r.Key;
     } else {
@@ -264,7 +264,7 @@ TEST_F(CategorySearchTest, DamagedFileIsSearchedQuietlyWithANoteAndNothingWritte
         c.Damage(bytes);
         WriteBytes("ResFix.dat", bytes);
         const auto before = FolderBytes(Dir());
-        StoreError = 0;
+        StoreError = TMessage::None;
 
         TCategorySearch search;
         const TSearchResult result = search.Find("w"); // every wattage text
@@ -277,7 +277,7 @@ TEST_F(CategorySearchTest, DamagedFileIsSearchedQuietlyWithANoteAndNothingWritte
         EXPECT_EQ(result.Notes,
                   std::vector<std::string>{"some records of Fixed Resistors could not be read"});
         EXPECT_THAT(Shown, ::testing::IsEmpty());
-        EXPECT_EQ(StoreError, 0);
+        EXPECT_EQ(StoreError, TMessage::None);
         EXPECT_EQ(FolderBytes(Dir()), before); // no write, no backup, no temporary file
     }
 }
@@ -288,13 +288,13 @@ TEST_F(CategorySearchTest, FindOnAWorkerThreadSeesTheCaptureAndLeavesThisThreadA
     auto list = MakeList(VariableResistors, {{"220R", "worker"}});
     search.SetOpenList(VariableResistors, list.get());
     search.CaptureOpenLists();
-    StoreError = 13;
+    StoreError = TMessage::RecordLimit;
 
     TSearchResult result;
     std::thread worker([&] { result = search.Find("worker"); });
     worker.join();
     EXPECT_EQ(Keys(result), (HitSet{{VariableResistors, "220R"}}));
-    EXPECT_EQ(StoreError, 13);
+    EXPECT_EQ(StoreError, TMessage::RecordLimit);
 
     std::atomic<bool> cancel{true};
     EXPECT_TRUE(search.Find("4k7", &cancel).Cancelled);

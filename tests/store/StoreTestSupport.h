@@ -30,9 +30,9 @@ protected:
         m_dir = pattern;
         m_oldDir = std::filesystem::current_path();
         std::filesystem::current_path(m_dir);
-        m_oldPresenter = InstallMessagePresenter([this](uint8_t code) { Shown.push_back(code); });
-        StoreError = 0;
-        ValueError = 0;
+        m_oldPresenter = InstallMessagePresenter([this](TMessage code) { Shown.push_back(code); });
+        StoreError = TMessage::None;
+        ValueError = TMessage::None;
     }
 
     void TearDown() override
@@ -46,7 +46,7 @@ protected:
 
     const std::filesystem::path& Dir() const { return m_dir; }
 
-    std::vector<int> Shown; // message codes, in the order shown
+    std::vector<TMessage> Shown; // message codes, in the order shown
 
 private:
     std::filesystem::path m_dir;

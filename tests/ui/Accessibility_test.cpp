@@ -90,7 +90,7 @@ TEST(Accessible, EveryTopLevelWindowHasTheWindowRoleAndItsCaption)
     ASSERT_TRUE(help.isVisible());
     TTipo1AddDlg add;
     TListing listing;
-    TMessageDialog message(15);
+    TMessageDialog message(TMessage::NoAssociatedProgram);
     TColorWizard wizard;
 
     struct Case

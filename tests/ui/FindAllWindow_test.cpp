@@ -82,7 +82,7 @@ class FindAllTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        oldPresenter = InstallMessagePresenter([this](uint8_t code) { shown.push_back(code); });
+        oldPresenter = InstallMessagePresenter([this](TMessage code) { shown.push_back(code); });
         CategoryWindowOpen.fill(false);
         Save(DigitalICs, {{"74HC00", "Quad NAND gate"}, {"4K7NET", "resistor network", 3}});
         Save(FixedResistors, {{"470R", "", 50}, {"4K7", "", 100}, {"10K", "", 80}, {"1M", "", 20}});
@@ -139,7 +139,7 @@ protected:
 
     TempWorkDir work;
     std::unique_ptr<TMainForm> frame;
-    std::vector<int> shown;
+    std::vector<TMessage> shown;
 
 private:
     MessagePresenter oldPresenter;

@@ -80,7 +80,7 @@ void AddValue(TOpenCategoryWindow& w, const char* text, int notation)
 {
     w.Add([&](TRecordList& list) {
         list.EditValue = StrToValueCode(text, notation);
-        ASSERT_EQ(ValueError, 0) << text;
+        ASSERT_EQ(ValueError, TMessage::None) << text;
         list.EditAmount = 1;
     });
 }
@@ -187,7 +187,9 @@ TEST(Find, ValuesAreParsedInTheWindowsNotation)
         const std::string name = Categories[c.category].Name.data() + (" " + c.typed.toStdString());
         EXPECT_EQ(result.Result, c.outcome) << name;
         const bool rejected = c.outcome == FindResult::Outcome::Rejected;
-        EXPECT_EQ(messages.codes, rejected ? std::vector<int>{5} : std::vector<int>{}) << name;
+        EXPECT_EQ(messages.codes, rejected ? std::vector<TMessage>{TMessage::ValueNotAccepted}
+                                           : std::vector<TMessage>{})
+            << name;
         EXPECT_EQ(answers.warned, c.outcome == FindResult::Outcome::NotFound) << name;
         const int16_t storedCode = StrToValueCode(c.stored, w.Window().Notation());
         EXPECT_EQ(w.List().EditValue == storedCode, c.outcome == FindResult::Outcome::Found)

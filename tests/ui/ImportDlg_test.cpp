@@ -22,7 +22,8 @@ std::vector<int16_t> ValueCodes(int notation, int count)
     std::vector<int16_t> codes;
     for (int code = -32768; code <= 32767 && int(codes.size()) < count; code += 97) {
         const auto c = static_cast<int16_t>(code);
-        if (StrToValueCode(ValueCodeToStr(c, notation), notation) == c && ValueError == 0)
+        if (StrToValueCode(ValueCodeToStr(c, notation), notation) == c &&
+            ValueError == TMessage::None)
             codes.push_back(c);
     }
     return codes;
@@ -406,7 +407,7 @@ TEST_F(ImportTest, AnImportPastTheRecordLimitKeepsItsRecordsAndShowsMessage13)
         ImportButton(preview);
     });
     ASSERT_TRUE(previewed);
-    EXPECT_EQ(Shown, std::vector<int>{13});
+    EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::RecordLimit});
     auto list = CreateRecordList(1);
     list->CategoryIndex = Tools;
     list->LoadDataFile();

@@ -73,7 +73,7 @@ TShownListing ListThroughButton(TOpenCategoryWindow& w)
 int16_t Code(const char* text, int notation)
 {
     const int16_t code = StrToValueCode(text, notation);
-    EXPECT_EQ(ValueError, 0) << text;
+    EXPECT_EQ(ValueError, TMessage::None) << text;
     return code;
 }
 

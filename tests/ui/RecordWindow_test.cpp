@@ -468,7 +468,7 @@ TEST_F(BrowseTest, PartlyReadFileTellsWhereTheBackupIsWhenSaving)
         file.write(whole.left(whole.size() - 3));
     }
     TRecordWindow* w = Open(DigitalICs);
-    EXPECT_EQ(Shown, std::vector<int>{10});
+    EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::DataFileCorrupted});
     EXPECT_EQ(Position(w), "1:1");
     QString seen;
     ModalAnswer answer([&](QWidget* modal) {
@@ -516,7 +516,7 @@ TEST_F(BrowseTest, FileChangedByAnotherProgramIsKeptAndNamedWhenSaving)
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), theirs);
     EXPECT_EQ(ReadRecords(DigitalICs)->Count(), 2);
-    EXPECT_EQ(Shown, std::vector<int>{});
+    EXPECT_EQ(Shown, std::vector<TMessage>{});
 }
 
 // ---------------------------------------------------------------------------
@@ -580,7 +580,7 @@ TEST_F(WindowAddTest, AddPastTheRecordLimitKeepsTheRecordAndSaysSo)
     WriteRecords(DigitalICs, 10000, Types);
     TRecordWindow* w = Open(DigitalICs);
     Add(w, "ZZZ", "1");
-    EXPECT_EQ(Shown, std::vector<int>{13});
+    EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::RecordLimit});
     EXPECT_EQ(Position(w), "10001:10001");
     EXPECT_EQ(Find<QLineEdit>(w, "Edit1")->text(), "ZZZ");
     EXPECT_FALSE(Find<QAbstractButton>(w, "SpeedButton3")->isEnabled());
@@ -648,8 +648,8 @@ TEST_F(BrowseTest, SchematicFileFieldCollectsChosenFilesAndOpensWhatIsTyped)
 
     // The open button uses the text on screen, stored or not.
     Click(w, "SpeedButton11");
-    EXPECT_EQ(Shown, std::vector<int>{14});
+    EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::FileNotFound});
     files->setEditText(QString());
     Click(w, "SpeedButton11");
-    EXPECT_EQ(Shown, std::vector<int>{14}) << "an empty name does nothing";
+    EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::FileNotFound}) << "an empty name does nothing";
 }
