@@ -39,6 +39,7 @@
 #include "widgets/PrintFont.h"
 #include "widgets/StatusLine.h"
 #include "windows/FindAllWindow.h"
+#include "windows/LabelDlg.h"
 #include "windows/SearchedLists.h"
 #include "windows/ShoppingListModel.h"
 #include "windows/ShoppingListWindow.h"
@@ -255,6 +256,9 @@ void TMainForm::RunMenuCommand(int command, int category)
     case TMenuCommand::FindAll:
         FindAll1Click();
         break;
+    case TMenuCommand::PrintLabels:
+        PrintLabels1Click();
+        break;
     case TMenuCommand::ExportCsv:
         ExportToCsv1Click();
         break;
@@ -444,6 +448,18 @@ void TMainForm::FindAll1Click()
         findAllWindow->showNormal();
     mdiArea->setActiveSubWindow(findAllWindow);
     findAllWindow->FocusSearchField();
+}
+
+TLabelDlg* TMainForm::LabelDialog()
+{
+    if (!labelDlg)
+        labelDlg = new TLabelDlg(this);
+    return labelDlg;
+}
+
+void TMainForm::PrintLabels1Click()
+{
+    LabelDialog()->Execute(LabelChoicesOf(mdiArea->activeSubWindow()));
 }
 
 void TMainForm::ExportToCsv1Click()

@@ -19,6 +19,7 @@ class TFindAllWindow;
 class TFrameCategoryLists;
 class THintTracker;
 class TImportDlg;
+class TLabelDlg;
 class TShoppingListModel;
 class TShoppingListWindow;
 
@@ -50,6 +51,9 @@ public:
     // Opens the window that finds a part in every category, or activates it.
     void FindAll1Click();
     TFindAllWindow* FindAllWindow() const;
+    // Print Labels, for what the active window offers.
+    void PrintLabels1Click();
+    TLabelDlg* LabelDialog();
     void ExportToCsv1Click();
     void ImportFromCsv1Click();
     void Exit1Click();
@@ -82,6 +86,7 @@ private:
     std::unique_ptr<TFrameCategoryLists> categoryLists;
     TExportDlg* exportDlg = nullptr;
     TImportDlg* importDlg = nullptr;
+    TLabelDlg* labelDlg = nullptr;
     THintTracker* hintTracker = nullptr;
     TShoppingListModel* shoppingList = nullptr;
     QPointer<TShoppingListWindow> shoppingWindow;

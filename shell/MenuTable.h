@@ -11,6 +11,7 @@ enum class TMenuCommand : uint8_t {
     ShopingList,
     Options,
     FindAll,
+    PrintLabels,
     ExportCsv,
     ImportCsv,
     Exit,
@@ -37,13 +38,16 @@ struct TMenuItem
     uint8_t Category; // the category of a Category row
 };
 
-inline constexpr std::array<TMenuItem, 44> MenuItems = {{
+inline constexpr std::array<TMenuItem, 45> MenuItems = {{
     {0, "File1", "&File", "", "", 0, TMenuCommand::Menu, 0},
     {1, "ShopingList1", "&Shoping List", "Components to buy.", "", 6, TMenuCommand::ShopingList, 0},
     {1, "Options1", "&Options", "Set Vexal options", "", 0, TMenuCommand::Options, 0},
     {1, "FindAll1", "Find in &All Categories...",
      "Find a part, a value or a note in every category", "Ctrl+Shift+F", 70, TMenuCommand::FindAll,
      0},
+    {1, "PrintLabels1", "Print La&bels...",
+     "Print labels with QR codes for parts or a storage location", "", 81,
+     TMenuCommand::PrintLabels, 0},
     {1, "ExportToCsv1", "&Export to CSV...",
      "Write the records of one category or of all of them to CSV files", "", 71,
      TMenuCommand::ExportCsv, 0},

@@ -5,6 +5,7 @@
 
 #include <csv.h>
 
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -19,8 +20,9 @@
 
 namespace {
 
-// How many times a quote left open at the end of the file sends the reader back
-// to the line after it began; each return reads at most MaxRecordBytes again.
+// How many times a record refused after it ran on past the line its quote
+// opened on sends the reader back to the line after that one; each return reads
+// at most MaxRecordBytes again.
 constexpr int UnclosedQuoteRetries = 100;
 
 std::string AbsolutePath(const std::string& name)
@@ -55,8 +57,9 @@ class TParser
 {
 public:
     TParser(std::string_view bytes, const CsvRecordSink& sink, std::vector<TCsvProblem>& problems,
-            const TCsvLimits& limits)
-        : m_bytes(bytes), m_sink(sink), m_problems(problems), m_limits(limits)
+            const TCsvLimits& limits, char separator)
+        : m_bytes(bytes), m_sink(sink), m_problems(problems), m_limits(limits),
+          m_separator(separator)
     {
         if (m_bytes.starts_with("\xEF\xBB\xBF"))
             m_bytes.remove_prefix(3);
@@ -82,44 +85,72 @@ public:
                 // The file ends inside a record.
                 if (csv_fini(&m_csv, FieldDone, RecordDone, this) == 0 && !m_pending)
                     return;
-                Refuse("a quoted field is never closed");
-                if (++retries > UnclosedQuoteRetries)
-                    return;
-                pos = LineEnd(m_bytes, m_recordStart);
-                line = m_recordLine + 1;
-                m_pending = false;
-                Reset();
-                continue;
-            }
-            const size_t end = LineEnd(m_bytes, pos);
-            const std::string_view text = m_bytes.substr(pos, end - pos);
-            if (!m_pending) {
-                if (IsBlankLine(text)) {
+                Refuse(QuoteOpened() + " is never closed; the lines after it were read on "
+                                       "their own");
+            } else {
+                const size_t end = LineEnd(m_bytes, pos);
+                const std::string_view text = m_bytes.substr(pos, end - pos);
+                if (!m_pending) {
+                    if (IsBlankLine(text)) {
+                        pos = end;
+                        ++line;
+                        continue;
+                    }
+                    m_pending = true;
+                    m_recordLine = line;
+                    m_recordBytes = 0;
+                    m_bad.clear();
+                    m_quoteLine = line;
+                    m_quoteLineEnd = end;
+                }
+                m_recordBytes += text.size();
+                const size_t fieldsBefore = m_fields.size();
+                const bool tooLong = m_recordBytes > m_limits.MaxRecordBytes;
+                if (!tooLong && csv_parse(&m_csv, text.data(), text.size(), FieldDone, RecordDone,
+                                          this) == text.size()) {
+                    // A record still open holds a quoted field that began on this line
+                    // when a field ended on it (or the record began on it).
+                    if (m_pending && m_fields.size() != fieldsBefore) {
+                        m_quoteLine = line;
+                        m_quoteLineEnd = end;
+                    }
                     pos = end;
                     ++line;
                     continue;
                 }
-                m_pending = true;
-                m_recordStart = pos;
-                m_recordLine = line;
-                m_recordBytes = 0;
-                m_bad.clear();
+                if (line == m_quoteLine) {
+                    // One line, refused on its own.
+                    Refuse(tooLong ? "the line is longer than " +
+                                         std::to_string(m_limits.MaxRecordBytes) + " bytes"
+                                   : "a quote stands where none may (quote the whole field and "
+                                     "double the quotes inside it)");
+                    m_pending = false;
+                    Reset();
+                    pos = end;
+                    ++line;
+                    continue;
+                }
+                Refuse(QuoteOpened() +
+                       (tooLong ? " is not closed within " +
+                                      std::to_string(m_limits.MaxRecordBytes) + " bytes"
+                                : " is not closed before line " + std::to_string(line)) +
+                       "; the lines after it were read on their own");
             }
-            m_recordBytes += text.size();
-            if (m_recordBytes > m_limits.MaxRecordBytes) {
-                Refuse("the line is longer than " + std::to_string(m_limits.MaxRecordBytes) +
-                       " bytes");
-                m_pending = false;
-                Reset();
-            } else if (csv_parse(&m_csv, text.data(), text.size(), FieldDone, RecordDone, this) !=
-                       text.size()) {
-                Refuse("a quote stands where none may (quote the whole field and double "
-                       "the quotes inside it)");
-                m_pending = false;
-                Reset();
+            // The record took in the lines after the one its quote opened on:
+            // they are read again, as records of their own, so that none is
+            // lost unnamed.
+            m_pending = false;
+            Reset();
+            if (m_stopped)
+                return;
+            if (++retries > UnclosedQuoteRetries) {
+                m_problems.push_back({m_quoteLine + 1, "",
+                                      "too many quotes that are never closed: this line and "
+                                      "the rest of the file were not read"});
+                return;
             }
-            pos = end;
-            ++line;
+            pos = m_quoteLineEnd;
+            line = m_quoteLine + 1;
         }
     }
 
@@ -133,7 +164,16 @@ private:
             throw std::bad_alloc();
         // Blanks are data: nothing is trimmed.
         csv_set_space_func(&m_csv, [](unsigned char) { return 0; });
+        csv_set_delim(&m_csv, static_cast<unsigned char>(m_separator));
         m_fields.clear();
+    }
+
+    // The open quote of the record refused, as its reason names it.
+    std::string QuoteOpened() const
+    {
+        return m_quoteLine == m_recordLine
+                   ? std::string("the quote opened on this line")
+                   : "the quote opened on line " + std::to_string(m_quoteLine);
     }
 
     void Refuse(std::string reason)
@@ -177,12 +217,14 @@ private:
     const CsvRecordSink& m_sink;
     std::vector<TCsvProblem>& m_problems;
     const TCsvLimits& m_limits;
+    char m_separator;
     csv_parser m_csv{};
     bool m_ready = false;
     std::vector<std::string> m_fields;
     bool m_pending = false; // a record has begun and not ended
-    size_t m_recordStart = 0;
     int64_t m_recordLine = 0;
+    int64_t m_quoteLine = 0;   // where the quoted field still open began
+    size_t m_quoteLineEnd = 0; // the end of that line in the bytes
     size_t m_recordBytes = 0;
     std::string m_bad;
     size_t m_refused = 0;
@@ -283,10 +325,39 @@ std::string ReadCsvBytes(const std::string& path, const TCsvLimits& limits)
 }
 
 void ParseCsv(std::string_view bytes, const CsvRecordSink& sink, std::vector<TCsvProblem>& problems,
-              const TCsvLimits& limits)
+              const TCsvLimits& limits, char separator)
 {
-    TParser parser(bytes, sink, problems, limits);
+    TParser parser(bytes, sink, problems, limits, separator);
     parser.Run();
+}
+
+char DetectCsvSeparator(std::string_view bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    const size_t start = bytes.find_first_not_of("\r\n");
+    if (start == std::string_view::npos)
+        return ',';
+    // Candidates in the order a tie goes: comma, semicolon, tab.
+    constexpr std::array<char, 3> separators = {',', ';', '\t'};
+    std::array<size_t, 3> counts{};
+    bool quoted = false;
+    for (size_t pos = start; pos < bytes.size(); ++pos) {
+        const char c = bytes[pos];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (c == '\n' || c == '\r')) {
+            break;
+        } else if (!quoted) {
+            for (size_t i = 0; i < separators.size(); ++i)
+                counts[i] += c == separators[i];
+        }
+    }
+    size_t best = 0;
+    for (size_t i = 1; i < separators.size(); ++i)
+        if (counts[i] > counts[best])
+            best = i;
+    return separators[best];
 }
 
 void TCsvWriter::Field(std::string_view bytes)

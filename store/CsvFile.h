@@ -9,7 +9,11 @@
 // parsed (a quote inside an unquoted field, text after a closing quote, a quote
 // never closed, a record longer than MaxRecordBytes or with more than MaxFields
 // fields) is reported as a problem with its line, and reading goes on with the
-// line after it, so that one bad record costs only itself. Blank lines hold no
+// line after it, so that one bad record costs only itself. A record refused
+// after it ran on past the line where its last quoted field opened (a quote
+// never closed, or closed in the wrong place lines later) names that line, and
+// reading goes on with the line after it: the lines the quote took in are read
+// again as records of their own, never lost unnamed. Blank lines hold no
 // record. Fields are taken byte for byte: blanks are kept, a leading UTF-8 byte
 // order mark of the file is dropped.
 //
@@ -59,10 +63,17 @@ using CsvRecordSink = std::function<bool(int64_t line, std::vector<std::string>&
 // a regular file, or is larger than the limit; std::system_error never leaves.
 std::string ReadCsvBytes(const std::string& path, const TCsvLimits& limits = {});
 
-// Parses `bytes`, calling `sink` for every record in order and appending a
-// problem for every record that could not be parsed.
+// Parses `bytes`, its fields separated by `separator`, calling `sink` for every
+// record in order and appending a problem for every record that could not be
+// parsed.
 void ParseCsv(std::string_view bytes, const CsvRecordSink& sink, std::vector<TCsvProblem>& problems,
-              const TCsvLimits& limits = {});
+              const TCsvLimits& limits = {}, char separator = ',');
+
+// The separator of a file that a spreadsheet may have written with its
+// country's list separator: the comma, semicolon or tab found most often
+// outside quotes on the first line that is not blank (the header), a comma
+// when none is (a tie goes to the comma, then the semicolon).
+char DetectCsvSeparator(std::string_view bytes);
 
 // Builds CSV text record by record.
 class TCsvWriter

@@ -5,6 +5,7 @@
 #include "store/Messages.h"
 #include "store/Records.h"
 #include "store/ValueCodec.h"
+#include "store/ValueNotation.h"
 
 namespace {
 size_t CharacterCount(std::string_view text)
@@ -36,7 +37,7 @@ TPartCheck CheckPart(uint8_t category, std::string_view text, TPartLimit limit)
             return check;
         }
         const int notation = CategoryNotation(category);
-        check.Code = StrToValueCode(text, notation);
+        check.Code = ParseValueNotation(text, notation).Code;
         if (ValueError != TMessage::None) {
             check.Reason = "is not a value (" +
                            std::string(ErrorMessageText(TMessage::ValueNotAccepted)) + ")";
@@ -58,4 +59,15 @@ TPartCheck CheckPart(uint8_t category, std::string_view text, TPartLimit limit)
     check.Shown = check.Key;
     check.Ok = true;
     return check;
+}
+
+bool CategoryOfCaption(std::string_view caption, uint8_t& category)
+{
+    for (uint8_t c = 0; c < CategoryCount; ++c) {
+        if (SameTextIgnoringCase(Categories[c].Name, caption)) {
+            category = c;
+            return true;
+        }
+    }
+    return false;
 }

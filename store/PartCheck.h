@@ -40,3 +40,6 @@ TPartCheck CheckPart(uint8_t category, std::string_view text, TPartLimit limit =
 
 // True when records of `category` are keyed by a value code.
 bool CategoryHasValueKey(uint8_t category);
+
+// The category whose caption is `caption` (ASCII letter case free); false when none is.
+bool CategoryOfCaption(std::string_view caption, uint8_t& category);

@@ -4,6 +4,7 @@
 #include "store/Messages.h"
 #include "store/RecordList.h"
 #include "store/TextBytes.h"
+#include "store/ValueNotation.h"
 
 #include <utf8proc.h>
 
@@ -104,9 +105,9 @@ TSearchQuery::TSearchQuery(std::string_view text)
         TWord parsed;
         parsed.Folded = FoldForSearch(word);
         for (int notation = 0; notation < NotationCount; ++notation) {
-            const int16_t code = StrToValueCode(word, notation);
-            if (ValueError == TMessage::None)
-                parsed.Codes[static_cast<size_t>(notation)] = code;
+            const TNotatedValue value = ParseValueNotation(word, notation);
+            if (value.Ok)
+                parsed.Codes[static_cast<size_t>(notation)] = value.Code;
         }
         m_words.push_back(std::move(parsed));
     }
@@ -114,6 +115,28 @@ TSearchQuery::TSearchQuery(std::string_view text)
     m_searchers.reserve(m_words.size());
     for (const TWord& word : m_words)
         m_searchers.emplace_back(word.Folded.data(), word.Folded.data() + word.Folded.size());
+}
+
+std::string TSearchQuery::ValueReadings() const
+{
+    std::string readings;
+    for (const TWord& word : m_words) {
+        // Notations 0 and 1 read alike: one resistance, one capacitance at most.
+        const auto& resistance = word.Codes[0];
+        const auto& capacitance = word.Codes[NotationCount - 1];
+        if (!resistance && !capacitance)
+            continue;
+        if (!readings.empty())
+            readings += "; ";
+        readings += word.Folded + " as ";
+        if (resistance)
+            readings += ValueCodeToStr(*resistance, 0) + " ohm";
+        if (resistance && capacitance)
+            readings += " or ";
+        if (capacitance)
+            readings += ValueCodeToStr(*capacitance, NotationCount - 1) + " farad";
+    }
+    return readings;
 }
 
 size_t TSearchQuery::Find(size_t word, std::string_view folded) const

@@ -14,9 +14,10 @@
 //   ("1/8 W" .. ">20 W"). Folding is full Unicode case folding after
 //   composition (NFC), so "ß" matches "SS" and "straße" matches "STRASSE".
 //   Stored bytes that are not valid UTF-8 are read as Windows-1252 first.
-// - A word that the value codec accepts in a category's notation also matches
-//   every record of that category with that value code: "4k7", "4K7" and
-//   "4700R" find the same resistors, "2n2" the capacitors of 2n20. The value's
+// - A word that reads as a value in a category's notation (ValueNotation.h)
+//   also matches every record of that category with that value code: "4k7",
+//   "4K7", "4.7k", "4700" and "4700R" find the same resistors, "2n2" and
+//   "2.2nF" the capacitors of 2n20. The value's
 //   display text is not searched as text, so "4K7" does not find 14K7.
 //
 // Thread safety: a TSearchQuery and a built TSearchIndex are immutable; any
@@ -59,6 +60,10 @@ public:
 
     bool Empty() const { return m_words.empty(); }
     const std::vector<TWord>& Words() const { return m_words; }
+
+    // How the words were read as values, for a search that found nothing:
+    // "4.7k as 4K70 ohm; 1m as 1M ohm or 1m farad" ("" when none was).
+    std::string ValueReadings() const;
 
     // Where word `word` first occurs in `folded`, or std::string_view::npos.
     size_t Find(size_t word, std::string_view folded) const;

@@ -9,19 +9,20 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <map>
+#include <memory>
 #include <stdexcept>
-#include <system_error>
 #include <tuple>
 
 namespace {
 
-constexpr std::array<const char*, 5> Header = {"Category", "Part", "Quantity", "Notes", "Added"};
-enum Column : size_t { ColCategory, ColPart, ColQuantity, ColNotes, ColAdded };
+enum Column : int { ColCategory, ColPart, ColQuantity, ColNotes, ColAdded };
+
+TSideTableLayout Layout()
+{
+    return {{"Category", "Part", "Quantity", "Notes", "Added"}, 3, ShoppingMaxRows};
+}
 
 std::string LocalToday()
 {
@@ -31,40 +32,6 @@ std::string LocalToday()
     char text[16];
     std::strftime(text, sizeof text, "%Y-%m-%d", &local);
     return text;
-}
-
-bool IsIsoDate(std::string_view text)
-{
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        return false;
-    int parts[3] = {};
-    const std::string_view pieces[3] = {text.substr(0, 4), text.substr(5, 2), text.substr(8, 2)};
-    for (int i = 0; i < 3; ++i) {
-        for (char c : pieces[i])
-            if (c < '0' || c > '9')
-                return false;
-        std::from_chars(pieces[i].data(), pieces[i].data() + pieces[i].size(), parts[i]);
-    }
-    const int year = parts[0], month = parts[1], day = parts[2];
-    if (month < 1 || month > 12 || day < 1)
-        return false;
-    static constexpr int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return day <= (month == 2 && !leap ? 28 : days[month - 1]);
-}
-
-// A quantity as the list takes it: 1..32767, digits only.
-bool ParseQuantity(std::string_view text, int& quantity)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    if (text.empty() || text.size() > 6)
-        return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), quantity);
-    return error == std::errc() && end == text.data() + text.size() && quantity >= 1 &&
-           quantity <= ShoppingQuantityMax;
 }
 
 int16_t AddQuantities(int a, int b)
@@ -78,151 +45,100 @@ bool SameKey(const TShoppingRow& a, const TShoppingRow& b)
            (CategoryHasValueKey(a.Category) ? a.Code == b.Code : a.Key == b.Key);
 }
 
-std::string AbsolutePath(const std::string& name)
+void CheckNotes(std::string_view notes)
 {
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(name, error);
-    return error ? name : path.string();
+    if (notes.size() > NotesLimit || notes.find('\0') != std::string_view::npos)
+        throw std::invalid_argument("the notes are longer than " + std::to_string(NotesLimit) +
+                                    " bytes");
 }
 
-const TCategory* CategoryByCaption(std::string_view caption, uint8_t& index)
+void CheckQuantity(int quantity)
 {
-    for (uint8_t c = 0; c < CategoryCount; ++c) {
-        if (SameTextIgnoringCase(Categories[c].Name, caption)) {
-            index = c;
-            return &Categories[c];
-        }
-    }
-    return nullptr;
+    if (quantity < 1 || quantity > ShoppingQuantityMax)
+        throw std::invalid_argument("the quantity must be from 1 to 32767");
 }
 
 } // namespace
 
 std::string ShoppingCsvText(const std::vector<TShoppingRow>& rows)
 {
-    TCsvWriter writer;
-    for (const char* name : Header)
-        writer.Field(name);
-    writer.EndRecord();
-    for (const TShoppingRow& row : rows) {
-        writer.Field(Categories.at(row.Category).Name);
-        writer.Field(row.Part);
-        writer.Field(std::to_string(row.Quantity));
-        writer.Field(row.Notes);
-        writer.Field(row.Added);
-        writer.EndRecord();
-    }
-    return writer.Text();
+    return TSideTable({}, Layout()).Text([&](TCsvWriter& writer) {
+        for (const TShoppingRow& row : rows) {
+            writer.Field(Categories.at(row.Category).Name);
+            writer.Field(row.Part);
+            writer.Field(std::to_string(row.Quantity));
+            writer.Field(row.Notes);
+            writer.Field(row.Added);
+            writer.EndRecord();
+        }
+    });
 }
 
-TShoppingList::TShoppingList(std::string path) : Today(LocalToday), m_path(std::move(path))
+TShoppingList::TShoppingList(std::string path)
+    : Today(LocalToday), m_table(std::move(path), Layout())
 {
 }
 
 const TShoppingLoadReport& TShoppingList::Load()
 {
-    m_loaded = true;
-    m_rows.clear();
     m_removed.clear();
-    m_report = {};
-    m_backupPending = false;
-    if (!FileExists(m_path))
-        return m_report;
-
-    std::string bytes;
-    try {
-        bytes = ReadCsvBytes(m_path);
-    } catch (const ECsvFile& error) {
-        m_report.FileError = error.what();
-        m_backupPending = true;
-        return m_report;
-    }
-
-    std::array<int, Header.size()> where{};
-    where.fill(-1);
-    bool headerSeen = false;
-    std::map<size_t, int64_t> firstLine; // row index -> the line it came from
-    auto skip = [&](int64_t line, int column, std::string reason) {
-        m_report.Skipped.push_back(
-            {line, column >= 0 ? Header[static_cast<size_t>(column)] : "", std::move(reason)});
-        return true;
-    };
     std::map<std::tuple<uint8_t, std::string, int16_t>, size_t> index;
-    auto sink = [&](int64_t line, std::vector<std::string>& fields) {
-        if (!headerSeen) {
-            headerSeen = true;
-            for (size_t f = 0; f < fields.size(); ++f)
-                for (size_t h = 0; h < Header.size(); ++h)
-                    if (where[h] < 0 && SameTextIgnoringCase(fields[f], Header[h]))
-                        where[h] = static_cast<int>(f);
-            return where[ColCategory] >= 0 && where[ColPart] >= 0 && where[ColQuantity] >= 0;
-        }
-        if (std::all_of(fields.begin(), fields.end(), [](const auto& f) { return f.empty(); }))
-            return true; // a spreadsheet's empty row
-        if (m_rows.size() == ShoppingMaxRows) {
-            skip(line, -1,
-                 "the list holds " + std::to_string(ShoppingMaxRows) +
-                     " rows: this line and the rest of the file were not read");
-            return false;
-        }
-        // Missing trailing fields are empty ones.
-        const int width = *std::max_element(where.begin(), where.end()) + 1;
-        if (fields.size() < static_cast<size_t>(width))
-            fields.resize(static_cast<size_t>(width));
-        std::string none;
-        auto field = [&](Column c) -> std::string& {
-            return where[c] >= 0 ? fields[static_cast<size_t>(where[c])] : none;
-        };
+    std::vector<int64_t> lines; // the line each row came from
+    auto clear = [&] {
+        m_rows.clear();
+        index.clear();
+        lines.clear();
+    };
+    auto reader = [&](int64_t line,
+                      std::vector<std::string>& fields) -> std::optional<TSideRowProblem> {
         TShoppingRow row;
-        if (!CategoryByCaption(field(ColCategory), row.Category))
-            return skip(line, ColCategory, "no category is called \"" + field(ColCategory) + "\"");
-        const TPartCheck part = CheckPart(row.Category, field(ColPart), TPartLimit::Stored);
+        if (!CategoryOfCaption(fields[ColCategory], row.Category))
+            return TSideRowProblem{ColCategory,
+                                   "no category is called \"" + fields[ColCategory] + "\""};
+        if (fields[ColPart].empty())
+            return TSideRowProblem{ColPart, "the part is empty"};
+        const TPartCheck part = CheckPart(row.Category, fields[ColPart], TPartLimit::Stored);
         if (!part.Ok)
-            return skip(line, ColPart, "\"" + field(ColPart) + "\" " + part.Reason);
+            return TSideRowProblem{ColPart, "\"" + fields[ColPart] + "\" " + part.Reason};
         row.Part = part.Shown;
         row.Key = part.Key;
         row.Code = part.Code;
         int quantity = 0;
-        if (!ParseQuantity(field(ColQuantity), quantity))
-            return skip(line, ColQuantity,
-                        "\"" + field(ColQuantity) + "\" is no quantity from 1 to 32767");
+        if (!ParseWholeNumber(fields[ColQuantity], 1, ShoppingQuantityMax, quantity))
+            return TSideRowProblem{ColQuantity, "\"" + fields[ColQuantity] +
+                                                    "\" is no quantity from 1 to 32767"};
         row.Quantity = static_cast<int16_t>(quantity);
-        if (field(ColNotes).find('\0') != std::string::npos || field(ColNotes).size() > NotesLimit)
-            return skip(line, ColNotes,
-                        "the notes are longer than " + std::to_string(NotesLimit) + " bytes");
-        row.Notes = std::move(field(ColNotes));
-        if (!field(ColAdded).empty() && !IsIsoDate(field(ColAdded)))
-            return skip(line, ColAdded, "\"" + field(ColAdded) + "\" is no date (YYYY-MM-DD)");
-        row.Added = std::move(field(ColAdded));
+        // Notes that do not fit are cut, not the row refused; the line is listed all
+        // the same, so that the file as it was is kept in the backup.
+        std::optional<TSideRowProblem> cut;
+        if (fields[ColNotes].find('\0') != std::string::npos ||
+            fields[ColNotes].size() > NotesLimit) {
+            cut = TSideRowProblem{ColNotes, "the notes are longer than " +
+                                                std::to_string(NotesLimit) +
+                                                " bytes: they were cut there"};
+            fields[ColNotes] = CutText(fields[ColNotes], NotesLimit);
+        }
+        row.Notes = std::move(fields[ColNotes]);
+        row.Added = std::move(fields[ColAdded]);
         const auto [same, added] =
             index.try_emplace({row.Category, row.Key, row.Code}, m_rows.size());
         if (!added) {
             TShoppingRow& first = m_rows[same->second];
             first.Quantity = AddQuantities(first.Quantity, row.Quantity);
-            return skip(line, ColPart,
-                        "the same part as line " + std::to_string(firstLine[same->second]) +
-                            ", whose quantity it is added to");
+            return TSideRowProblem{ColPart, "the same part as line " +
+                                                std::to_string(lines[same->second]) +
+                                                ", whose quantity it is added to"};
         }
-        firstLine[m_rows.size()] = line;
+        lines.push_back(line);
         m_rows.push_back(std::move(row));
-        return true;
+        return cut;
     };
-    ParseCsv(bytes, sink, m_report.Skipped);
-    std::stable_sort(m_report.Skipped.begin(), m_report.Skipped.end(),
-                     [](const TCsvProblem& a, const TCsvProblem& b) { return a.Line < b.Line; });
-    if (headerSeen && (where[ColCategory] < 0 || where[ColPart] < 0 || where[ColQuantity] < 0)) {
-        m_rows.clear();
-        m_report.Skipped.clear();
-        m_report.FileError = AbsolutePath(m_path) +
-                             ": the first line is no header naming Category, Part and Quantity";
-    }
-    m_backupPending = !m_report.Complete();
-    return m_report;
+    return m_table.Read(clear, reader);
 }
 
 void TShoppingList::EnsureLoaded()
 {
-    if (!m_loaded)
+    if (!m_table.Loaded())
         Load();
 }
 
@@ -234,23 +150,38 @@ const std::vector<TShoppingRow>& TShoppingList::Rows()
 
 void TShoppingList::Save()
 {
-    m_lastBackup.clear();
-    if (m_backupPending && FileExists(m_path)) {
-        try {
-            m_lastBackup = AbsolutePath(MakeBackupCopy(m_path));
-        } catch (const std::system_error& error) {
-            throw EErro("Error writing " + AbsolutePath(m_path) +
-                        ": no backup of it could be made (" + std::strerror(error.code().value()) +
-                        ")");
-        }
+    m_table.Save(ShoppingCsvText(m_rows));
+}
+
+std::vector<size_t> TShoppingList::Refresh(std::vector<size_t> rows)
+{
+    EnsureLoaded();
+    m_readAgain = m_table.ChangedOnDisk();
+    if (!m_readAgain)
+        return rows;
+    std::vector<TShoppingRow> parts;
+    for (const size_t row : rows)
+        parts.push_back(m_rows.at(row));
+    // A Remove can still be taken back: UndoRemove merges by part.
+    auto removed = m_removed;
+    auto before = m_rows;
+    Load();
+    m_removed = std::move(removed);
+    if (m_table.Unreadable()) {
+        // Nothing to apply the change to: the rows stay, and the save refuses.
+        m_rows = std::move(before);
+        m_readAgain = false;
+        return rows;
     }
-    m_backupPending = false;
-    SaveCsvFile(m_path, ShoppingCsvText(m_rows));
+    rows.clear();
+    for (const TShoppingRow& part : parts)
+        if (const size_t found = Find(part.Category, part); found < m_rows.size())
+            rows.push_back(found);
+    return rows;
 }
 
 template <typename Change> void TShoppingList::Commit(Change change)
 {
-    EnsureLoaded();
     std::vector<TShoppingRow> rows = m_rows;
     auto removed = m_removed;
     change();
@@ -271,18 +202,14 @@ size_t TShoppingList::Find(uint8_t category, const TShoppingRow& key) const
     return m_rows.size();
 }
 
-size_t TShoppingList::Add(uint8_t category, std::string_view part, int quantity,
-                          std::string_view notes)
+TShoppingRow TShoppingList::CheckedRow(uint8_t category, std::string_view part, int quantity,
+                                       std::string_view notes) const
 {
     const TPartCheck check = CheckPart(category, part);
     if (!check.Ok)
         throw std::invalid_argument("\"" + std::string(part) + "\" " + check.Reason);
-    if (quantity < 1 || quantity > ShoppingQuantityMax)
-        throw std::invalid_argument("the quantity must be from 1 to 32767");
-    if (notes.size() > NotesLimit || notes.find('\0') != std::string_view::npos)
-        throw std::invalid_argument("the notes are longer than " + std::to_string(NotesLimit) +
-                                    " bytes");
-    EnsureLoaded();
+    CheckQuantity(quantity);
+    CheckNotes(notes);
     TShoppingRow row;
     row.Category = category;
     row.Part = check.Shown;
@@ -290,7 +217,15 @@ size_t TShoppingList::Add(uint8_t category, std::string_view part, int quantity,
     row.Code = check.Code;
     row.Quantity = static_cast<int16_t>(quantity);
     row.Notes = notes;
-    size_t index = Find(category, row);
+    return row;
+}
+
+size_t TShoppingList::Add(uint8_t category, std::string_view part, int quantity,
+                          std::string_view notes)
+{
+    TShoppingRow row = CheckedRow(category, part, quantity, notes);
+    Refresh();
+    const size_t index = Find(category, row);
     Commit([&] {
         if (index < m_rows.size()) {
             m_rows[index].Quantity = AddQuantities(m_rows[index].Quantity, quantity);
@@ -304,21 +239,76 @@ size_t TShoppingList::Add(uint8_t category, std::string_view part, int quantity,
     return index;
 }
 
+TRaiseResult TShoppingList::RaiseTo(uint8_t category, std::string_view part, int quantity,
+                                    std::string_view notes)
+{
+    return RaiseAll({{category, std::string(part), quantity, std::string(notes)}}).front();
+}
+
+std::vector<TRaiseResult> TShoppingList::RaiseAll(const std::vector<TRaiseItem>& items)
+{
+    std::vector<TShoppingRow> wanted;
+    wanted.reserve(items.size());
+    for (const TRaiseItem& item : items)
+        wanted.push_back(CheckedRow(item.Category, item.Part, item.Quantity, item.Notes));
+    Refresh();
+    std::vector<TRaiseResult> results(items.size(), TRaiseResult::Unchanged);
+    const size_t before = m_rows.size();
+    bool changed = false;
+    auto raise = [&] {
+        const std::string today = wanted.empty() ? std::string() : Today();
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            TShoppingRow& want = wanted[i];
+            const size_t found = Find(want.Category, want);
+            if (found == m_rows.size()) {
+                want.Added = today;
+                m_rows.push_back(std::move(want));
+                results[i] = TRaiseResult::Added;
+                changed = true;
+                continue;
+            }
+            TShoppingRow& row = m_rows[found];
+            if (row.Quantity >= want.Quantity)
+                continue;
+            row.Quantity = want.Quantity;
+            if (!want.Notes.empty())
+                row.Notes = std::move(want.Notes);
+            // A part given twice that was new before this call stays "added".
+            results[i] = found >= before ? TRaiseResult::Added : TRaiseResult::Raised;
+            changed = true;
+        }
+    };
+    std::vector<TShoppingRow> rows = m_rows;
+    raise();
+    if (!changed)
+        return results;
+    try {
+        Save();
+    } catch (...) {
+        m_rows = std::move(rows);
+        throw;
+    }
+    return results;
+}
+
 void TShoppingList::SetQuantity(size_t row, int quantity)
 {
     EnsureLoaded();
-    if (quantity < 1 || quantity > ShoppingQuantityMax)
-        throw std::invalid_argument("the quantity must be from 1 to 32767");
-    Commit([&] { m_rows.at(row).Quantity = static_cast<int16_t>(quantity); });
+    CheckQuantity(quantity);
+    const std::vector<size_t> rows = Refresh({row});
+    if (rows.empty())
+        return;
+    Commit([&] { m_rows[rows.front()].Quantity = static_cast<int16_t>(quantity); });
 }
 
 void TShoppingList::SetNotes(size_t row, std::string_view notes)
 {
     EnsureLoaded();
-    if (notes.size() > NotesLimit || notes.find('\0') != std::string_view::npos)
-        throw std::invalid_argument("the notes are longer than " + std::to_string(NotesLimit) +
-                                    " bytes");
-    Commit([&] { m_rows.at(row).Notes = notes; });
+    CheckNotes(notes);
+    const std::vector<size_t> rows = Refresh({row});
+    if (rows.empty())
+        return;
+    Commit([&] { m_rows[rows.front()].Notes = notes; });
 }
 
 std::vector<size_t> TShoppingList::SortedUnique(std::vector<size_t> rows) const
@@ -333,7 +323,7 @@ std::vector<size_t> TShoppingList::SortedUnique(std::vector<size_t> rows) const
 void TShoppingList::Remove(std::vector<size_t> rows)
 {
     EnsureLoaded();
-    rows = SortedUnique(std::move(rows));
+    rows = SortedUnique(Refresh(SortedUnique(std::move(rows))));
     if (rows.empty())
         return;
     Commit([&] {
@@ -348,7 +338,7 @@ void TShoppingList::Remove(std::vector<size_t> rows)
 
 void TShoppingList::UndoRemove()
 {
-    EnsureLoaded();
+    Refresh();
     if (m_removed.empty())
         return;
     Commit([&] {
@@ -388,7 +378,7 @@ std::vector<TStockBatch> TShoppingList::Stock(const std::vector<size_t>& rows)
 void TShoppingList::RemoveBought(std::vector<size_t> rows)
 {
     EnsureLoaded();
-    rows = SortedUnique(std::move(rows));
+    rows = SortedUnique(Refresh(SortedUnique(std::move(rows))));
     if (rows.empty())
         return;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
@@ -425,5 +415,41 @@ TBoughtResult BuyRows(TShoppingList& shopping, const std::vector<size_t>& rows,
     }
     result.RowsStocked = stocked.size();
     shopping.RemoveBought(stocked);
+    return result;
+}
+
+TBelowMinimumResult
+AddBelowMinimum(TShoppingList& shopping, TPartFacts& facts,
+                const std::function<const TRecordList*(uint8_t category)>& openList)
+{
+    TBelowMinimumResult result;
+    std::array<bool, CategoryCount> wanted{};
+    for (const TPartFactsRow& row : facts.Rows())
+        if (row.Facts.Minimum > 0)
+            wanted[row.Part.Category] = true;
+    std::vector<TRaiseItem> items;
+    for (uint8_t category = 0; category < CategoryCount; ++category) {
+        if (!wanted[category] || !KindInfo(Categories[category].Kind).Has(Field::Amount))
+            continue;
+        const TRecordList* list = openList ? openList(category) : nullptr;
+        std::unique_ptr<TRecordList> loaded;
+        if (!list) {
+            try {
+                loaded = CreateRecordList(Categories[category].Kind);
+                loaded->CategoryIndex = category;
+                loaded->LoadDataFile();
+            } catch (const std::exception& error) {
+                result.Unread.emplace_back(category, error.what());
+                continue;
+            }
+            list = loaded.get();
+        }
+        for (const TShortage& shortage : facts.BelowMinimum(*list))
+            items.push_back({category, ShownPart(shortage.Part), shortage.Missing(), {}});
+    }
+    for (const TRaiseResult done : shopping.RaiseAll(items)) {
+        result.Added += done == TRaiseResult::Added ? 1 : 0;
+        result.Raised += done == TRaiseResult::Raised ? 1 : 0;
+    }
     return result;
 }

@@ -12,9 +12,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "store/LabelCode.h"
+#include "store/PartCheck.h"
 #include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
 #include "widgets/Icons.h"
@@ -225,6 +228,18 @@ void TFindAllWindow::SearchFinished()
         OpenHit(0);
 }
 
+// "No record found", and how the words were read as values, so that a user who
+// typed 4.7k sees what was looked for.
+QString TFindAllWindow::NothingFoundText(const QString& query)
+{
+    const QByteArray bytes = query.toUtf8();
+    const std::string readings =
+        TSearchQuery(std::string_view(bytes.constData(), size_t(bytes.size()))).ValueReadings();
+    if (readings.empty())
+        return tr("No record found");
+    return tr("No record found (read %1)").arg(QString::fromStdString(readings));
+}
+
 void TFindAllWindow::ShowResult(TSearchResult result)
 {
     QStringList notes;
@@ -237,7 +252,7 @@ void TFindAllWindow::ShowResult(TSearchResult result)
     if (SearchEdit->text().trimmed().isEmpty())
         CountLabel->clear();
     else if (count == 0)
-        CountLabel->setText(tr("No record found"));
+        CountLabel->setText(NothingFoundText(SearchEdit->text()));
     else if (count == 1)
         CountLabel->setText(tr("1 record found"));
     else
@@ -272,6 +287,24 @@ TRecordWindow* TFindAllWindow::CategoryWindow(uint8_t category) const
     return nullptr;
 }
 
+TRecordWindow* TFindAllWindow::OpenedCategoryWindow(uint8_t category)
+{
+    QPointer<TFindAllWindow> self = this;
+    TRecordWindow* window = CategoryWindow(category);
+    if (!window && openCategory) {
+        openCategory(category);
+        if (!self)
+            return nullptr;
+        window = CategoryWindow(category);
+    }
+    if (!window)
+        return nullptr;
+    if (window->isMinimized())
+        window->showNormal();
+    mdiArea()->setActiveSubWindow(window);
+    return window;
+}
+
 bool TFindAllWindow::OpenHit(int row)
 {
     const TSearchHit* hit = model->Hit(row);
@@ -284,23 +317,37 @@ bool TFindAllWindow::OpenHit(int row)
     const int16_t valueCode = hit->Value;
     const QString shownKey = FromUtf8(hit->Key);
     QPointer<TFindAllWindow> self = this;
-    TRecordWindow* window = CategoryWindow(category);
-    if (!window && openCategory) {
-        openCategory(category);
-        if (!self)
-            return false;
-        window = CategoryWindow(category);
-    }
-    if (!window)
+    TRecordWindow* window = OpenedCategoryWindow(category);
+    if (!window || !self)
         return false;
-    if (window->isMinimized())
-        window->showNormal();
-    mdiArea()->setActiveSubWindow(window);
     if (GoToRecord(*window, keyText, valueCode))
         return true;
     // Deleted in its window since the search ran.
     CountLabel->setText(tr("%1 is no longer in %2").arg(shownKey, CategoryName(category)));
     return false;
+}
+
+bool TFindAllWindow::OpenCode(const QString& text)
+{
+    const QByteArray typed = text.toUtf8();
+    const std::optional<TLabelCode> code =
+        ParseLabelCode(std::string_view(typed.constData(), size_t(typed.size())));
+    if (!code)
+        return false;
+    if (code->What == TLabelCode::Kind::Location) {
+        if (openLocation)
+            openLocation(code->Text);
+        return true;
+    }
+    const TPartCheck part = CheckPart(code->Category, code->Text, TPartLimit::Stored);
+    const QString shown = FromUtf8(part.Ok ? part.Shown : code->Text);
+    QPointer<TFindAllWindow> self = this;
+    TRecordWindow* window = part.Ok ? OpenedCategoryWindow(code->Category) : nullptr;
+    if (!self)
+        return true;
+    if (!window || !GoToRecord(*window, part.Key, part.Code))
+        CountLabel->setText(tr("%1 is not in %2").arg(shown, CategoryName(code->Category)));
+    return true;
 }
 
 void TFindAllWindow::OpenCurrentHit()
@@ -325,6 +372,8 @@ bool TFindAllWindow::eventFilter(QObject* watched, QEvent* event)
                 ResultTable->setCurrentIndex(model->index(0, 0));
             return true;
         }
+        if (enter && OpenCode(SearchEdit->text()))
+            return true;
         if (enter) {
             // Enter before the results of what was typed came: open the first of them.
             if (SearchPending()) {

@@ -2,7 +2,9 @@
 // The window that finds a part in every category at once: a search field and a
 // table of the records found, brought up to date as the user types. The search
 // runs on a worker thread (see store/CategorySearch.h for what it reads); Enter
-// or a double click on a record opens it in its category's window.
+// or a double click on a record opens it in its category's window. A label's
+// code typed into the field (a scanner types it, then Enter) opens its part or
+// its storage location at once.
 
 #include <QFuture>
 #include <QMdiSubWindow>
@@ -10,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "store/CategorySearch.h"
 
@@ -31,6 +35,8 @@ public:
     // Opens the window of a category (the frame's category command); the
     // window then looks for it among the MDI area's children.
     using TOpenCategory = std::function<void(uint8_t category)>;
+    // Shows a storage location (the frame's Storage Locations window).
+    using TOpenLocation = std::function<void(const std::string& location)>;
 
     TFindAllWindow(std::shared_ptr<TCategorySearch> search, TOpenCategory openCategory,
                    QWidget* parent = nullptr);
@@ -44,6 +50,10 @@ public:
     // Opens the record of result row `row` in its category's window, the
     // cursor on it. False when it could not (no such row, no such record any more).
     bool OpenHit(int row);
+    void SetOpenLocation(TOpenLocation open) { openLocation = std::move(open); }
+    // When `text` is a label's code: opens its part's record or its location
+    // and returns true (the count line says when the part is not there).
+    bool OpenCode(const QString& text);
     // True while typing has changed the query and its results are not shown yet.
     bool SearchPending() const;
 
@@ -64,12 +74,17 @@ private:
     void StartSearch();
     void SearchFinished();
     void ShowResult(TSearchResult result);
+    static QString NothingFoundText(const QString& query);
     void StoreOpenWindows();
     void OpenCurrentHit();
     TRecordWindow* CategoryWindow(uint8_t category) const;
+    // The category's window, opened when it is not; nullptr when it could not
+    // be opened or this window went meanwhile.
+    TRecordWindow* OpenedCategoryWindow(uint8_t category);
 
     std::shared_ptr<TCategorySearch> search;
     TOpenCategory openCategory;
+    TOpenLocation openLocation;
 
     QLineEdit* SearchEdit = nullptr;
     QTableView* ResultTable = nullptr;

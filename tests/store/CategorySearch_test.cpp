@@ -120,6 +120,9 @@ TEST_F(CategorySearchTest, MatchesTextsAndValuesInEveryCategory)
           {DigitalICs, "4K7NET"},
           {Schematics, "PSU"}}},
         {"4700R", {{FixedResistors, "4K70"}, {VariableResistors, "4K70"}}},
+        {"4700", {{FixedResistors, "4K70"}, {VariableResistors, "4K70"}}},
+        {"4.7k", {{FixedResistors, "4K70"}, {VariableResistors, "4K70"}}},
+        {"2.2nF", {{FixedCapacitors, "2n20"}}},
         {"4K70", {{FixedResistors, "4K70"}, {VariableResistors, "4K70"}}},
         {"2n2", {{FixedCapacitors, "2n20"}}},
         {"2n20", {{FixedCapacitors, "2n20"}}},
@@ -155,6 +158,14 @@ TEST_F(CategorySearchTest, MatchesTextsAndValuesInEveryCategory)
     for (const Case& c : cases)
         EXPECT_EQ(Keys(search.Find(c.Query)), c.Expected) << "query \"" << c.Query << "\"";
     EXPECT_THAT(Shown, ::testing::IsEmpty());
+}
+
+TEST_F(CategorySearchTest, QuerySaysHowItReadItsWordsAsValues)
+{
+    EXPECT_EQ(TSearchQuery("4.7k").ValueReadings(), "4.7k as 4K70 ohm");
+    EXPECT_EQ(TSearchQuery("1m NE555").ValueReadings(), "1m as 1M ohm or 1m farad");
+    EXPECT_EQ(TSearchQuery("100nF 4700").ValueReadings(), "100nf as 100n farad; 4700 as 4K70 ohm");
+    EXPECT_EQ(TSearchQuery("NE555 relay").ValueReadings(), "");
 }
 
 TEST_F(CategorySearchTest, HitCarriesKeyAmountAndTheMatchingTextOnOneLine)

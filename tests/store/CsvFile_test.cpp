@@ -84,6 +84,97 @@ TEST_F(CsvFile, RecordsAndTheLinesTheyStartOn)
     }
 }
 
+TEST_F(CsvFile, AQuoteLeftOpenNamesItsLineAndTheLinesItTookInAreReadAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        Records records;
+        int64_t problemLine;
+        const char* reason; // a part of the problem's reason
+        size_t maxRecordBytes = TCsvLimits{}.MaxRecordBytes;
+    };
+    const Case cases[] = {
+        {"closed lines later with text after it",
+         "a,1,\"x\nb,2,y\nc,3,\"z\"\nd,4\n",
+         {{2, {"b", "2", "y"}}, {3, {"c", "3", "z"}}, {4, {"d", "4"}}},
+         1,
+         "the quote opened on this line is not closed before line 3"},
+        {"never closed before the record limit",
+         "a,\"x\nb,2\nc,3\nd,4\ne,5\n",
+         {{2, {"b", "2"}}, {3, {"c", "3"}}, {4, {"d", "4"}}, {5, {"e", "5"}}},
+         1,
+         "is not closed within 16 bytes",
+         16},
+        {"opened on the second line of a record",
+         "a,\"two\nlines\",\"open\nb,2\n",
+         {{3, {"b", "2"}}},
+         1,
+         "the quote opened on line 2 is never closed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Records records;
+        std::vector<TCsvProblem> problems;
+        ParseCsv(
+            c.text,
+            [&](int64_t line, std::vector<std::string>& fields) {
+                records.emplace_back(line, fields);
+                return true;
+            },
+            problems, TCsvLimits{.MaxRecordBytes = c.maxRecordBytes});
+        EXPECT_EQ(records, c.records);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].Line, c.problemLine);
+        EXPECT_NE(problems[0].Reason.find(c.reason), std::string::npos) << problems[0].Reason;
+    }
+
+    // Quotes that open on every line: reading ends after a bounded number of
+    // returns, and the last problem says where the rest of the file began.
+    std::string many;
+    for (int i = 0; i < 300; ++i)
+        many += "\"a\n\"b\"c\n";
+    std::vector<TCsvProblem> problems;
+    ParseCsv(
+        many, [](int64_t, std::vector<std::string>&) { return true; }, problems);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_NE(problems.back().Reason.find("the rest of the file were not read"), std::string::npos);
+}
+
+TEST_F(CsvFile, TheSeparatorIsTheOneTheHeaderUses)
+{
+    struct Case
+    {
+        const char* text;
+        char separator;
+    };
+    const Case cases[] = {
+        {"Type,Amount,Notes\r\n", ','},
+        {"Type;Amount;Notes\r\nBC547;5;a, b, c, d\r\n", ';'},
+        {"Type\tAmount\tNotes\n", '\t'},
+        {"\xEF\xBB\xBF\r\n\"Notes; more\";Type;Amount\n", ';'},
+        {"\"a;b;c\",d\n", ','},
+        {"Type\n", ','},
+        {"", ','},
+        {"a;b,c\n", ','},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DetectCsvSeparator(c.text), c.separator) << c.text;
+
+    std::vector<TCsvProblem> problems;
+    Records records;
+    ParseCsv(
+        "Type;Notes\r\nBC547;\"in; the box\"\r\n",
+        [&](int64_t line, std::vector<std::string>& fields) {
+            records.emplace_back(line, fields);
+            return true;
+        },
+        problems, {}, ';');
+    EXPECT_EQ(records, (Records{{1, {"Type", "Notes"}}, {2, {"BC547", "in; the box"}}}));
+    EXPECT_TRUE(problems.empty());
+}
+
 TEST_F(CsvFile, WrittenFieldsReadBackByteForByte)
 {
     const std::vector<std::string> fields = {"",

@@ -165,7 +165,7 @@ TEST_F(RecordCsv, ASpreadsheetsFileIsCheckedRowByRow)
                              "1,,,,470\r\n"              // 8: new, by code alone
                              "1,,4K7,,3001\r\n"          // 9: value and code disagree
                              ",,,,\r\n"                  // 10: an empty row
-                             "4,,10k,,\r\n";             // 11: merges into line 4's record
+                             "4,,10000,,\r\n";           // 11: merges into line 4's record
     const TImportPreview preview = PreviewImportText(file, 10, list.get());
     EXPECT_EQ(preview.NewRecords, 2);
     EXPECT_EQ(preview.Merges, 3);

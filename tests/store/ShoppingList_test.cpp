@@ -135,21 +135,19 @@ TEST_F(ShoppingList, ADamagedFileLoadsItsGoodRowsAndIsKeptOnTheNextSave)
                                 "4k7,fixed resistors,3\r\n"              // 7: good, no date
                                 "1N4148,Rectifier Diodes,x,\r\n"         // 8: bad quantity
                                 "4700R,Fixed Resistors,2,\r\n"           // 9: the part of line 7
-                                "2N2,Fixed Capacitors,1,2024-13-01\r\n"; // 10: bad date
+                                "2N2,Fixed Capacitors,1,2024-13-01\r\n"; // 10: kept as it is
     WriteBytes(ShoppingFileName, damaged);
     TShoppingList list = NewShopping();
     const TShoppingLoadReport& report = list.Load();
-    EXPECT_EQ(Describe(list.Rows()), "0:74HC00x2 10:4K70x5 ");
+    EXPECT_EQ(Describe(list.Rows()), "0:74HC00x2 10:4K70x5 15:2n20x1 ");
+    EXPECT_EQ(list.Rows()[2].Added, "2024-13-01");
     std::vector<std::pair<int64_t, std::string>> skipped;
     for (const TCsvProblem& p : report.Skipped)
         skipped.emplace_back(p.Line, p.Column);
-    EXPECT_EQ(skipped, (std::vector<std::pair<int64_t, std::string>>{{3, ""},
-                                                                     {4, "Category"},
-                                                                     {5, "Part"},
-                                                                     {6, "Quantity"},
-                                                                     {8, "Quantity"},
-                                                                     {9, "Part"},
-                                                                     {10, "Added"}}));
+    EXPECT_EQ(
+        skipped,
+        (std::vector<std::pair<int64_t, std::string>>{
+            {3, ""}, {4, "Category"}, {5, "Part"}, {6, "Quantity"}, {8, "Quantity"}, {9, "Part"}}));
     list.Add(DigitalICs, "7400");
     EXPECT_EQ(ReadBytes("Shopping.csv.bak"), damaged);
     EXPECT_EQ(list.LastBackupPath(), (Dir() / "Shopping.csv.bak").string());
@@ -236,6 +234,142 @@ TEST_F(ShoppingList, AFaultAtEveryCallOfTheSaveLeavesTheOldFile)
         }
     }
     EXPECT_GT(failures, counts[static_cast<size_t>(FileOp::Write)]);
+}
+
+TEST_F(ShoppingList, RaiseToRaisesARowOrAddsOneButNeverLowers)
+{
+    struct Step
+    {
+        uint8_t category;
+        const char* part;
+        int quantity;
+        const char* notes;
+        TRaiseResult result;
+        const char* expected; // the list afterwards
+    };
+    const Step steps[] = {
+        {DigitalICs, "7400", 3, "", TRaiseResult::Added, "0:7400x3 "},
+        {DigitalICs, "7400", 2, "lower", TRaiseResult::Unchanged, "0:7400x3 "},
+        {DigitalICs, "7400", 3, "same", TRaiseResult::Unchanged, "0:7400x3 "},
+        {DigitalICs, "7400", 5, "board A", TRaiseResult::Raised, "0:7400x5(board A) "},
+        {DigitalICs, "7400", 6, "", TRaiseResult::Raised, "0:7400x6(board A) "},
+        {FixedResistors, "4700r", 32767, "", TRaiseResult::Added,
+         "0:7400x6(board A) 10:4K70x32767 "},
+    };
+    TShoppingList list = NewShopping();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.part) + " to " + std::to_string(step.quantity));
+        const TFileIdentity before = FileIdentityOf(ShoppingFileName);
+        EXPECT_EQ(list.RaiseTo(step.category, step.part, step.quantity, step.notes), step.result);
+        EXPECT_EQ(Describe(list.Rows()), step.expected);
+        // Nothing changed, nothing written.
+        EXPECT_EQ(FileIdentityOf(ShoppingFileName) == before,
+                  step.result == TRaiseResult::Unchanged);
+    }
+    EXPECT_EQ(Describe(NewShopping().Rows()), "0:7400x6(board A) 10:4K70x32767 ");
+
+    // Many in one save; a refused one stops them all before anything changes.
+    const std::vector<TRaiseResult> results = list.RaiseAll({{DigitalICs, "7400", 7, ""},
+                                                             {DigitalICs, "CD4017", 1, ""},
+                                                             {DigitalICs, "cd4017", 4, ""}});
+    EXPECT_EQ(results, (std::vector<TRaiseResult>{TRaiseResult::Raised, TRaiseResult::Added,
+                                                  TRaiseResult::Added}));
+    EXPECT_EQ(Describe(list.Rows()), "0:7400x7(board A) 10:4K70x32767 0:CD4017x4 ");
+    EXPECT_THROW(list.RaiseAll({{DigitalICs, "7400", 9, ""}, {DigitalICs, "X", 0, ""}}),
+                 std::invalid_argument);
+    EXPECT_THROW(list.RaiseTo(FixedResistors, "2N2", 1), std::invalid_argument);
+    EXPECT_EQ(Describe(list.Rows()), "0:7400x7(board A) 10:4K70x32767 0:CD4017x4 ");
+}
+
+TEST_F(ShoppingList, AnotherProgramsChangeIsReadBeforeTheNextChange)
+{
+    TShoppingList list = NewShopping();
+    list.Add(DigitalICs, "7400", 2);
+    list.Add(DigitalICs, "74HC00", 1);
+    EXPECT_FALSE(list.ReadAgain());
+    // A spreadsheet appends a row; the next Add keeps it.
+    WriteBytes(ShoppingFileName, ReadBytes(ShoppingFileName) + "Zener Diodes,BZX5V1,3,,\r\n");
+    list.Add(DigitalICs, "CD4017");
+    EXPECT_TRUE(list.ReadAgain());
+    EXPECT_EQ(Describe(list.Rows()), "0:7400x2 0:74HC00x1 14:BZX5V1x3 0:CD4017x1 ");
+    EXPECT_EQ(Describe(NewShopping().Rows()), Describe(list.Rows()));
+    list.Add(DigitalICs, "CD4017");
+    EXPECT_FALSE(list.ReadAgain());
+
+    // A sync tool puts back an older version: a row given by its index is found
+    // again by its part, and a part gone from the list is left alone.
+    list.Remove({0});
+    ASSERT_TRUE(list.CanUndoRemove());
+    WriteBytes(ShoppingFileName, "Category,Part,Quantity\r\n"
+                                 "Digital IC's,4017,1\r\n"
+                                 "Digital IC's,74HC00,5\r\n");
+    list.SetQuantity(0, 9); // was 74HC00
+    EXPECT_TRUE(list.ReadAgain());
+    EXPECT_EQ(Describe(list.Rows()), "0:4017x1 0:74HC00x9 ");
+    WriteBytes(ShoppingFileName, "Category,Part,Quantity\r\nDigital IC's,4017,1\r\n");
+    list.SetNotes(1, "gone"); // 74HC00 is no longer there
+    EXPECT_EQ(Describe(list.Rows()), "0:4017x1 ");
+    list.UndoRemove();
+    EXPECT_EQ(Describe(list.Rows()), "0:7400x2 0:4017x1 ");
+    EXPECT_EQ(FolderNames(Dir()), std::vector<std::string>{ShoppingFileName});
+
+    // A version that cannot be read whole any more is kept before it is written.
+    const std::string damaged = ReadBytes(ShoppingFileName) + "Digital IC's,7400,lots\r\n";
+    WriteBytes(ShoppingFileName, damaged);
+    list.Add(DigitalICs, "7400");
+    EXPECT_TRUE(list.ReadAgain());
+    EXPECT_EQ(ReadBytes("Shopping.csv.bak"), damaged);
+    EXPECT_EQ(list.LastBackupPath(), (Dir() / "Shopping.csv.bak").string());
+}
+
+TEST_F(ShoppingList, ASpreadsheetsFileIsReadAsItWroteIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* rows;    // the list read
+        const char* added;   // the Added of its first row
+        const char* skipped; // "line:column " of the lines listed
+    };
+    const std::string longNotes(NotesLimit + 9, 'n');
+    const Case cases[] = {
+        {"semicolons, byte order mark, 3.0, a German date",
+         "\xEF\xBB\xBF"
+         "Category;Part;Quantity;Notes;Added\r\n"
+         "Digital IC's;74HC00;3.0;a, b;25.12.2026\r\n"
+         "Fixed Resistors;4K7;2,00;;\r\n",
+         "0:74HC00x3(a, b) 10:4K70x2 ", "25.12.2026", ""},
+        {"tabs, an American date",
+         "Category\tPart\tQuantity\tAdded\n"
+         "Digital IC's\t7400\t 4 \t12/25/2026\n",
+         "0:7400x4 ", "12/25/2026", ""},
+        {"a row refused only for its category, part or quantity",
+         "Category,Part,Quantity,Notes,Added\r\n"
+         "Digital IC's,7400,1,,"
+         "yesterday\r\n"
+         "Digital IC's,7401,2.5,,\r\n"
+         "Digital IC's,,1,,\r\n"
+         "Digital,7402,1,,\r\n"
+         "Digital IC's,7403,1," +
+             longNotes + ",\r\n",
+         "0:7400x1 0:7403x1(", "yesterday", "3:Quantity 4:Part 5:Category 6:Notes "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(ShoppingFileName, c.bytes);
+        TShoppingList list = NewShopping();
+        std::string skipped;
+        for (const TCsvProblem& p : list.Load().Skipped)
+            skipped += std::to_string(p.Line) + ":" + p.Column + " ";
+        EXPECT_TRUE(Describe(list.Rows()).starts_with(c.rows)) << Describe(list.Rows());
+        ASSERT_FALSE(list.Rows().empty());
+        EXPECT_EQ(list.Rows()[0].Added, c.added);
+        EXPECT_EQ(skipped, c.skipped);
+    }
+    // Notes that do not fit are cut where they may be.
+    TShoppingList list = NewShopping();
+    EXPECT_EQ(list.Rows()[1].Notes, std::string(NotesLimit, 'n'));
 }
 
 // --- Bought ----------------------------------------------------------------------

@@ -211,7 +211,9 @@ TEST_F(FindAllTest, ResultsFollowTheTypingAcrossCategories)
     QObject::disconnect(watch);
     EXPECT_EQ(shownCounts, std::vector<int>{0});
     EXPECT_EQ(frame->ChildWindows().size(), 1);
-    EXPECT_EQ(frame->findChild<QLabel*>("CountLabel")->text(), "No record found");
+    // "4k7 zz" found nothing; the label says how the value word was read.
+    EXPECT_EQ(frame->findChild<QLabel*>("CountLabel")->text(),
+              "No record found (read 4k7 as 4K70 ohm)");
 
     frame->findChild<QLineEdit*>("SearchEdit")->clear();
     EXPECT_FALSE(window->SearchPending());
@@ -313,6 +315,43 @@ TEST_F(FindAllTest, EnterOrADoubleClickOpensTheRecordInItsCategory)
     table->setFocus();
     Press(Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
+TEST_F(FindAllTest, AScannedLabelCodeOpensItsPartAtOnce)
+{
+    TFindAllWindow* window = OpenFind();
+    ASSERT_NE(window, nullptr);
+    QLineEdit* field = frame->findChild<QLineEdit*>("SearchEdit");
+    auto* count = frame->findChild<QLabel*>("CountLabel");
+    // A scanner types the code and Enter at once, before any search answers.
+    struct Case
+    {
+        const char* Code;
+        uint8_t Category;
+        const char* Shown; // the key field afterwards; "" when the part is missing
+        const char* Count;
+    };
+    const Case cases[] = {
+        {"vexal:part/10/10K0", FixedResistors, "10K", ""},
+        {"VEXAL:PART/0/74hc00", DigitalICs, "74HC00", ""},
+        {"vexal:part/0/4K7NET", DigitalICs, "4K7NET", ""},
+        {"vexal:part/0/74HC99", DigitalICs, "4K7NET", "74HC99 is not in Digital IC's"},
+        {"vexal:part/10/4X7", FixedResistors, "10K", "4X7 is not in Fixed Resistors"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Code);
+        frame->MdiArea()->setActiveSubWindow(window);
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(c.Code));
+        Press(Qt::Key_Return);
+        TRecordWindow* opened = CategoryWindow(c.Category);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(BrowseTest::Find<QLineEdit>(opened, "Edit1")->text(), c.Shown);
+        if (*c.Count)
+            EXPECT_EQ(count->text(), c.Count);
+        else
+            EXPECT_EQ(frame->MdiArea()->activeSubWindow(), opened);
+    }
 }
 
 TEST_F(FindAllTest, ADamagedFileIsSearchedForWhatCanBeReadAndNoted)

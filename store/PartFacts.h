@@ -1,0 +1,169 @@
+#pragma once
+// The part facts: where a part is kept, how many of it the workshop wants to have
+// at least, and its datasheet. They live in Parts.csv in the data folder (the
+// working directory, beside the data files), one row per part that has any, as
+// UTF-8 CSV with the header Category,Part,Location,Minimum,Datasheet:
+//
+//   Category   the category's caption ("Fixed Resistors")
+//   Part       the key as the category shows it (a value in the category's
+//              notation: 4K70); read with the shopping list's rules, so 4700r is
+//              4K70 in Fixed Resistors and 74hc00 is 74HC00
+//   Location   free text on one line ("Drawer 2"); empty: no location
+//   Minimum    0..32767; empty: 0
+//   Datasheet  a URL or a file path; empty: none
+//
+// The data files never change because of this file. A part without a row has no
+// location, minimum 0 and no link; a row whose facts are all empty is not kept.
+//
+// TPartFacts is plain C++ and knows no window. It reads the file at first use and
+// saves the whole file atomically after every change, on the side table
+// (SideTable.h: damaged files, backups, a file changed by another program). A
+// change whose save fails is taken back and throws EErro: the facts and the file
+// stay as they were. Before every change the file is read again if another
+// program changed it; ReadAgain() then says so, for the window's status line.
+
+#include "store/SideTable.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+class TRecordList;
+
+inline constexpr const char* PartFactsFileName = "Parts.csv";
+inline constexpr int PartMinimumMax = 32767;
+// The bytes a location and a datasheet link may hold.
+inline constexpr size_t LocationLimit = 100;
+inline constexpr size_t DatasheetLimit = 2048;
+// A longer file is read up to here (the rest is reported and kept in the backup).
+inline constexpr size_t PartFactsMaxRows = 200000;
+
+// A part of a category by its key: the key text (kinds 1, 3, 6, 7, letters in
+// upper case as the key fields fold them) or the value code (kinds 2, 4, 5).
+struct TPartKey
+{
+    uint8_t Category = 0;
+    std::string Key;
+    int16_t Code = 0;
+
+    auto operator<=>(const TPartKey&) const = default;
+};
+
+// The key of a record of `category` from its stored key text (kinds 1, 3, 6, 7;
+// folded to upper case) or its value code (kinds 2, 4, 5).
+TPartKey PartKeyOfText(uint8_t category, std::string_view keyText);
+TPartKey PartKeyOfCode(uint8_t category, int16_t code);
+// The key of the record at `index` of `list` (its category is list.CategoryIndex).
+TPartKey PartKeyOfRecord(const TRecordList& list, int index);
+// The key of what a user typed or a file holds ("4700r"), checked as the shopping
+// list checks it; false (and `reason` says why) when it is no part of the category.
+bool ParsePartKey(uint8_t category, std::string_view text, TPartKey& key, std::string& reason);
+// The part as the category shows it: the key text, or the code in its notation.
+std::string ShownPart(const TPartKey& key);
+
+struct TFacts
+{
+    std::string Location;
+    int16_t Minimum = 0;
+    std::string Datasheet;
+
+    bool Empty() const { return Location.empty() && Minimum == 0 && Datasheet.empty(); }
+    bool operator==(const TFacts&) const = default;
+};
+
+struct TPartFactsRow
+{
+    TPartKey Part;
+    TFacts Facts;
+};
+
+struct TLocationCount
+{
+    std::string Location;
+    size_t Parts = 0;
+};
+
+// A part whose amount is below its minimum.
+struct TShortage
+{
+    TPartKey Part;
+    int Amount = 0;  // what the category holds (0 when it has no record of the part)
+    int Minimum = 0; // the part's minimum
+    int Missing() const { return Minimum - Amount; }
+};
+
+// Natural order of location names: runs of digits compare as numbers (Drawer 2
+// before Drawer 10), the rest as text without regard to ASCII letter case; equal
+// so far, the byte order decides. Negative, zero or positive as strcmp.
+int CompareLocations(std::string_view a, std::string_view b);
+
+class TPartFacts
+{
+public:
+    // `path`: the file; by default Parts.csv in the working directory.
+    explicit TPartFacts(std::string path = PartFactsFileName);
+
+    // Reads the file (again). Never throws for what the file holds: see LoadReport.
+    const TSideTableReport& Load();
+    bool Loaded() const { return m_table.Loaded(); }
+    const TSideTableReport& LoadReport() const { return m_table.Report(); }
+    const std::string& Path() const { return m_table.Path(); }
+    // The backup the last save made, as an absolute path ("" when it made none).
+    const std::string& LastBackupPath() const { return m_table.LastBackupPath(); }
+    // True when the last change found the file changed by another program and
+    // read it again before it was applied.
+    bool ReadAgain() const { return m_readAgain; }
+
+    // Every row, in file order (new parts at the end).
+    const std::vector<TPartFactsRow>& Rows();
+
+    // The facts of `part`: empty ones when it has no row.
+    TFacts Facts(const TPartKey& part);
+
+    // Checks `facts` (std::invalid_argument with the reason): a location of at
+    // most LocationLimit bytes without control characters (blanks at either end
+    // dropped), a minimum 0..32767, a datasheet of at most DatasheetLimit bytes
+    // on one line. Then sets them as the part's facts; empty facts remove its
+    // row. Saves (EErro when it cannot: nothing changed). Setting the facts a
+    // part already has changes and saves nothing.
+    void SetFacts(const TPartKey& part, const TFacts& facts);
+    // Removes the rows of `parts` (a record deleted for good) in one save.
+    void RemoveParts(const std::vector<TPartKey>& parts);
+
+    // Every location in use with its number of parts, in natural order; parts
+    // without a location are not counted here.
+    std::vector<TLocationCount> Locations();
+    // The rows of the parts at `location` ("" for parts with facts but none), in
+    // category order, then by key.
+    std::vector<TPartFactsRow> PartsAt(std::string_view location);
+    // Every part at `from` goes to `to` (checked as a location; "" takes the
+    // location away). Returns how many parts moved.
+    size_t RenameLocation(std::string_view from, std::string_view to);
+    // Puts `parts` at `location` (checked as a location); a part without a row
+    // gets one. Returns how many parts changed.
+    size_t MoveToLocation(const std::vector<TPartKey>& parts, std::string_view location);
+
+    // The parts of `list`'s category whose amount is below their minimum: every
+    // row of the category with a minimum, the amount from the list's record of
+    // the part (0 when it has none). In the order of the rows.
+    std::vector<TShortage> BelowMinimum(const TRecordList& list);
+
+private:
+    void EnsureLoaded();
+    // Before a change: reads the file again when another program changed it.
+    void Refresh();
+    void Save();
+    // Runs `change` on the rows, then saves; a failed save puts the rows back.
+    template <typename Change> void Commit(Change change);
+    void Reindex();
+    std::string CheckedLocation(std::string_view location) const;
+
+    TSideTable m_table;
+    std::vector<TPartFactsRow> m_rows;
+    std::map<TPartKey, size_t> m_index;
+    bool m_readAgain = false;
+};
