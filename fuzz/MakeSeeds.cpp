@@ -1,11 +1,13 @@
 // Writes the seed corpora of the fuzz targets: fuzz_seeds <folder> makes
 // <folder>/datafile (a data file of every kind with records at the text limits,
 // an empty list, damaged files), <folder>/valuecodec (typed values in each
-// notation, and wizard codes) and <folder>/csv (an export of every kind and a
-// shopping list, behind the byte that picks the category).
+// notation, and wizard codes), <folder>/csv (an export of every kind and a
+// shopping list, behind the byte that picks the category) and <folder>/sidetable
+// (Parts.csv as Vexal and as a spreadsheet writes it, a shopping list).
 
 #include "store/Categories.h"
 #include "store/Messages.h"
+#include "store/PartFacts.h"
 #include "store/RecordCsv.h"
 #include "store/RecordList.h"
 #include "store/Records.h"
@@ -67,6 +69,7 @@ int MakeSeeds(const fs::path& out)
     fs::create_directories(out / "datafile");
     fs::create_directories(out / "valuecodec");
     fs::create_directories(out / "csv");
+    fs::create_directories(out / "sidetable");
     const fs::path work = out / "work";
     fs::create_directories(work);
     fs::current_path(work);
@@ -104,6 +107,18 @@ int MakeSeeds(const fs::path& out)
         {10, "4K70", "", 2047, 32767, "", ""},
         {17, "PSU", "PSU", 0, 1, "\xC3\xA4", "2024-02-29"}};
     seed("csv", "shopping", std::string(1, char(0)) + ShoppingCsvText(rows));
+    seed("sidetable", "shopping", ShoppingCsvText(rows));
+    {
+        TPartFacts facts;
+        facts.SetFacts(PartKeyOfText(0, "74HC00"), {"Drawer 2, \"left\"", 10, ""});
+        facts.SetFacts(PartKeyOfCode(10, 2047), {"Drawer 10", 0, "https://x.test/4k7.pdf"});
+        facts.SetFacts(PartKeyOfText(17, "PSU"), {"", 0, "/home/me/psu.pdf"});
+        seed("sidetable", "parts", ReadFile(PartFactsFileName));
+        fs::remove(PartFactsFileName);
+    }
+    seed("sidetable", "parts-spreadsheet",
+         "\xEF\xBB\xBFPart;Category;Minimum;Location\r\n4700r;Fixed Resistors;3,0;Box 1\r\n"
+         "7400;Digital IC's;;\"Box;2\"\r\n");
 
     // The two worked examples of the format.
     const std::string kind1 = {0x19, 0x05, 0x10, 0x27, char(0xE8), 0x03, 0x01, 0x00,

@@ -4,9 +4,13 @@
 #include <QEvent>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QSysInfo>
 #include <QWidget>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 #include "dialogs/AddItemDlg.h"
 #include "dialogs/Listing.h"
@@ -16,6 +20,7 @@
 #include "shell/SplashForm.h"
 #include "shell/TerminationSignal.h"
 #include "shell/VexalApplication.h"
+#include "store/PosixFile.h"
 #include "tools/ColorWizard.h"
 
 namespace {
@@ -50,6 +55,64 @@ private:
     QWidget* frame;
 };
 
+// Who holds a folder lock: the process and the computer it runs on.
+struct TLockHolder
+{
+    bool Known = false;
+    qint64 Process = 0;
+    QString Host;
+
+    bool OnThisComputer() const { return Host.isEmpty() || Host == QSysInfo::machineHostName(); }
+};
+
+TLockHolder LockHolderOf(const QLockFile& lock)
+{
+    TLockHolder holder;
+    QString application;
+    holder.Known = lock.getLockInfo(&holder.Process, &holder.Host, &application);
+    return holder;
+}
+
+// True when the lock file of `lock` names a program that may still run: one
+// on another computer, or a process of this one that is still there.
+bool HeldByAnotherProgram(const QLockFile& lock)
+{
+    const TLockHolder holder = LockHolderOf(lock);
+    if (!holder.Known)
+        return false;
+    if (!holder.OnThisComputer())
+        return true;
+    return holder.Process > 0 && holder.Process != QCoreApplication::applicationPid() &&
+           (::kill(static_cast<pid_t>(holder.Process), 0) == 0 || errno == EPERM);
+}
+
+// Says that another Vexal has the data folder `folder` open, where it runs and
+// how to go on, on standard error and in a box.
+void SayAlreadyRunning(const QLockFile& lock, const QString& folder)
+{
+    const QString text = QStringLiteral("Vexal is already running in this folder.");
+    const TLockHolder holder = LockHolderOf(lock);
+    QString details = QStringLiteral("Folder: %1\n\n").arg(QDir::toNativeSeparators(folder));
+    if (holder.Known && !holder.OnThisComputer())
+        details +=
+            QStringLiteral("It is open in Vexal on the computer \"%1\". Close Vexal there, then "
+                           "start it here again. If Vexal no longer runs there (that computer was "
+                           "switched off or Vexal did not end), delete the file %2 in this folder "
+                           "and start Vexal again.")
+                .arg(holder.Host, QLatin1String(DataFolderLockName));
+    else
+        details += QStringLiteral("Use the Vexal window that has this folder open, or close it "
+                                  "and start Vexal again.");
+    std::fprintf(stderr, "Vexal: %s\n", qPrintable(text));
+    std::fprintf(stderr, "Vexal: %s\n",
+                 qPrintable(QString(details).replace(QLatin1String("\n\n"), QLatin1String(" "))));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vexal"), text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("AlreadyRunning"));
+    box.setInformativeText(details);
+    box.setAccessibleName(box.windowTitle());
+    box.exec();
+}
+
 template <typename Dialog> void Create(Dialog*& instance, QWidget* frame)
 {
     instance = new Dialog(frame);
@@ -61,19 +124,49 @@ template <typename Dialog> void Destroy(Dialog*& instance)
     delete instance;
     instance = nullptr;
 }
+
+// Whether Qt has a display to open windows on, or was told which platform to use.
+bool DisplayGiven(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "-platform" || argument == "--platform" ||
+            argument.startsWith("-platform=") || argument.startsWith("--platform="))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 std::unique_ptr<QLockFile> LockDataFolder()
 {
-    auto lock =
-        std::make_unique<QLockFile>(QDir::current().filePath(QLatin1String(DataFolderLockName)));
+    const QString folder = QDir::currentPath();
+    const QString inFolder = QDir(folder).filePath(QLatin1String(DataFolderLockName));
+    QString place = inFolder;
+    try {
+        place = QString::fromStdString(FolderLockPath(folder.toStdString(), DataFolderLockName));
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "Vexal: no lock can be made for this folder: %s\n", error.what());
+    }
+    // Where this program cannot write, a lock in the folder is one that a
+    // program on a computer that can write here holds (or left behind).
+    if (place != inFolder) {
+        const QLockFile there(inFolder);
+        if (HeldByAnotherProgram(there)) {
+            SayAlreadyRunning(there, folder);
+            return nullptr;
+        }
+    }
+    auto lock = std::make_unique<QLockFile>(place);
     // Only a lock whose process has ended is stale, however long the program runs.
     lock->setStaleLockTime(0);
     if (lock->tryLock() || lock->error() != QLockFile::LockFailedError)
         return lock;
-    const QString text = QStringLiteral("Vexal is already running in this folder.");
-    std::fprintf(stderr, "Vexal: %s\n", qPrintable(text));
-    QMessageBox::warning(nullptr, QStringLiteral("Vexal"), text);
+    SayAlreadyRunning(*lock, folder);
     return nullptr;
 }
 
@@ -105,6 +198,15 @@ TStartupDialogs::~TStartupDialogs()
 
 int RunVexal(int& argc, char** argv)
 {
+    // Without a display Qt's window system plugin aborts the process with advice
+    // to reinstall it; say what is missing instead, before anything is touched.
+    if (!DisplayGiven(argc, argv)) {
+        std::fputs("Vexal: there is no display to open the window on (DISPLAY and "
+                   "WAYLAND_DISPLAY are not set).\nStart Vexal in a desktop session, or on "
+                   "a virtual display: xvfb-run vexal\n",
+                   stderr);
+        return 1;
+    }
     TVexalApplication app(argc, argv);
     // Before anything reads or writes a file of the folder. A termination
     // request meanwhile ends the process as usual.

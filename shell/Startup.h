@@ -14,10 +14,14 @@ int RunVexal(int& argc, char** argv);
 // The name of the lock that keeps a second Vexal out of a data folder.
 inline constexpr const char* DataFolderLockName = ".Vexal.lock";
 
-// Locks the data folder (the working directory) for this run. When another Vexal
-// holds it, says so and returns null: the caller ends without touching a file. A
-// lock left behind by a process that no longer runs is taken over. Where no lock
-// can be made at all (a read-only folder), the lock returned is not held and the
+// Locks the data folder (the working directory) for this run: DataFolderLockName
+// in it, or, where this user cannot create a file there (a read-only folder),
+// a lock in the user's runtime folder named after the folder (FolderLockPath).
+// When another Vexal holds it, or holds a lock in the read-only folder itself,
+// says so (the folder, the computer that holds it when that is another one, and
+// what to do) and returns null: the caller ends without touching a file. A lock
+// left behind by a process of this computer that no longer runs is taken over.
+// Where no lock can be made at all, the lock returned is not held and the
 // program runs without one.
 std::unique_ptr<QLockFile> LockDataFolder();
 

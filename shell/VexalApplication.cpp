@@ -8,6 +8,7 @@
 #include "widgets/Accessible.h"
 #include "widgets/HelpRequest.h"
 #include "widgets/MessageDialog.h"
+#include "widgets/WriteErrorBox.h"
 
 namespace {
 // The desktop's own style, with two changes: a disabled menu entry can be
@@ -52,6 +53,8 @@ bool TVexalApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const EErro& error) {
+        ShowWriteError(error);
     } catch (const std::exception& error) {
         ShowExceptionMessage(QString::fromUtf8(error.what()));
     } catch (...) {

@@ -10,7 +10,6 @@
 #include <clocale>
 #include <cstring>
 #include <cwctype>
-#include <filesystem>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -24,13 +23,6 @@ namespace {
 // opened on sends the reader back to the line after that one; each return reads
 // at most MaxRecordBytes again.
 constexpr int UnclosedQuoteRetries = 100;
-
-std::string AbsolutePath(const std::string& name)
-{
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(name, error);
-    return error ? name : path.string();
-}
 
 // The end of the physical line that begins at `pos`: just past its CR LF, LF or
 // lone CR, or the end of the text.

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 inline constexpr int MessageCount = 15;
@@ -57,10 +58,25 @@ extern thread_local constinit TMessage StoreError;
 extern thread_local constinit TMessage ValueError;
 
 // Raised by a save that could not write the whole data file: "Error writing".
+// It names the file and carries what the system said (an errno; ENOSPC for a
+// disk found full), so that the user can be told what and why.
 class EErro : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+    EErro(const std::string& what, std::string path, int error)
+        : std::runtime_error(what), m_path(std::move(path)), m_errno(error)
+    {
+    }
+
+    // The file that could not be written, absolute ("" when not known).
+    const std::string& Path() const { return m_path; }
+    // The system's error code (0 when not known).
+    int Errno() const { return m_errno; }
+
+private:
+    std::string m_path;
+    int m_errno = 0;
 };
 
 // Raised by a load that meets a foreign or damaged header: "Error reading data file."

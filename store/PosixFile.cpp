@@ -1,12 +1,15 @@
 #include "store/PosixFile.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <system_error>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,6 +223,53 @@ bool LinkNoReplace(const std::string& from, const std::string& to)
     if (::rename(from.c_str(), to.c_str()) != 0)
         Throw(errno, "cannot create", to);
     return true;
+}
+
+// The errors of a folder (or file system) in which this user cannot create a
+// file at all, as opposed to one that has no room.
+bool RefusesNewFiles(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// An environment variable that names an absolute path, else "".
+std::string AbsoluteFromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && value[0] == '/' ? std::string(value) : std::string();
+}
+
+std::string HomeFolder()
+{
+    std::string home = AbsoluteFromEnvironment("HOME");
+    if (!home.empty())
+        return home;
+    std::array<char, 4096> buffer{};
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/')
+        return found->pw_dir;
+    Throw(ENOENT, "no home folder for user", std::to_string(::geteuid()));
+}
+
+// Creates `folder` and the folders above it that are missing, each private to
+// the user, as the desktop's rules for the user's data folders ask.
+void MakeFolders(const std::string& folder)
+{
+    for (size_t slash = 1; slash != std::string::npos;) {
+        slash = folder.find('/', slash + 1);
+        const std::string part = folder.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            Throw(errno, "cannot create", part);
+    }
+    struct stat info
+    {
+    };
+    if (::stat(folder.c_str(), &info) != 0)
+        Throw(errno, "cannot create", folder);
+    if (!S_ISDIR(info.st_mode))
+        Throw(ENOTDIR, "cannot create", folder);
 }
 
 } // namespace
@@ -649,7 +699,17 @@ std::string MakeBackupCopy(const std::string& source)
     // that looks like a whole one (the temporary file is a leftover that the next
     // save removes).
     std::string tempPath;
-    const int fd = CreateTemporaryFile(source, tempPath);
+    std::string backup = source;
+    int fd = -1;
+    try {
+        fd = CreateTemporaryFile(source, tempPath);
+    } catch (const std::system_error& error) {
+        if (!RefusesNewFiles(error.code().value()))
+            throw;
+        // Only where the folder itself refuses: a full disk is full elsewhere too.
+        backup = UserBackupFolder() + "/" + BaseNameOf(source);
+        fd = CreateTemporaryFile(backup, tempPath);
+    }
     try {
         ::fchmod(fd, mode);
         TFileWriter writer(fd, tempPath);
@@ -668,7 +728,7 @@ std::string MakeBackupCopy(const std::string& source)
             Throw(EIO, "cannot read", source);
         for (int number = 0;; ++number) {
             std::string name =
-                number == 0 ? source + ".bak" : source + "." + std::to_string(number) + ".bak";
+                number == 0 ? backup + ".bak" : backup + "." + std::to_string(number) + ".bak";
             if (LinkNoReplace(tempPath, name)) {
                 ::unlink(tempPath.c_str());
                 return name;
@@ -680,4 +740,62 @@ std::string MakeBackupCopy(const std::string& source)
         ::unlink(tempPath.c_str());
         throw;
     }
+}
+
+std::string AbsolutePath(const std::string& name)
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(name, error);
+    return error ? name : path.string();
+}
+
+std::string UserBackupFolder()
+{
+    std::string data = AbsoluteFromEnvironment("XDG_DATA_HOME");
+    if (data.empty())
+        data = HomeFolder() + "/.local/share";
+    const std::string folder = data + "/vexal/backups";
+    MakeFolders(folder);
+    return folder;
+}
+
+std::string UserRuntimeFolder()
+{
+    const uid_t user = ::geteuid();
+    struct stat info
+    {
+    };
+    const std::string runtime = AbsoluteFromEnvironment("XDG_RUNTIME_DIR");
+    if (!runtime.empty() && ::stat(runtime.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == user)
+        return runtime;
+    // A folder in a place everyone may write to is only ours if we made it: it
+    // must be no link, ours, and closed to everyone else.
+    std::string temporary = AbsoluteFromEnvironment("TMPDIR");
+    if (temporary.empty())
+        temporary = "/tmp";
+    const std::string folder = temporary + "/vexal-" + std::to_string(user);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        Throw(errno, "cannot create", folder);
+    if (::lstat(folder.c_str(), &info) != 0)
+        Throw(errno, "cannot create", folder);
+    if (!S_ISDIR(info.st_mode) || info.st_uid != user || (info.st_mode & 077) != 0)
+        Throw(EPERM, "not a private folder of this user:", folder);
+    return folder;
+}
+
+std::string FolderLockPath(const std::string& folder, const std::string& name)
+{
+    const std::string inFolder = folder + "/" + name;
+    // Asked as the open that creates the lock would be, so that a test can make
+    // any folder refuse it, also for a user whom no permission stops.
+    const FileFault fault = Ask(FileOp::Open, -1, 0, inFolder);
+    if (fault.What != FileFault::Fail &&
+        ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+        return inFolder;
+    const TFileIdentity identity = FileIdentityOf(folder);
+    if (!identity.Exists)
+        Throw(errno, "cannot find", folder);
+    return UserRuntimeFolder() + "/vexal-folder-" + std::to_string(identity.Device) + "-" +
+           std::to_string(identity.Inode) + ".lock";
 }

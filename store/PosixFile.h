@@ -256,8 +256,32 @@ private:
 // True when `path` names an existing file (links followed).
 bool FileExists(const std::string& path);
 
+// `name` as an absolute path (for telling the user where a file is: the working
+// directory is no place a user can look up); `name` itself when that fails.
+std::string AbsolutePath(const std::string& name);
+
 // Copies `source` to the first free name of <source>.bak, <source>.1.bak, ...
-// without ever replacing a file, and returns that name. The copy is written under
-// a temporary name and gets its backup name only once complete. Throws
+// without ever replacing a file, and returns that name. Where no file can be
+// created beside `source` (a read-only folder or file system), the copy goes to
+// the same names in UserBackupFolder() instead. The copy is written under a
+// temporary name and gets its backup name only once complete. Throws
 // std::system_error (and removes the partial copy) when it cannot.
 std::string MakeBackupCopy(const std::string& source);
+
+// The places of the user's own that stand in for a data folder where nothing can
+// be written. Both are created when missing, private to the user, and returned
+// as absolute paths; both throw std::system_error when they cannot be had.
+//
+// Backups that cannot go beside their file: $XDG_DATA_HOME/vexal/backups, by
+// default ~/.local/share/vexal/backups.
+std::string UserBackupFolder();
+// The user's runtime folder ($XDG_RUNTIME_DIR). Without one, or when it is not a
+// folder of the user's own, <temporary folder>/vexal-<uid>, which must then be a
+// folder (no link) that the user owns and nobody else may enter.
+std::string UserRuntimeFolder();
+
+// Where the lock file `name` of data folder `folder` goes: into the folder when a
+// file can be created there, else into UserRuntimeFolder() under a name made of
+// the folder's device and inode, so that every program that opens the folder, by
+// whichever path, meets the same lock.
+std::string FolderLockPath(const std::string& folder, const std::string& name);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <numeric>
 #include <system_error>
 #include <utility>
@@ -37,13 +38,19 @@ int16_t SaturatingAdd(int16_t a, int16_t b)
                                                 std::numeric_limits<int16_t>::max()));
 }
 
-// For telling the user where a file went: the working directory is no place a
-// user can be expected to know.
-std::string AbsolutePath(const std::string& name)
+// Runs `write`, which returns 0 or an errno, and returns what it returned, or
+// the errno of what it threw: what the user is told of a save that failed.
+template <typename Write> int SystemError(Write write)
 {
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(name, error);
-    return error ? name : path.string();
+    try {
+        return write();
+    } catch (const std::system_error& error) {
+        return error.code().value() != 0 ? error.code().value() : EIO;
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    } catch (const std::exception&) {
+        return EIO;
+    }
 }
 
 // The bytes of a data file behind its header, as far as its records can reach.
@@ -595,7 +602,11 @@ void TRecordList::StoreCurrentRecord()
         ShowErrorMessage(TMessage::InternalError);
         return;
     }
-    CopyToRecord(Items(CurrentIndex), m_info->Store);
+    TRecord& record = Items(CurrentIndex);
+    const std::string before(record.Bytes());
+    CopyToRecord(record, m_info->Store);
+    if (record.Bytes() != before)
+        ++m_unsavedChanges;
 }
 
 // --- find, add, cursor ---------------------------------------------------------
@@ -632,16 +643,22 @@ void TRecordList::AddFromEditBuffer()
                            : FindKey(EditValue);
     if (found) {
         TRecord& record = Items(CurrentIndex);
+        const std::string before(record.Bytes());
         if (m_info->MergeAddsAmount)
             record.SetNumber(
                 Field::Amount,
                 SaturatingAdd(static_cast<int16_t>(record.Number(Field::Amount)), EditAmount));
         CopyToRecord(record, m_info->MergeReplace);
+        if (record.Bytes() != before)
+            ++m_unsavedChanges;
     } else {
         // FindKey left the cursor at the insertion point, where the record lands.
         // A key that differs from a stored one only by letter case was not found by
         // the folded search, and the insert below drops it (the stored one wins).
+        const int before = Count();
         InsertItem(BuildRecord());
+        if (Count() != before)
+            ++m_unsavedChanges;
     }
     StoreError = TMessage::None;
 }
@@ -733,6 +750,8 @@ void TRecordList::RunCursorCommand(uint8_t command)
             StoreError = TMessage::RecordLimit;
         break;
     case cmDelete:
+        if (CurrentIndex >= 0 && CurrentIndex < Count())
+            ++m_unsavedChanges;
         DeleteItem(CurrentIndex);
         if (CurrentIndex > Count() - 1)
             CurrentIndex = static_cast<int16_t>(Count() - 1);
@@ -804,6 +823,7 @@ void TRecordList::LoadDataFile()
 {
     StoreError = TMessage::None;
     FreeItems();
+    m_unsavedChanges = 0;
     m_loadIncomplete = false;
     m_loadThrew = false;
     m_backupPending = false;
@@ -962,7 +982,7 @@ void TRecordList::SaveDataFile()
         return;
 
     const std::string path = DataFilePath();
-    try {
+    const int error = SystemError([&] {
         const bool changed = m_diskVersion.ChangedOnDisk(path);
         if ((m_backupPending || changed) && FileExists(path)) {
             m_lastBackup = AbsolutePath(MakeBackupCopy(path));
@@ -972,56 +992,68 @@ void TRecordList::SaveDataFile()
             m_diskVersion.Update(path);
         }
         m_backupPending = false;
-
-        // Records whose bytes follow one another in memory (loaded ones, in the
-        // file's order) are one run. Long runs go to the writer as they are (a
-        // whole chunk straight from the list's block); many short ones are
-        // gathered into one buffer first. The writer makes the same calls
-        // either way: whole chunks, then the rest.
-        TFileHeader header;
-        header.CategoryTag = static_cast<int16_t>(CategoryTagBase + CategoryIndex);
-        header.RecordCount = static_cast<int16_t>(Count());
-        std::string head;
-        AppendHeader(head, header);
-        std::vector<std::string_view> runs;
-        size_t size = head.size();
-        for (const TRecord& record : Slots()) {
-            const std::string_view next = record.Bytes();
-            size += next.size();
-            if (!runs.empty() && runs.back().data() + runs.back().size() == next.data())
-                runs.back() = {runs.back().data(), runs.back().size() + next.size()};
-            else
-                runs.push_back(next);
-        }
-        constexpr size_t ShortRun = 64;
-        std::string gathered;
-        if (runs.size() * ShortRun > size) {
-            gathered.reserve(size);
-            gathered += head;
-            for (const std::string_view run : runs)
-                gathered += run;
-            runs.assign(1, gathered);
-        } else {
-            runs.insert(runs.begin(), head);
-        }
-
-        TAtomicFile file(ResolveSymlinks(path));
-        for (const std::string_view run : runs) {
-            if (file.Writer().Write(run.data(), run.size()) < run.size()) {
-                StoreError = TMessage::NoFreeSpace;
-                break;
-            }
-        }
-        if (StoreError == TMessage::None && !file.Commit())
-            StoreError = TMessage::NoFreeSpace;
-    } catch (const std::exception&) {
+        return WriteFile(ResolveSymlinks(path));
+    });
+    if (error != 0) {
         StoreError = TMessage::NoFreeSpace;
-    }
-    if (StoreError != TMessage::None) {
         m_lastSaveFailed = true;
-        throw EErro("Error writing");
+        throw EErro("Error writing", AbsolutePath(path), error);
     }
     m_diskVersion.Update(path);
+    m_unsavedChanges = 0;
+}
+
+std::string TRecordList::SaveCopy(const std::string& folder)
+{
+    StoreError = TMessage::None;
+    const std::string path = AbsolutePath(folder + "/" + DataFilePath());
+    const int error = SystemError([&] { return WriteFile(ResolveSymlinks(path)); });
+    if (error != 0) {
+        StoreError = TMessage::NoFreeSpace;
+        throw EErro("Error writing", path, error);
+    }
+    return path;
+}
+
+int TRecordList::WriteFile(const std::string& path) const
+{
+    // Records whose bytes follow one another in memory (loaded ones, in the
+    // file's order) are one run. Long runs go to the writer as they are (a
+    // whole chunk straight from the list's block); many short ones are
+    // gathered into one buffer first. The writer makes the same calls
+    // either way: whole chunks, then the rest.
+    TFileHeader header;
+    header.CategoryTag = static_cast<int16_t>(CategoryTagBase + CategoryIndex);
+    header.RecordCount = static_cast<int16_t>(Count());
+    std::string head;
+    AppendHeader(head, header);
+    std::vector<std::string_view> runs;
+    size_t size = head.size();
+    for (const TRecord& record : Slots()) {
+        const std::string_view next = record.Bytes();
+        size += next.size();
+        if (!runs.empty() && runs.back().data() + runs.back().size() == next.data())
+            runs.back() = {runs.back().data(), runs.back().size() + next.size()};
+        else
+            runs.push_back(next);
+    }
+    constexpr size_t ShortRun = 64;
+    std::string gathered;
+    if (runs.size() * ShortRun > size) {
+        gathered.reserve(size);
+        gathered += head;
+        for (const std::string_view run : runs)
+            gathered += run;
+        runs.assign(1, gathered);
+    } else {
+        runs.insert(runs.begin(), head);
+    }
+
+    TAtomicFile file(path);
+    for (const std::string_view run : runs)
+        if (file.Writer().Write(run.data(), run.size()) < run.size())
+            return ENOSPC;
+    return file.Commit() ? 0 : ENOSPC;
 }
 
 bool TRecordList::LoadWasIncomplete() const

@@ -117,9 +117,18 @@ public:
     // no record has the key.
     void KeepFieldsOnMerge();
     // Replaces the data file in one step (a failure leaves it as it was) and
-    // throws EErro "Error writing" when it cannot. Saves nothing after a load that
-    // threw and left the list empty.
+    // throws EErro "Error writing", naming the file and the system's reason, when
+    // it cannot. Saves nothing after a load that threw and left the list empty.
     void SaveDataFile();
+    // Writes the list as its data file, under the data file's name, into `folder`
+    // with the same one-step save, for a data file that cannot be saved where it
+    // is. The list's own data file is not touched and stays the one SaveDataFile
+    // writes. Returns the copy's absolute path; throws EErro as SaveDataFile does.
+    std::string SaveCopy(const std::string& folder);
+    // How many times the records have changed since the load or the last save:
+    // a record added, changed (through the edit buffer or a merge) or deleted.
+    // What closing without a save would lose.
+    int UnsavedChanges() const { return m_unsavedChanges; }
     void LoadDataFile(); // may throw ECorrupted, std::system_error, list errors
     void RunCursorCommand(uint8_t command);
     void LoadCurrentRecord();
@@ -172,6 +181,9 @@ private:
     // when there is no file), its records inserted from their bytes in the loaded
     // block (where they end is returned), and what marks the load as incomplete.
     std::unique_ptr<TFileReader> OpenDataFile(const std::string& path, int16_t& count);
+    // Writes the records as a data file to `path` with the atomic save. Returns 0,
+    // or ENOSPC when the disk was found full; throws std::system_error.
+    int WriteFile(const std::string& path) const;
     const char* InsertFileRecords(int count, char* begin, const char* end);
     void MarkLoadIncomplete(bool threw);
 
@@ -184,6 +196,7 @@ private:
     std::string m_lastBackup;
     BackupReason m_lastBackupReason = BackupReason::None;
     bool m_lastSaveFailed = false;
+    int m_unsavedChanges = 0;
     // The data file as last loaded or saved; a save over another version keeps it.
     TFileVersion m_diskVersion;
 };

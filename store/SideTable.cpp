@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 
 namespace {
@@ -22,13 +21,6 @@ std::string NamedColumns(const std::vector<std::string_view>& columns, size_t co
 }
 
 } // namespace
-
-std::string AbsoluteFilePath(const std::string& path)
-{
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.string();
-}
 
 bool ParseWholeNumber(std::string_view text, int min, int max, int& value)
 {
@@ -127,7 +119,7 @@ const TSideTableReport& TSideTable::Read(const std::function<void()>& clear,
                      [](int w) { return w >= 0; })) {
         clear();
         m_report.Skipped.clear();
-        m_report.FileError = AbsoluteFilePath(m_path) + ": the first line is no header naming " +
+        m_report.FileError = AbsolutePath(m_path) + ": the first line is no header naming " +
                              NamedColumns(columns, m_layout.Required);
     }
     m_backupPending = !m_report.Complete();
@@ -153,13 +145,13 @@ void TSideTable::Save(std::string_view text)
 {
     m_lastBackup.clear();
     if (!m_unreadable.empty())
-        throw EErro("Error writing " + AbsoluteFilePath(m_path) +
+        throw EErro("Error writing " + AbsolutePath(m_path) +
                     ": it was left as it is, since it could not be read (" + m_unreadable + ")");
     if (m_backupPending && FileExists(m_path)) {
         try {
-            m_lastBackup = AbsoluteFilePath(MakeBackupCopy(m_path));
+            m_lastBackup = AbsolutePath(MakeBackupCopy(m_path));
         } catch (const std::system_error& error) {
-            throw EErro("Error writing " + AbsoluteFilePath(m_path) +
+            throw EErro("Error writing " + AbsolutePath(m_path) +
                         ": no backup of it could be made (" + std::strerror(error.code().value()) +
                         ")");
         }

@@ -105,6 +105,3 @@ private:
 // A whole number from min to max as a spreadsheet may write it: blanks around it,
 // and a fraction of zeros (3.0, 3,00) after it.
 bool ParseWholeNumber(std::string_view text, int min, int max, int& value);
-
-// The absolute form of `path` for messages (`path` itself when it has none).
-std::string AbsoluteFilePath(const std::string& path);

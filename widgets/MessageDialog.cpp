@@ -90,11 +90,12 @@ void ShowMessageDialog(TMessage code)
     dialog.exec();
 }
 
-void ShowExceptionMessage(const QString& message)
+void ShowExceptionMessage(const QString& message, const QString& details)
 {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
                     message + QLatin1Char('.'), QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ExceptionBox"));
+    box.setInformativeText(details);
     SetHelpTopic(&box, QStringLiteral("idMessages"));
     box.setAccessibleName(box.windowTitle());
     box.exec();

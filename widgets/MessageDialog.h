@@ -36,5 +36,6 @@ void ShowMessageDialog(TMessage code);
 
 // Shows what the default exception handler shows for an exception with message
 // `message`: a box captioned with the application's title, the message with a full
-// stop appended, the stop icon and one OK button.
-void ShowExceptionMessage(const QString& message);
+// stop appended, the stop icon and one OK button; `details`, when given, as the
+// box's further text.
+void ShowExceptionMessage(const QString& message, const QString& details = {});

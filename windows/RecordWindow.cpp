@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,6 +33,7 @@
 #include "store/Categories.h"
 #include "store/Messages.h"
 #include "store/PartCheck.h"
+#include "store/PosixFile.h"
 #include "store/Records.h"
 #include "store/ValueCodec.h"
 #include "widgets/CategoryText.h"
@@ -44,6 +47,7 @@
 #include "widgets/StoredText.h"
 #include "widgets/TextLimits.h"
 #include "widgets/WattageBoxes.h"
+#include "widgets/WriteErrorBox.h"
 #include "windows/DocumentComboBox.h"
 #include "windows/DocumentLink.h"
 #include "windows/Find.h"
@@ -937,34 +941,133 @@ bool TRecordWindow::FormClose()
     if (!keepFile) {
         SetStatusText(QString::fromLatin1(SavingText));
         list->SaveDataFile();
-        const std::string& backup = list->LastBackupPath();
-        if (!backup.empty())
-            qCDebug(lcBackup) << "saving" << list->DataFilePath().c_str() << "kept"
-                              << backup.c_str();
-        if (!backup.empty() && !std::exchange(backupReported, true)) {
-            const bool changedOnDisk = list->LastBackupReason() == BackupReason::ChangedOnDisk;
-            const QString text =
-                changedOnDisk
-                    ? tr("Another program changed this data file on disk while its window was "
-                         "open. The window's records are saved in its place.\n\nThe other "
-                         "version of the file is kept in:\n%1")
-                    : tr("This data file could not be read in full when it was opened, so the "
-                         "records that could not be read are not in the saved file.\n\nA copy "
-                         "of the file as it was is kept in:\n%1");
-            QMessageBox box(QMessageBox::Information, windowTitle(),
-                            text.arg(QString::fromStdString(backup)), QMessageBox::Ok, this);
-            box.setObjectName(QStringLiteral("BackupKept"));
-            SetHelpTopic(&box, changedOnDisk ? QStringLiteral("idChangedOnDisk")
-                                             : QStringLiteral("idBackupKept"));
-            box.exec();
-        }
+        TellBackup();
     }
+    ReleaseList();
+    return true;
+}
+
+void TRecordWindow::TellBackup()
+{
+    const std::string& backup = list->LastBackupPath();
+    if (!backup.empty())
+        qCDebug(lcBackup) << "saving" << list->DataFilePath().c_str() << "kept" << backup.c_str();
+    if (backup.empty() || std::exchange(backupReported, true))
+        return;
+    const bool changedOnDisk = list->LastBackupReason() == BackupReason::ChangedOnDisk;
+    const QString text =
+        changedOnDisk ? tr("Another program changed this data file on disk while its window was "
+                           "open. The window's records are saved in its place.\n\nThe other "
+                           "version of the file is kept in:\n%1")
+                      : tr("This data file could not be read in full when it was opened, so the "
+                           "records that could not be read are not in the saved file.\n\nA copy "
+                           "of the file as it was is kept in:\n%1");
+    QMessageBox box(QMessageBox::Information, windowTitle(),
+                    text.arg(QString::fromStdString(backup)), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("BackupKept"));
+    SetHelpTopic(&box, changedOnDisk ? QStringLiteral("idChangedOnDisk")
+                                     : QStringLiteral("idBackupKept"));
+    box.exec();
+}
+
+void TRecordWindow::ReleaseList()
+{
     ReportOpenList(category, nullptr);
     list->FreeItems();
     list.reset();
     ClearStatusText();
     CategoryWindowOpen.at(category) = false;
+}
+
+bool TRecordWindow::CloseWithSave()
+{
+    for (;;) {
+        try {
+            return FormClose();
+        } catch (const EErro& error) {
+            switch (AskWhenCloseCannotSave(this, error)) {
+            case TCloseChoice::Retry:
+                break;
+            case TCloseChoice::SaveCopy:
+                if (SaveCopyElsewhere()) {
+                    ReleaseList();
+                    return true;
+                }
+                break;
+            case TCloseChoice::CloseWithoutSaving:
+                if (ConfirmCloseWithoutSaving(this, windowTitle(), WhatCloseWouldLose())) {
+                    ReleaseList();
+                    return true;
+                }
+                break;
+            case TCloseChoice::KeepOpen:
+                return false;
+            }
+        }
+    }
+}
+
+bool TRecordWindow::SaveCopyElsewhere()
+{
+    const QString fileName = QString::fromStdString(list->DataFilePath());
+    QFileDialog dialog(this, tr("Save a copy of %1 in").arg(windowTitle()));
+    dialog.setObjectName(QStringLiteral("SaveCopyDialog"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setDirectory(QDir::homePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString target = QDir(dialog.selectedFiles().constFirst()).filePath(fileName);
+    const TFileIdentity there = FileIdentityOf(target.toStdString());
+    const TFileIdentity own = FileIdentityOf(list->DataFilePath());
+    if (there.Exists && own.Exists && there.Device == own.Device && there.Inode == own.Inode) {
+        QMessageBox::information(this, windowTitle(),
+                                 tr("%1 in that folder is the data file this window saves to. "
+                                    "Choose another folder, or Retry.")
+                                     .arg(fileName));
+        return false;
+    }
+    if (there.Exists &&
+        QMessageBox::question(this, windowTitle(),
+                              tr("%1 already exists. Replace it?").arg(target)) != QMessageBox::Yes)
+        return false;
+    QString saved;
+    try {
+        saved = QString::fromStdString(
+            list->SaveCopy(dialog.selectedFiles().constFirst().toStdString()));
+    } catch (const EErro& error) {
+        ShowWriteError(error);
+        return false;
+    }
+    QMessageBox box(QMessageBox::Information, windowTitle(),
+                    tr("The records of %1 are saved in:\n%2\n\nThe data file in the data "
+                       "folder is as it was. To work with the copy, start Vexal in that "
+                       "folder.")
+                        .arg(windowTitle(), saved),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("CopySaved"));
+    box.exec();
     return true;
+}
+
+QString TRecordWindow::WhatCloseWouldLose() const
+{
+    const QString file = QString::fromStdString(list->DataFilePath());
+    const int records = list->Count();
+    const QString held = records == 1 ? tr("The window holds one record.")
+                                      : tr("The window holds %1 records.").arg(records);
+    const int changes = list->UnsavedChanges();
+    QString lost;
+    if (changes == 0)
+        lost = tr("No record has changed since the window was opened, so nothing is lost");
+    else if (changes == 1)
+        lost = tr("The one change made since the window was opened (a record added, changed "
+                  "or deleted) will be lost");
+    else
+        lost = tr("The %1 changes made since the window was opened (records added, changed "
+                  "or deleted) will be lost")
+                   .arg(changes);
+    return tr("%1; %2 stays as it is. %3").arg(lost, file, held);
 }
 
 void TRecordWindow::closeEvent(QCloseEvent* event)
@@ -979,8 +1082,9 @@ void TRecordWindow::closeEvent(QCloseEvent* event)
         return;
     }
     closing = true;
+    bool done = false;
     try {
-        FormClose();
+        done = CloseWithSave();
     } catch (...) {
         closing = false;
         event->ignore();
@@ -988,6 +1092,10 @@ void TRecordWindow::closeEvent(QCloseEvent* event)
         return;
     }
     closing = false;
+    if (!done) {
+        event->ignore();
+        return;
+    }
     closed = true;
     QMdiSubWindow::closeEvent(event);
     event->accept();

@@ -103,7 +103,18 @@ private:
     void FixSize();
     void LoadRecords();
     void FormShow();
+    // Saves the data file (a failure throws EErro), tells where a backup went,
+    // and lets go of the list.
     bool FormClose();
+    void TellBackup();
+    void ReleaseList();
+    // The close: FormClose, and where its save fails, the user's way out (again,
+    // a copy elsewhere, no save, or the window kept open). False while the
+    // window stays open.
+    bool CloseWithSave();
+    bool SaveCopyElsewhere();
+    // The category's changes and records that a close without a save loses.
+    QString WhatCloseWouldLose() const;
 
     void RunCursorCommand(uint8_t command);
     void SpeedButton3Click();

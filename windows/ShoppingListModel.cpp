@@ -127,6 +127,12 @@ std::optional<TShoppingListModel::TFailure> TShoppingListModel::Attempt(Change c
 bool TShoppingListModel::Tell(const std::optional<TFailure>& failure, QWidget* parent)
 {
     if (!failure) {
+        if (list->ReadAgain()) {
+            // Rows may have come, gone or moved anywhere: the views start again.
+            beginResetModel();
+            endResetModel();
+            SetStatusText(WithReadAgain({}));
+        }
         TellBackup();
         emit ListChanged();
         return true;
@@ -140,6 +146,17 @@ bool TShoppingListModel::Tell(const std::optional<TFailure>& failure, QWidget* p
         ShowExceptionMessage(failure->Text);
     }
     return false;
+}
+
+QString TShoppingListModel::WithReadAgain(const QString& done) const
+{
+    if (!list->ReadAgain())
+        return done;
+    const QString note =
+        QStringLiteral("%1 had been changed by another program: the list was read again first, "
+                       "and the change applied to it.")
+            .arg(QString::fromStdString(list->Path()));
+    return done.isEmpty() ? note : done + QLatin1Char(' ') + note;
 }
 
 void TShoppingListModel::TellBackup()
@@ -346,6 +363,6 @@ void AddToShoppingList(uint8_t category, const QString& typed, QWidget* parent)
     const int row = model->AddPart(
         category, std::string(utf8.constData(), std::size_t(utf8.size())), 1, {}, parent);
     if (row >= 0)
-        SetStatusText(QStringLiteral("Added %1 to the shopping list.")
-                          .arg(StoredToText(model->Row(row).Part)));
+        SetStatusText(model->WithReadAgain(QStringLiteral("Added %1 to the shopping list.")
+                                               .arg(StoredToText(model->Row(row).Part))));
 }

@@ -67,6 +67,10 @@ public:
     // not a whole number from QuantityMin to QuantityMax.
     static std::optional<int> ParseQuantity(const QString& text);
     static QString QuantityRefusal();
+    // `done` (what a change did, for the status line), followed by a word that the
+    // change found Shopping.csv changed by another program and read it again first.
+    QString WithReadAgain(const QString& done) const;
+
     // What the user is told about a file that could not be read in full ("" when
     // it was read in full).
     static QString LoadReportText(const TShoppingLoadReport& report, const QString& fileName);

@@ -297,10 +297,10 @@ void TShoppingListWindow::RemoveClick()
     if (rows.isEmpty())
         return;
     model.RemoveRows(rows, this);
-    SetStatusText(
+    SetStatusText(model.WithReadAgain(
         rows.size() == 1
             ? QStringLiteral("Removed 1 row; Ctrl+Z brings it back.")
-            : QStringLiteral("Removed %1 rows; Ctrl+Z brings them back.").arg(rows.size()));
+            : QStringLiteral("Removed %1 rows; Ctrl+Z brings them back.").arg(rows.size())));
 }
 
 void TShoppingListWindow::UndoRemoveClick()
@@ -374,9 +374,10 @@ void TShoppingListWindow::BoughtClick()
     if (passedLimit)
         ShowErrorMessage(TMessage::RecordLimit);
     if (result.RowsStocked > 0)
-        SetStatusText(result.RowsStocked == 1
-                          ? QStringLiteral("Put 1 row into stock.")
-                          : QStringLiteral("Put %1 rows into stock.").arg(result.RowsStocked));
+        SetStatusText(model.WithReadAgain(
+            result.RowsStocked == 1
+                ? QStringLiteral("Put 1 row into stock.")
+                : QStringLiteral("Put %1 rows into stock.").arg(result.RowsStocked)));
     UpdateButtons();
 }
 

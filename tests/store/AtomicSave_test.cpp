@@ -43,49 +43,6 @@ struct stat Stat(const char* path)
     return info;
 }
 
-int FailureCount()
-{
-    const ::testing::TestResult& result =
-        *::testing::UnitTest::GetInstance()->current_test_info()->result();
-    int failures = 0;
-    for (int i = 0; i < result.total_part_count(); ++i)
-        failures += result.GetTestPartResult(i).failed() ? 1 : 0;
-    return failures;
-}
-
-// Runs `body` in a child process as a user without root's right to write every
-// file ("nobody" when the test runs as root; the folder and its files are given
-// to that user first). The child's assertions print as usual; the test fails
-// when any of them did.
-void AsPlainUser(const fs::path& dir, const std::function<void()>& body)
-{
-    constexpr uid_t Nobody = 65534;
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(dir.c_str(), Nobody, Nobody), 0);
-        for (const auto& entry : fs::directory_iterator(dir))
-            ASSERT_EQ(::lchown(entry.path().c_str(), Nobody, Nobody), 0);
-    }
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
-            ::_exit(100);
-        const int before = FailureCount();
-        try {
-            body();
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << "exception: " << error.what();
-        }
-        std::fflush(nullptr);
-        ::_exit(FailureCount() == before ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << (WEXITSTATUS(status) == 100 ? "cannot become nobody" : "");
-}
-
 void AddTypes(TRecordList& list, std::initializer_list<const char*> types)
 {
     for (const char* type : types) {

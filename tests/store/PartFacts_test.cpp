@@ -252,6 +252,30 @@ TEST_F(PartFacts, SomethingElseInPlaceOfTheFileIsNeverReplaced)
     }
 }
 
+TEST_F(PartFacts, AFaultAtEveryCallOfTheSaveLeavesTheOldFile)
+{
+    TPartFacts facts;
+    for (int i = 0; i < 200; ++i)
+        facts.SetFacts(Key(static_cast<uint8_t>(i % 10), "PART" + std::to_string(i)),
+                       {"Drawer " + std::to_string(i % 7), static_cast<int16_t>(i), ""});
+    ScopedBufferSize buffer(64);
+    TPartFacts probe;
+    probe.Load();
+    const TPartKey part = Key(DigitalICs, "PART0");
+    ExpectEveryFaultOfTheSaveLeavesTheOldFile(
+        PartFactsFileName,
+        [&] {
+            probe.SetFacts(part, {"Box 9", 9, ""});
+        },
+        [&] {
+            facts.SetFacts(part, {"Box 9", 9, ""});
+        },
+        [&] {
+            facts.SetFacts(part, {"Drawer 0", 0, ""});
+        },
+        [&] { return Describe(facts); });
+}
+
 TEST_F(PartFacts, PartsBelowTheirMinimumGoOnTheShoppingListForTheDifference)
 {
     auto digital = NewList(1); // kept in its data file, its window closed

@@ -6,6 +6,8 @@
 
 #include "SafetySupport.h"
 
+#include "store/PartFacts.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -59,12 +61,16 @@ Outcome Reap(pid_t child)
     return {false, "child ended with status " + std::to_string(status)};
 }
 
-// Saves `list` in a child that kills itself at its `k`-th I/O call of any kind.
-Outcome SaveKilledAtCall(TRecordList& list, uint64_t k)
+// Runs `save` in a child that kills itself at its `k`-th I/O call of any kind
+// (the calls of `prepare`, run first, are not counted).
+Outcome SaveKilledAtCall(const std::function<void()>& save, uint64_t k,
+                         const std::function<void()>& prepare = {})
 {
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
+        if (prepare)
+            prepare();
         uint64_t calls = 0;
         InstallFileFaultHook([&](const FileCall&) {
             if (++calls == k)
@@ -72,7 +78,7 @@ Outcome SaveKilledAtCall(TRecordList& list, uint64_t k)
             return FileFault{};
         });
         try {
-            list.SaveDataFile();
+            save();
         } catch (...) {
             ::_exit(2);
         }
@@ -81,9 +87,15 @@ Outcome SaveKilledAtCall(TRecordList& list, uint64_t k)
     return Reap(child);
 }
 
-// Saves `list` in a child that the parent kills `pause` after the child says it
-// is about to save.
-Outcome SaveKilledAfter(TRecordList& list, std::chrono::microseconds pause)
+Outcome SaveKilledAtCall(TRecordList& list, uint64_t k)
+{
+    return SaveKilledAtCall([&] { list.SaveDataFile(); }, k);
+}
+
+// Runs `save` in a child that the parent kills `pause` after the child says it
+// is about to save (after `prepare`).
+Outcome SaveKilledAfter(const std::function<void()>& save, std::chrono::microseconds pause,
+                        const std::function<void()>& prepare = {})
 {
     int ready[2];
     if (::pipe(ready) != 0)
@@ -92,11 +104,13 @@ Outcome SaveKilledAfter(TRecordList& list, std::chrono::microseconds pause)
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(ready[0]);
+        if (prepare)
+            prepare();
         const char go = 1;
         if (::write(ready[1], &go, 1) != 1)
             ::_exit(3);
         try {
-            list.SaveDataFile();
+            save();
         } catch (...) {
             ::_exit(2);
         }
@@ -110,6 +124,11 @@ Outcome SaveKilledAfter(TRecordList& list, std::chrono::microseconds pause)
         std::this_thread::sleep_for(pause);
     ::kill(child, SIGKILL);
     return Reap(child);
+}
+
+Outcome SaveKilledAfter(TRecordList& list, std::chrono::microseconds pause)
+{
+    return SaveKilledAfter([&] { list.SaveDataFile(); }, pause);
 }
 
 TEST_F(SafetyKill, KilledSaveLeavesOldOrNewFile)
@@ -258,6 +277,68 @@ TEST_F(SafetyKill, KilledSaveWithBackupLeavesNoPartialBackup)
     }
     EXPECT_EQ(kills, KillsPerWay);
     std::printf("kills during a save with backup: %d, partial backups: %d\n", kills, partial);
+}
+
+// Parts.csv, killed while a change is saved: the file is the old one or the new
+// one, whichever way the child dies.
+TEST_F(SafetyKill, KilledPartFactsSaveLeavesOldOrNewFile)
+{
+    ScopedBufferSize bufferSize(4096);
+    const TPartKey part = PartKeyOfText(0, "PART0");
+    std::string bytes[2];
+    uint64_t calls = 0;
+    std::chrono::microseconds saveTime{0};
+    {
+        TPartFacts facts;
+        for (int i = 0; i < 1000; ++i)
+            facts.SetFacts(
+                PartKeyOfText(static_cast<uint8_t>(i % 10), "PART" + std::to_string(i)),
+                {"Drawer " + std::to_string(i), 1, "https://x.test/" + std::to_string(i)});
+        bytes[0] = ReadBytes(PartFactsFileName);
+        ScopedFileFault counting([&](const FileCall&) {
+            ++calls;
+            return FileFault{};
+        });
+        const auto start = std::chrono::steady_clock::now();
+        facts.SetFacts(part, {"Drawer 0", 2, "https://x.test/0"});
+        saveTime = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start);
+        bytes[1] = ReadBytes(PartFactsFileName);
+    }
+    ASSERT_NE(bytes[0], bytes[1]);
+    ASSERT_GT(calls, 10u);
+
+    std::mt19937 random(18);
+    int kills[2] = {0, 0};
+    TPartFacts facts;
+    for (int round = 0; round < 6 * KillsPerWay && !HasFailure(); ++round) {
+        const int way = round % 2;
+        if (kills[way] >= KillsPerWay)
+            continue;
+        const std::string before = ReadBytes(PartFactsFileName);
+        ASSERT_TRUE(before == bytes[0] || before == bytes[1]);
+        const int next = before == bytes[0] ? 1 : 0;
+        auto prepare = [&] { facts.Load(); };
+        auto save = [&] {
+            facts.SetFacts(part, {"Drawer 0", static_cast<int16_t>(next + 1), "https://x.test/0"});
+        };
+        const Outcome outcome =
+            way == 0 ? SaveKilledAtCall(save, 1 + random() % calls, prepare)
+                     : SaveKilledAfter(
+                           save,
+                           std::chrono::microseconds(
+                               random() % (static_cast<uint64_t>(saveTime.count()) * 3 / 2 + 1)),
+                           prepare);
+        ASSERT_EQ(outcome.reason, "");
+        kills[way] += outcome.killed ? 1 : 0;
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string after = ReadBytes(PartFactsFileName);
+        EXPECT_TRUE(after == before || after == bytes[next]) << "neither the old nor the new file";
+        EXPECT_LE(Strays(Dir(), PartFactsFileName).size(), 1u);
+    }
+    EXPECT_EQ(kills[0], KillsPerWay);
+    EXPECT_GE(kills[1], KillsPerWay / 4) << "many pauses should end inside the save";
+    std::printf("Parts.csv kills: %d inside an I/O call, %d from outside\n", kills[0], kills[1]);
 }
 
 } // namespace

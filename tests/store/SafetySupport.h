@@ -12,7 +12,9 @@
 #include "store/Records.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -120,3 +122,72 @@ public:
 private:
     size_t m_old;
 };
+
+// A side-table file's save (the shopping list, the part facts) faulted at each of
+// its calls in turn: every open, write, fsync, rename and close, and a short write
+// (one byte less than asked) at every write. `probe` makes the change once on an
+// object of its own, so that the calls are counted. A `change` that throws must
+// leave the file at `path` byte for byte as it was, `state()` as it was, and
+// nothing else in the working folder; only a fault after the rename (a close, the
+// folder's fsync) may let it through, and `undo` then takes it back. Returns how
+// many of the changes threw.
+inline uint64_t ExpectEveryFaultOfTheSaveLeavesTheOldFile(const std::string& path,
+                                                          const std::function<void()>& probe,
+                                                          const std::function<void()>& change,
+                                                          const std::function<void()>& undo,
+                                                          const std::function<std::string()>& state)
+{
+    const std::string oldBytes = ReadBytes(path);
+    const std::string oldState = state();
+    std::array<uint64_t, 6> counts{};
+    {
+        ScopedFileFault counting([&](const FileCall& call) {
+            counts[static_cast<size_t>(call.Op)] = call.Ordinal;
+            return FileFault{};
+        });
+        probe();
+    }
+    WriteBytes(path, oldBytes);
+    EXPECT_GT(counts[static_cast<size_t>(FileOp::Write)], 10u);
+
+    uint64_t failures = 0;
+    for (FileOp op : {FileOp::Open, FileOp::Write, FileOp::Sync, FileOp::Rename, FileOp::Close}) {
+        for (uint64_t n = 1; n <= counts[static_cast<size_t>(op)]; ++n) {
+            for (const bool shortWrite : {false, true}) {
+                if (shortWrite && op != FileOp::Write)
+                    continue;
+                SCOPED_TRACE(std::to_string(static_cast<int>(op)) + " #" + std::to_string(n) +
+                             (shortWrite ? " short" : ""));
+                bool threw = false;
+                {
+                    ScopedFileFault fault(shortWrite ? FileFaultHook([op, n](const FileCall& call) {
+                        return call.Op == op && call.Ordinal == n
+                                   ? FileFault::Short(call.Requested - 1)
+                                   : FileFault{};
+                    })
+                                                     : FailNth(op, n));
+                    try {
+                        change();
+                    } catch (const EErro&) {
+                        threw = true;
+                    }
+                }
+                if (threw) {
+                    ++failures;
+                    EXPECT_EQ(ReadBytes(path), oldBytes);
+                    EXPECT_EQ(state(), oldState);
+                    EXPECT_EQ(FolderNames(std::filesystem::current_path()),
+                              std::vector<std::string>{path});
+                } else {
+                    EXPECT_TRUE(op == FileOp::Open || op == FileOp::Sync || op == FileOp::Close);
+                    undo();
+                    EXPECT_EQ(ReadBytes(path), oldBytes);
+                }
+                if (::testing::Test::HasFailure())
+                    return failures;
+            }
+        }
+    }
+    EXPECT_GT(failures, counts[static_cast<size_t>(FileOp::Write)]);
+    return failures;
+}

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
 
 namespace {
@@ -178,62 +177,12 @@ TEST_F(ShoppingList, AFaultAtEveryCallOfTheSaveLeavesTheOldFile)
     TShoppingList list = NewShopping();
     for (int i = 0; i < 200; ++i)
         list.Add(static_cast<uint8_t>(i % 10), "PART" + std::to_string(i), 1, "n");
-    const std::string oldBytes = ReadBytes(ShoppingFileName);
-    const std::string oldRows = Describe(list.Rows());
     ScopedBufferSize buffer(64);
-
-    std::array<uint64_t, 6> counts{};
-    {
-        TShoppingList probe = NewShopping();
-        probe.Load();
-        ScopedFileFault counting([&](const FileCall& call) {
-            counts[static_cast<size_t>(call.Op)] = call.Ordinal;
-            return FileFault{};
-        });
-        probe.SetQuantity(0, 9);
-    }
-    WriteBytes(ShoppingFileName, oldBytes);
-    ASSERT_GT(counts[static_cast<size_t>(FileOp::Write)], 10u);
-
-    uint64_t failures = 0;
-    for (FileOp op : {FileOp::Open, FileOp::Write, FileOp::Sync, FileOp::Rename, FileOp::Close}) {
-        for (uint64_t n = 1; n <= counts[static_cast<size_t>(op)]; ++n) {
-            for (const bool shortWrite : {false, true}) {
-                if (shortWrite && op != FileOp::Write)
-                    continue;
-                SCOPED_TRACE(std::to_string(static_cast<int>(op)) + " #" + std::to_string(n));
-                bool threw = false;
-                {
-                    // A short write moves one byte less than asked.
-                    ScopedFileFault fault(shortWrite ? FileFaultHook([op, n](const FileCall& call) {
-                        return call.Op == op && call.Ordinal == n
-                                   ? FileFault::Short(call.Requested - 1)
-                                   : FileFault{};
-                    })
-                                                     : FailNth(op, n));
-                    try {
-                        list.SetQuantity(0, 9);
-                    } catch (const EErro&) {
-                        threw = true;
-                    }
-                }
-                if (threw) {
-                    ++failures;
-                    EXPECT_EQ(ReadBytes(ShoppingFileName), oldBytes);
-                    EXPECT_EQ(Describe(list.Rows()), oldRows);
-                    EXPECT_EQ(FolderNames(Dir()), std::vector<std::string>{ShoppingFileName});
-                } else {
-                    // Only a fault after the rename (the folder's fsync) may pass.
-                    EXPECT_TRUE(op == FileOp::Open || op == FileOp::Sync || op == FileOp::Close);
-                    list.SetQuantity(0, 1);
-                    ASSERT_EQ(ReadBytes(ShoppingFileName), oldBytes);
-                }
-                if (HasFailure())
-                    return;
-            }
-        }
-    }
-    EXPECT_GT(failures, counts[static_cast<size_t>(FileOp::Write)]);
+    TShoppingList probe = NewShopping();
+    probe.Load();
+    ExpectEveryFaultOfTheSaveLeavesTheOldFile(
+        ShoppingFileName, [&] { probe.SetQuantity(0, 9); }, [&] { list.SetQuantity(0, 9); },
+        [&] { list.SetQuantity(0, 1); }, [&] { return Describe(list.Rows()); });
 }
 
 TEST_F(ShoppingList, RaiseToRaisesARowOrAddsOneButNeverLowers)

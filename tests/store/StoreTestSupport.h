@@ -8,13 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 // Runs each test in a fresh temporary working directory (data files live there)
@@ -89,4 +92,47 @@ inline std::string ReadBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline int FailureCount()
+{
+    const ::testing::TestResult& result =
+        *::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failures = 0;
+    for (int i = 0; i < result.total_part_count(); ++i)
+        failures += result.GetTestPartResult(i).failed() ? 1 : 0;
+    return failures;
+}
+
+// Runs `body` in a child process as a user without root's right to write every
+// file ("nobody" when the test runs as root; the folder and its files are given
+// to that user first). The child's assertions print as usual; the test fails
+// when any of them did.
+inline void AsPlainUser(const std::filesystem::path& dir, const std::function<void()>& body)
+{
+    constexpr uid_t Nobody = 65534;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.c_str(), Nobody, Nobody), 0);
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            ASSERT_EQ(::lchown(entry.path().c_str(), Nobody, Nobody), 0);
+    }
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+            ::_exit(100);
+        const int before = FailureCount();
+        try {
+            body();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "exception: " << error.what();
+        }
+        std::fflush(nullptr);
+        ::_exit(FailureCount() == before ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << (WEXITSTATUS(status) == 100 ? "cannot become nobody" : "");
 }

@@ -409,34 +409,6 @@ TEST_F(BrowseTest, SchematicAddEmptiesTheFileListButLeavesButtonsAndPosition)
 // ---------------------------------------------------------------------------
 // Data files that do not load or save.
 
-TEST_F(BrowseTest, FailedSaveKeepsTheWindowAndARetrySaves)
-{
-    WriteRecords(DigitalICs, 1, Types);
-    const QByteArray before = FileBytes(DigitalICs);
-    TRecordWindow* w = Open(DigitalICs);
-    QPointer<TRecordWindow> alive(w);
-    TypeInto(Find<QSpinBox>(w, "SpinEdit1"), QStringLiteral("77"));
-    {
-        ScopedFileFault fault(FailNth(FileOp::Write, 1, ENOSPC));
-        EXPECT_FALSE(w->close());
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(alive);
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(PassedOn, std::vector<std::string>{"Error writing"});
-    EXPECT_EQ(StatusText(), "Saving records. This may take a while...");
-    EXPECT_TRUE(CategoryWindowOpen[DigitalICs]);
-    EXPECT_EQ(FileBytes(DigitalICs), before);
-    EXPECT_EQ(Position(w), "1:1");
-
-    EXPECT_TRUE(w->close());
-    EXPECT_FALSE(CategoryWindowOpen[DigitalICs]);
-    EXPECT_EQ(StatusText(), "");
-    auto list = ReadRecords(DigitalICs);
-    list->RunCursorCommand(cmFirst);
-    EXPECT_EQ(list->EditAmount, 77);
-}
-
 TEST_F(BrowseTest, ForeignFileOpensEmptyAndIsNotTouchedOnClose)
 {
     const QByteArray foreign("not a data file of ours", 23);

@@ -395,6 +395,25 @@ TEST_F(ShoppingList, DeleteRemovesTheSelectedRowsAndCtrlZBringsThemBack)
     EXPECT_EQ(list->SelectedRows(), QList<int>({0, 2}));
 }
 
+TEST_F(ShoppingList, ARowAnotherProgramAddedSurvivesTheNextAddAndTheStatusLineSaysSo)
+{
+    TShoppingListWindow* list = OpenList();
+    AddThroughDialog(list, QStringLiteral("Digital IC's"), QStringLiteral("7400"), 1, {});
+    EXPECT_EQ(Rows(list), QStringList({"Digital IC's|7400|1|"}));
+    // A spreadsheet appends a row while the window shows the list.
+    WriteShoppingFile(ShoppingFile() + "Zener Diodes,BZX5V1,3,from the sheet,\r\n");
+    AddThroughDialog(list, QStringLiteral("Digital IC's"), QStringLiteral("7402"), 1, {});
+    EXPECT_EQ(Rows(list),
+              QStringList({"Digital IC's|7400|1|", "Zener Diodes|BZX5V1|3|from the sheet",
+                           "Digital IC's|7402|1|"}));
+    EXPECT_TRUE(ShoppingFile().contains("BZX5V1,3,from the sheet"));
+    EXPECT_TRUE(StatusText().contains("changed by another program: the list was read again"))
+        << StatusText().toStdString();
+    // The next change finds the file as the list left it.
+    AddThroughDialog(list, QStringLiteral("Digital IC's"), QStringLiteral("7404"), 1, {});
+    EXPECT_FALSE(TShoppingListModel::Current()->List().ReadAgain());
+}
+
 TEST_F(ShoppingList, AQuantityOutsideOneTo32767IsRefusedWithAMessage)
 {
     TShoppingListWindow* list = OpenList();

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLockFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -22,6 +23,7 @@
 #include "shell/Settings.h"
 #include "shell/SplashForm.h"
 #include "shell/Startup.h"
+#include "store/PosixFile.h"
 #include "tools/ColorWizard.h"
 
 namespace {
@@ -236,6 +238,41 @@ TEST(Startup, ASecondProgramInTheSameFolderEndsWithoutTouchingAFile)
     EXPECT_FALSE(QFile::exists(work.FilePath(QLatin1String(DataFolderLockName))));
 }
 
+// With no display and no platform named, the program says what is missing and
+// ends before it touches a file; naming a platform on the command line is
+// enough to go on.
+TEST(Startup, WithoutADisplayTheProgramSaysSoUnlessAPlatformIsNamed)
+{
+    TempWorkDir work;
+    QProcessEnvironment env = VexalEnvironment(work);
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("VEXAL_QUIT_AFTER_SHOW"), QStringLiteral("1"));
+    const QStringList before = FolderState(work.Path());
+
+    QProcess bare;
+    bare.setProcessEnvironment(env);
+    bare.setWorkingDirectory(work.Path());
+    bare.start(QStringLiteral(VEXAL_BINARY_DIR "/vexal"), {});
+    ASSERT_TRUE(bare.waitForFinished(20000));
+    EXPECT_EQ(bare.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bare.exitCode(), 1);
+    const QByteArray said = bare.readAllStandardError();
+    EXPECT_TRUE(said.contains("there is no display")) << said.constData();
+    EXPECT_TRUE(said.contains("xvfb-run vexal")) << said.constData();
+    EXPECT_TRUE(bare.readAllStandardOutput().isEmpty());
+    EXPECT_EQ(FolderState(work.Path()), before);
+
+    QProcess named;
+    named.setProcessEnvironment(env);
+    named.setWorkingDirectory(work.Path());
+    named.start(QStringLiteral(VEXAL_BINARY_DIR "/vexal"),
+                {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    ASSERT_TRUE(named.waitForFinished(20000));
+    EXPECT_EQ(named.exitCode(), 0) << named.readAllStandardError().constData();
+    EXPECT_TRUE(named.readAllStandardOutput().startsWith("shown\n"));
+}
+
 TEST(Startup, TheFolderLockTakesOverAStaleLockAndRefusesALiveOne)
 {
     TempWorkDir work;
@@ -263,4 +300,86 @@ TEST(Startup, TheFolderLockTakesOverAStaleLockAndRefusesALiveOne)
     EXPECT_EQ(seen.title, "Vexal");
     EXPECT_EQ(seen.text, "Vexal is already running in this folder.");
     EXPECT_TRUE(lock->isLocked());
+}
+
+namespace {
+// What the box that refuses a second program said: its text and further text.
+struct Refusal
+{
+    bool shown = false;
+    QString text, details;
+};
+
+Refusal LockRefused()
+{
+    Refusal seen;
+    ModalAnswer answer([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen.text = box->text();
+            seen.details = box->informativeText();
+        }
+        modal->close();
+    });
+    EXPECT_EQ(LockDataFolder(), nullptr);
+    seen.shown = answer.Answered();
+    return seen;
+}
+} // namespace
+
+// Where the folder cannot be written, the lock goes to the runtime folder and
+// still keeps a second program out; the refusal names the folder.
+TEST(Startup, InAReadOnlyFolderTheLockIsTakenInTheRuntimeFolder)
+{
+    TempWorkDir work;
+    const QString inFolder = work.FilePath(QLatin1String(DataFolderLockName));
+    const ScopedFileFault readOnly([&](const FileCall& call) {
+        return call.Op == FileOp::Open && QString::fromUtf8(call.Path) == inFolder
+                   ? FileFault::Error(EROFS)
+                   : FileFault{};
+    });
+    const std::unique_ptr<QLockFile> lock = LockDataFolder();
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(lock->isLocked());
+    EXPECT_FALSE(QFile::exists(inFolder));
+    const QStringList runtime = QDir(work.RuntimePath()).entryList({"vexal-folder-*.lock"});
+    EXPECT_EQ(runtime.size(), 1) << runtime.join(' ').toStdString();
+
+    const Refusal seen = LockRefused();
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, "Vexal is already running in this folder.");
+    EXPECT_TRUE(seen.details.contains(QStringLiteral("Folder: ") + work.Path()))
+        << seen.details.toStdString();
+    EXPECT_TRUE(lock->isLocked());
+}
+
+// A lock that Vexal on another computer holds (a shared network folder) is
+// never taken over; the refusal names that computer and says how to go on. So
+// is one in a folder this program cannot write.
+TEST(Startup, ALockHeldByAnotherComputerNamesItAndHowToGoOn)
+{
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only folder" : "writable folder");
+        TempWorkDir work;
+        const QString inFolder = work.FilePath(QLatin1String(DataFolderLockName));
+        {
+            QFile other(inFolder);
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            other.write("4242\nvexal\nbench-pc\n");
+        }
+        const ScopedFileFault fault([&](const FileCall& call) {
+            return readOnly && call.Op == FileOp::Open && QString::fromUtf8(call.Path) == inFolder
+                       ? FileFault::Error(EROFS)
+                       : FileFault{};
+        });
+        const Refusal seen = LockRefused();
+        EXPECT_TRUE(seen.shown);
+        EXPECT_EQ(seen.text, "Vexal is already running in this folder.");
+        for (const QString& part :
+             {QStringLiteral("Folder: ") + work.Path(), QStringLiteral("\"bench-pc\""),
+              QStringLiteral("Close Vexal there"), QStringLiteral("delete the file .Vexal.lock")})
+            EXPECT_TRUE(seen.details.contains(part)) << seen.details.toStdString();
+        QFile still(inFolder);
+        ASSERT_TRUE(still.open(QIODevice::ReadOnly));
+        EXPECT_EQ(still.readAll(), "4242\nvexal\nbench-pc\n");
+    }
 }

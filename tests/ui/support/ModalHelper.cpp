@@ -70,3 +70,30 @@ ClickOnModal::ClickOnModal(const QString& caption, int timeoutMs)
           timeoutMs)
 {
 }
+
+ModalSequence::ModalSequence(std::vector<ModalAnswer::Action> steps, int timeout)
+    : actions(std::move(steps)), timeoutMs(timeout)
+{
+    Watch(nullptr);
+}
+
+void ModalSequence::Watch(QWidget* previous)
+{
+    const size_t step = answers.size();
+    if (step == actions.size())
+        return;
+    answers.push_back(std::make_unique<ModalAnswer>(
+        [this, step](QWidget* modal) {
+            Watch(modal);
+            actions[step](modal);
+        },
+        timeoutMs, previous));
+}
+
+size_t ModalSequence::Answered() const
+{
+    size_t answered = 0;
+    for (const auto& answer : answers)
+        answered += answer->Answered() ? 1 : 0;
+    return answered;
+}

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class ModalAnswer
 {
@@ -55,4 +57,26 @@ public:
 
 private:
     ModalAnswer answer;
+};
+
+// Answers modal dialogs that come one after another (a box, then the dialog
+// that its button opens, ...): the n-th action answers the n-th modal. Each
+// watch starts when the modal before it is answered, and fails the test when
+// its modal does not come in time.
+class ModalSequence
+{
+public:
+    explicit ModalSequence(std::vector<ModalAnswer::Action> actions, int timeoutMs = 5000);
+    ModalSequence(const ModalSequence&) = delete;
+    ModalSequence& operator=(const ModalSequence&) = delete;
+
+    // How many of the modals came and were answered.
+    size_t Answered() const;
+
+private:
+    void Watch(QWidget* previous);
+
+    std::vector<ModalAnswer::Action> actions;
+    std::vector<std::unique_ptr<ModalAnswer>> answers;
+    int timeoutMs;
 };

@@ -1,6 +1,7 @@
 #pragma once
-// Gives a test its own working directory, home and configuration folder, so it
-// never touches the user's data files or Vexal.ini. Restores everything on exit.
+// Gives a test its own working directory, home, configuration and runtime
+// folder, so it never touches the user's data files, backups, locks or
+// Vexal.ini. Restores everything on exit.
 
 #include <QByteArray>
 #include <QString>
@@ -17,10 +18,20 @@ public:
     QString Path() const { return dir.path(); }
     QString FilePath(const QString& name) const { return dir.filePath(name); }
     QString ConfigPath() const { return dir.filePath(QStringLiteral(".config")); }
+    QString RuntimePath() const { return dir.filePath(QStringLiteral(".runtime")); }
+    // Where backups go that cannot go beside their file.
+    QString BackupsPath() const
+    {
+        return dir.filePath(QStringLiteral(".local/share/vexal/backups"));
+    }
 
 private:
+    static void Restore(const char* name, const QByteArray& value);
+
     QTemporaryDir dir;
     QString oldCwd;
     QByteArray oldHome;
     QByteArray oldConfig;
+    QByteArray oldData;
+    QByteArray oldRuntime;
 };
