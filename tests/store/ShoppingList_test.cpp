@@ -61,6 +61,7 @@ TEST_F(ShoppingList, AddsMergeByCategoryAndKey)
         {FixedResistors, "2N2", 1, "", "is not a value"},
         {FixedCapacitors, "4k7", 1, "", "is not a value"},
         {ZenerDiodes, longType.c_str(), 1, "", "is longer than 30 bytes"},
+        {DigitalICs, "", 1, "", "the part is empty"},
         {DigitalICs, "X", 0, "", "quantity"},
         {DigitalICs, "X", 32768, "", "quantity"},
     };
