@@ -1001,6 +1001,8 @@ bool TRecordWindow::CloseWithSave()
                 }
                 break;
             case TCloseChoice::KeepOpen:
+                // The window stays as it was before the close: no save is under way.
+                ClearStatusText();
                 return false;
             }
         }

@@ -125,6 +125,7 @@ TEST_F(WriteErrorBox, SaysWhatAndWhyAndCancelKeepsTheWindowUntilARetrySaves)
     ASSERT_TRUE(alive);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(CategoryWindowOpen[Digital]);
+    EXPECT_EQ(StatusText(), "") << "no save is under way";
     EXPECT_TRUE(PassedOn.empty());
     EXPECT_EQ(FileBytes(Digital), before);
     EXPECT_EQ(Position(w), "1:1");
