@@ -1006,7 +1006,7 @@ void TRecordList::SaveDataFile()
 std::string TRecordList::SaveCopy(const std::string& folder)
 {
     StoreError = 0;
-    const std::string path = AbsolutePath(folder + "/" + DataFilePath());
+    std::string path = AbsolutePath(folder + "/" + DataFilePath());
     const int error = SystemError([&] { return WriteFile(ResolveSymlinks(path)); });
     if (error != 0) {
         StoreError = 9;
