@@ -3,6 +3,7 @@
 #include "store/CategorySearch.h"
 #include "store/CsvFile.h"
 #include "store/Messages.h"
+#include "store/PartFacts.h"
 #include "store/RecordList.h"
 #include "store/TextBytes.h"
 #include "store/ValueCodec.h"
@@ -286,6 +287,53 @@ std::string_view PartStateName(TPartState state)
         return "not placed";
     }
     return "";
+}
+
+std::string TCheckedLine::StateText() const
+{
+    std::string text(PartStateName(State));
+    if (State == TPartState::Short)
+        return "short by " + std::to_string(ShortBy);
+    if (State == TPartState::Enough || State == TPartState::NotPlaced || Reason.empty() ||
+        Reason == "no record")
+        return text;
+    return text + " (" + Reason + ")";
+}
+
+std::string TCheckedLine::CategoryText() const
+{
+    if (const TStockRef* record = Record())
+        return std::string(::Categories[record->Category].Name);
+    if (Categories.size() > 3)
+        return "any";
+    std::string text;
+    for (const uint8_t category : Categories)
+        text += (text.empty() ? "" : " or ") + std::string(::Categories[category].Name);
+    return text;
+}
+
+std::string PartsLocation(TPartFacts* facts, const TStockRef* record)
+{
+    if (!facts || !record)
+        return {};
+    const TPartKey key = IsValueCategory(record->Category)
+                             ? PartKeyOfCode(record->Category, record->Code)
+                             : PartKeyOfText(record->Category, record->KeyBytes);
+    return facts->Facts(key).Location;
+}
+
+std::vector<std::string> PartsTableRow(const TCheckedLine& line, TPartFacts* facts)
+{
+    const TPartsLine& source = line.Source;
+    const TStockRef* record = line.Record();
+    return {std::to_string(source.Line),
+            source.Designators,
+            source.Value.empty() ? source.PartNumber : source.Value,
+            std::to_string(line.Needed),
+            record ? std::to_string(line.InStock) : std::string(),
+            PartsLocation(facts, record),
+            line.StateText(),
+            line.CategoryText()};
 }
 
 std::string TPartsSummary::Text() const

@@ -94,6 +94,11 @@ struct TCheckedLine
     std::string Reason; // shown beside the state ("" for enough)
 
     const TStockRef* Record() const { return Chosen ? &Candidates[*Chosen] : nullptr; }
+    // The state as the table shows it: "enough", "short by 3", "not in stock
+    // (amount 0)", "to choose (found in 2 categories)", "not understood (...)".
+    std::string StateText() const;
+    // The matched record's category, else the categories looked in (up to three).
+    std::string CategoryText() const;
 };
 
 struct TPartsSummary
@@ -111,6 +116,18 @@ struct TPartsSummary
 };
 
 inline constexpr int MaxBoards = 1000;
+
+class TPartFacts;
+
+// The checked table's columns, as the window, its export and the command line
+// show them.
+inline constexpr std::array<std::string_view, 8> PartsTableColumns = {
+    "Line", "Designators", "Value or type", "Needed", "In stock", "Location", "State", "Category"};
+
+// The location of a record from the part facts ("" without facts or record).
+std::string PartsLocation(TPartFacts* facts, const TStockRef* record);
+// One row of the table, by PartsTableColumns.
+std::vector<std::string> PartsTableRow(const TCheckedLine& line, TPartFacts* facts);
 
 class TPartsCheck
 {

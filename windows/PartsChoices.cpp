@@ -1,0 +1,75 @@
+#include "windows/PartsChoices.h"
+
+#include "store/PartsCheck.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+QString Hash(const QString& text)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+}
+
+QString Section(const QString& file)
+{
+    return QStringLiteral("List-") + Hash(QFileInfo(file).absoluteFilePath());
+}
+
+QString LineKey(const TCheckedLine& line)
+{
+    return QStringLiteral("Line-") +
+           Hash(QString::fromStdString(TPartsCheck::LineKey(line.Source)));
+}
+
+// A settings path that is no regular file holds no choices (and a FIFO would block).
+bool Usable(const QString& path)
+{
+    const QFileInfo info(path);
+    return !info.exists() || info.isFile();
+}
+} // namespace
+
+QString PartsChoicesPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("vexal/PartsChoices.ini"));
+}
+
+void ApplyPartsChoices(const QString& file, TPartsCheck& check)
+{
+    const QString path = PartsChoicesPath();
+    if (!QFileInfo(path).isFile())
+        return;
+    const QSettings settings(path, QSettings::IniFormat);
+    const QString section = Section(file);
+    for (size_t i = 0; i < check.Lines().size(); ++i) {
+        const TCheckedLine& line = check.Lines()[i];
+        if (line.Candidates.empty())
+            continue;
+        const QString choice =
+            settings.value(section + QLatin1Char('/') + LineKey(line)).toString();
+        if (!choice.isEmpty())
+            check.ChooseByText(i, choice.toStdString());
+    }
+}
+
+void SavePartsChoice(const QString& file, const TPartsCheck& check, size_t line)
+{
+    const QString path = PartsChoicesPath();
+    const TCheckedLine& checked = check.Lines().at(line);
+    const TStockRef* record = checked.Record();
+    if (!record || !Usable(path))
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSettings settings(path, QSettings::IniFormat);
+    settings.beginGroup(Section(file));
+    settings.setValue(QStringLiteral("File"), QFileInfo(file).absoluteFilePath());
+    settings.setValue(LineKey(checked), QString::fromStdString(TPartsCheck::ChoiceText(*record)));
+    settings.endGroup();
+    settings.sync();
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The candidates a user picked in a parts list's check, remembered per parts
+// list file: in PartsChoices.ini in the user's configuration folder
+// (~/.config/vexal/PartsChoices.ini), one section per file (named by a hash of
+// its absolute path), one key per line (by its designators, value and part
+// number), the record's category and key as the value. The window writes it;
+// the command line only reads it.
+
+#include <QString>
+
+#include <cstddef>
+
+class TPartsCheck;
+
+// The file the choices are kept in.
+QString PartsChoicesPath();
+// Picks, in `check`, every choice remembered for the parts list `file`.
+void ApplyPartsChoices(const QString& file, TPartsCheck& check);
+// Remembers the choice of line `line` of `check` (its chosen candidate).
+void SavePartsChoice(const QString& file, const TPartsCheck& check, size_t line);
