@@ -191,7 +191,11 @@ TEST_F(WriteErrorBox, CloseWithoutSavingAsksFirstNamingTheCategoryAndWhatIsLost)
     TRecordWindow* w = OpenChanged();
     QString question, lost;
     ModalSequence answers({
-        [](QWidget* modal) { QTest::keyClick(modal, Qt::Key_W, Qt::AltModifier); },
+        [](QWidget* modal) {
+            // A mnemonic reaches only the active window.
+            ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
+            QTest::keyClick(modal, Qt::Key_W, Qt::AltModifier);
+        },
         [&](QWidget* modal) {
             question = Box(modal)->text();
             lost = Box(modal)->informativeText();

@@ -34,6 +34,10 @@ ModalAnswer::ModalAnswer(Action act, int timeoutMs, QWidget* ignore)
         if (remainingMs <= 0) {
             timer.stop();
             ADD_FAILURE() << "no modal dialog appeared in time";
+            // A modal still open (the one the awaited dialog should have followed)
+            // would hold the test for ever.
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
         }
     });
     timer.start();
