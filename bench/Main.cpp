@@ -356,6 +356,11 @@ public:
                        import ? std::optional<double>(*import / 1e6) : std::nullopt, 1000, true,
                        "ms");
             }
+        for (int kind : {1, 2})
+            Target("record shown with its facts / without, kind " + std::to_string(kind),
+                   Ratio(Ns("show_record/k" + std::to_string(kind) + "/facts"),
+                         Ns("show_record/k" + std::to_string(kind) + "/no_facts")),
+                   1.2, false, "x");
         const auto cold = Ns("search_cold/18x10000");
         Target("find in all categories, first search (cold)",
                cold ? std::optional<double>(*cold / 1e6) : std::nullopt, 300, true, "ms");

@@ -11,6 +11,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class FieldSet;
 class TCategoryLists;
 struct TImportPreview;
 
@@ -30,8 +31,10 @@ protected:
 private:
     void BuildControls();
     void BrowseBtnClick();
+    // Chooses the category that the name of the file at `path` names, if any.
+    void ChooseFileCategory(const QString& path);
     void OKBtnClick();
-    bool Apply(const TImportPreview& preview);
+    bool Apply(const TImportPreview& preview, const FieldSet& clear);
 
     TCategoryLists& lists;
     QLineEdit* Edit1 = nullptr;

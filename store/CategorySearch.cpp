@@ -4,6 +4,7 @@
 #include "store/Messages.h"
 #include "store/RecordList.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <stdexcept>
@@ -149,6 +150,13 @@ std::shared_ptr<const TSearchIndex> TCategorySearch::Source(uint8_t category)
 void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearchResult& result,
                              const std::atomic<bool>* cancel)
 {
+    std::vector<int> records;
+    FindIn(category, query, result, cancel, records);
+}
+
+void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearchResult& result,
+                             const std::atomic<bool>* cancel, std::vector<int>& records)
+{
     CheckCategory(category);
     if (std::this_thread::get_id() == m_owner)
         CaptureOpenLists();
@@ -161,16 +169,20 @@ void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearc
         result.IncompleteCategories.push_back(category);
         result.Notes.push_back(IncompleteNote(category));
     }
-    std::vector<int> records;
+    records.clear();
     if (!index->Match(query, records, cancel)) {
         result.Cancelled = true;
         return;
     }
     if (records.empty())
         return;
-    result.Hits.reserve(result.Hits.size() + records.size());
+    // Grown by half again at least: an exact reserve for each category would
+    // copy the hits of the categories before it every time.
+    const size_t needed = result.Hits.size() + records.size();
+    if (needed > result.Hits.capacity())
+        result.Hits.reserve(std::max(needed, result.Hits.capacity() * 3 / 2));
     for (const int r : records) {
-        TSearchHit hit;
+        TSearchHit& hit = result.Hits.emplace_back();
         hit.Category = category;
         hit.Record = r;
         hit.Key = index->Key(r);
@@ -178,7 +190,6 @@ void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearc
         hit.Value = index->Value(r);
         hit.Amount = index->Amount(r);
         std::tie(hit.TextField, hit.Text) = index->ShownText(r, query);
-        result.Hits.push_back(hit);
     }
     result.Sources.push_back(std::move(index));
 }
@@ -187,12 +198,13 @@ TSearchResult TCategorySearch::Find(std::string_view query, const std::atomic<bo
 {
     const TSearchQuery parsed(query);
     TSearchResult result;
+    std::vector<int> records;
     for (uint8_t category = 0; category < CategoryCount && !result.Cancelled; ++category) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
             result.Cancelled = true;
             break;
         }
-        FindIn(category, parsed, result, cancel);
+        FindIn(category, parsed, result, cancel, records);
     }
     return result;
 }

@@ -131,6 +131,10 @@ private:
         std::shared_ptr<const TSearchIndex> Index;
     };
 
+    // FindIn with the record numbers' buffer of the caller, kept from one
+    // category to the next.
+    void FindIn(uint8_t category, const TSearchQuery& query, TSearchResult& result,
+                const std::atomic<bool>* cancel, std::vector<int>& records);
     static TFileStamp StampOf(uint8_t category);
     // The category's records: the open list's capture, or the file's, read
     // again when it changed. Call with m_findMutex held.

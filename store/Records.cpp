@@ -216,22 +216,39 @@ void TRecord::Adopt(std::string_view bytes)
     m_owned = true;
 }
 
+size_t TRecord::FieldSpan(const TKindInfo& info, size_t index, size_t at) const
+{
+    const Field f = info.FileFields[index];
+    if (!IsTextField(f))
+        return f == F::Wattage ? 1 : 2;
+    if (index == 0)
+        return m_keySize + 1u;
+    return std::strlen(m_bytes + at) + 1;
+}
+
 size_t TRecord::OffsetOf(Field field) const
 {
     const TKindInfo& info = KindInfo(m_kind);
     size_t at = 0;
     for (size_t i = 0; i < info.FieldCount; ++i) {
-        const Field f = info.FileFields[i];
-        if (f == field)
+        if (info.FileFields[i] == field)
             return at;
-        if (!IsTextField(f))
-            at += f == F::Wattage ? 1 : 2;
-        else if (i == 0)
-            at += m_keySize + 1u;
-        else
-            at += std::strlen(m_bytes + at) + 1;
+        at += FieldSpan(info, i, at);
     }
     throw std::logic_error("no such field in this record kind");
+}
+
+std::array<std::string_view, 4> TRecord::FieldBytes() const
+{
+    const TKindInfo& info = KindInfo(m_kind);
+    std::array<std::string_view, 4> fields{};
+    size_t at = 0;
+    for (size_t i = 0; i < info.FieldCount; ++i) {
+        const size_t span = FieldSpan(info, i, at);
+        fields[i] = {m_bytes + at, IsTextField(info.FileFields[i]) ? span - 1 : span};
+        at += span;
+    }
+    return fields;
 }
 
 std::string_view TRecord::Text(Field field) const
@@ -250,10 +267,7 @@ int TRecord::Number(Field field) const
 {
     if (FieldIndex(KindInfo(m_kind), field) < 0 || IsTextField(field))
         return 0;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(m_bytes + OffsetOf(field));
-    if (field == F::Wattage)
-        return bytes[0];
-    return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | bytes[1] << 8));
+    return NumberOfBytes({m_bytes + OffsetOf(field), field == F::Wattage ? 1u : 2u});
 }
 
 void TRecord::SetNumber(Field field, int value)

@@ -25,6 +25,11 @@ enum class Field : uint8_t {
     Filename
 };
 
+// Every field, in the order of the enum.
+inline constexpr std::array<Field, 9> AllFields = {
+    Field::Type,        Field::Name,    Field::Value,   Field::Amount,  Field::Notes,
+    Field::Description, Field::Voltage, Field::Wattage, Field::Filename};
+
 // A set of fields.
 class FieldSet
 {
@@ -222,6 +227,10 @@ public:
     // The number fields, widened (Value, Amount, Voltage, Wattage).
     int Number(Field field) const;
     void SetNumber(Field field, int value);
+    // Every field's bytes in file order (the kind's FileFields), found in one
+    // walk for code that reads them all: texts without their zero, numbers as
+    // their one or two little-endian bytes (NumberOfBytes reads them).
+    std::array<std::string_view, 4> FieldBytes() const;
     // Sets a text, cut to its byte limit (and its first zero byte, which the data
     // file could not hold). The record takes its own copy of its bytes unless the
     // text stays as it was.
@@ -244,6 +253,9 @@ public:
 private:
     // Where `field` begins among the bytes.
     size_t OffsetOf(Field field) const;
+    // The bytes that field `index` of `info`'s file order takes at `at`, a
+    // text's zero included.
+    size_t FieldSpan(const TKindInfo& info, size_t index, size_t at) const;
     void Adopt(std::string_view bytes);
     void UpdateKeyPrefix();
     void Release()
@@ -301,6 +313,16 @@ public:
     Ttipo7(std::string_view name, std::string_view description, std::string_view notes,
            std::string_view filename);
 };
+
+// A number field's value from its bytes as FieldBytes gives them, widened.
+inline int NumberOfBytes(std::string_view bytes)
+{
+    const auto low = static_cast<unsigned char>(bytes[0]);
+    if (bytes.size() == 1)
+        return low;
+    return static_cast<int16_t>(
+        static_cast<uint16_t>(low | static_cast<unsigned char>(bytes[1]) << 8));
+}
 
 // The byte size of the largest sound record of `kind` in its data file.
 size_t MaxRecordSize(uint8_t kind);

@@ -15,24 +15,115 @@
 #include <stdexcept>
 
 namespace {
-bool IsAscii(std::string_view text)
+constexpr uint64_t EveryByte(unsigned char b)
 {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
+    return 0x0101010101010101ull * b;
+}
+constexpr uint64_t HighBits = EveryByte(0x80);
+
+uint64_t Load8(const char* at)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+void Store8(char* at, uint64_t word)
+{
+    std::memcpy(at, &word, sizeof word);
+}
+
+// Eight ASCII bytes with A..Z turned into a..z. (Each byte plus 0x3F reaches
+// 0x80 from 'A' on, plus 0x25 from '[' on; no byte carries into the next.)
+uint64_t LowerAscii8(uint64_t word)
+{
+    const uint64_t upper = (word + EveryByte(0x3F)) & ~(word + EveryByte(0x25)) & HighBits;
+    return word | upper >> 2;
+}
+
+// Eight ASCII bytes that hold no C0 control and no DEL.
+bool Printable8(uint64_t word)
+{
+    const uint64_t control = ~(word + EveryByte(0x60)) & HighBits;
+    const uint64_t del = word ^ EveryByte(0x7F);
+    return control == 0 && ((del - EveryByte(0x01)) & ~del & HighBits) == 0;
+}
+
+// Writes the `n` bytes at `text` to `out` with A..Z lowered; false, with `out`
+// partly written, when one of them is no ASCII byte. Eight bytes a step: most
+// stored texts are ASCII, and an index folds megabytes of them.
+bool LowerAscii(const char* text, size_t n, char* out)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t word = Load8(text + i);
+        if (word & HighBits)
             return false;
+        Store8(out + i, LowerAscii8(word));
+    }
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80)
+            return false;
+        out[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
     return true;
 }
 
-// Appends `text` folded. Most stored texts are ASCII, where folding is A..Z to
-// a..z; only the others take the full Unicode path.
-void AppendFolded(std::string& out, std::string_view bytes)
+// Writes the `n` bytes at `text` to `out` with C0 controls and DEL as blanks;
+// false, with `out` partly written, when one of them is no ASCII byte.
+bool AsciiLine(const char* text, size_t n, char* out)
 {
-    if (IsAscii(bytes)) {
-        for (char c : bytes)
-            out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        return;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t word = Load8(text + i);
+        if (word & HighBits)
+            return false;
+        if (Printable8(word)) {
+            Store8(out + i, word);
+            continue;
+        }
+        for (size_t k = i; k < i + 8; ++k)
+            out[k] = text[k] < 0x20 || text[k] == 0x7F ? ' ' : text[k];
     }
-    const std::string text = StoredTextToUtf8(bytes);
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80)
+            return false;
+        out[i] = c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
+    }
+    return true;
+}
+
+// The `n` bytes at `text` folded to `folded` and as a line to `line` (see
+// LowerAscii, AsciiLine) in one pass; false when one is no ASCII byte.
+bool FoldAndLineAscii(const char* text, size_t n, char* folded, char* line)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t word = Load8(text + i);
+        if (word & HighBits)
+            return false;
+        Store8(folded + i, LowerAscii8(word));
+        Store8(line + i, word);
+        if (!Printable8(word))
+            for (size_t k = i; k < i + 8; ++k)
+                if (text[k] < 0x20 || text[k] == 0x7F)
+                    line[k] = ' ';
+    }
+    if (!LowerAscii(text + i, n - i, folded + i))
+        return false;
+    return AsciiLine(text + i, n - i, line + i);
+}
+
+bool IsAscii(unsigned char c)
+{
+    return c < 0x80;
+}
+
+// Appends the full Unicode fold of valid UTF-8 `text`.
+template <typename Buffer> void AppendUnicodeFold(Buffer& out, std::string_view text)
+{
     utf8proc_uint8_t* folded = nullptr;
     const utf8proc_ssize_t length = utf8proc_map(
         reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
@@ -42,34 +133,84 @@ void AppendFolded(std::string& out, std::string_view bytes)
         // Only an allocation can fail here: the text is valid UTF-8 by now.
         throw std::bad_alloc();
     }
-    out.append(reinterpret_cast<const char*>(folded), static_cast<size_t>(length));
+    out.Append(
+        std::string_view(reinterpret_cast<const char*>(folded), static_cast<size_t>(length)));
     std::free(folded);
 }
 
-// Appends `bytes` as UTF-8 on one line: C0 controls, DEL and C1 controls
-// become a blank each.
-void AppendLine(std::string& out, std::string_view bytes)
+// Appends `ascii` with A..Z lowered.
+template <typename Buffer> void AppendLowerAscii(Buffer& out, std::string_view ascii)
+{
+    LowerAscii(ascii.data(), ascii.size(), out.Extend(ascii.size()));
+}
+
+// Appends valid UTF-8 `text` folded. Only the runs of non-ASCII characters,
+// each with the ASCII character before it, take the Unicode path: an ASCII
+// character never combines with what follows it unless that is a combining
+// mark (no ASCII character is one), so cutting the text before every ASCII
+// character changes neither composition nor folding.
+template <typename Buffer> void AppendFoldedUtf8(Buffer& out, std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t run = i;
+        while (run < text.size() && IsAscii(static_cast<unsigned char>(text[run])))
+            ++run;
+        if (run == text.size()) {
+            AppendLowerAscii(out, text.substr(i));
+            break;
+        }
+        const size_t begin = run > i ? run - 1 : run; // the base a mark may attach to
+        size_t end = run;
+        while (end < text.size() && !IsAscii(static_cast<unsigned char>(text[end])))
+            ++end;
+        AppendLowerAscii(out, text.substr(i, begin - i));
+        AppendUnicodeFold(out, text.substr(begin, end - begin));
+        i = end;
+    }
+}
+
+// Appends `bytes` (no ASCII text: FoldAndLineAscii and LowerAscii take those)
+// folded (see FoldForSearch).
+template <typename Buffer> void AppendFoldedUnicode(Buffer& out, std::string_view bytes)
+{
+    if (IsValidUtf8(bytes))
+        AppendFoldedUtf8(out, bytes);
+    else
+        AppendFoldedUtf8(out, StoredTextToUtf8(bytes));
+}
+
+// Appends `bytes` (no ASCII text) as UTF-8 on one line: C0 controls, DEL and
+// C1 controls become a blank each.
+template <typename Buffer> void AppendUnicodeLine(Buffer& out, std::string_view bytes)
 {
     const std::string text = StoredTextToUtf8(bytes);
     for (size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x20 || b == 0x7F) {
-            out += ' ';
+            out.Append(' ');
         } else if (b == 0xC2 && i + 1 < text.size() &&
                    static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-            out += ' '; // U+0080..U+009F
+            out.Append(' '); // U+0080..U+009F
             ++i;
         } else {
-            out += text[i];
+            out.Append(text[i]);
         }
     }
 }
 
-uint32_t Offset(const std::string& text)
+uint32_t Offset32(size_t offset)
 {
-    if (text.size() > std::numeric_limits<uint32_t>::max())
+    if (offset > std::numeric_limits<uint32_t>::max())
         throw std::length_error("search index too large");
-    return static_cast<uint32_t>(text.size());
+    return static_cast<uint32_t>(offset);
+}
+
+uint16_t Length16(size_t length)
+{
+    if (length > std::numeric_limits<uint16_t>::max())
+        throw std::length_error("search index record too large");
+    return static_cast<uint16_t>(length);
 }
 
 bool IsWordBreak(char c)
@@ -77,12 +218,40 @@ bool IsWordBreak(char c)
     return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
 }
 
+// The wattage captions folded, each with its line feed.
+const std::array<std::string, WattageCaptions.size()>& FoldedWattageCaptions()
+{
+    static const auto captions = [] {
+        std::array<std::string, WattageCaptions.size()> folded;
+        for (size_t bit = 0; bit < folded.size(); ++bit)
+            folded[bit] = FoldForSearch(WattageCaptions[bit]) + '\n';
+        return folded;
+    }();
+    return captions;
+}
+
 } // namespace
 
 std::string FoldForSearch(std::string_view bytes)
 {
-    std::string folded;
-    AppendFolded(folded, bytes);
+    std::string folded(bytes.size(), '\0');
+    if (LowerAscii(bytes.data(), bytes.size(), folded.data()))
+        return folded;
+    // The index's appends, into a string.
+    struct TOut
+    {
+        std::string& Text;
+        void Append(std::string_view more) { Text += more; }
+        void Append(char c) { Text += c; }
+        char* Extend(size_t n)
+        {
+            Text.resize(Text.size() + n);
+            return Text.data() + Text.size() - n;
+        }
+    };
+    folded.clear();
+    TOut out{folded};
+    AppendFoldedUnicode(out, bytes);
     return folded;
 }
 
@@ -148,87 +317,177 @@ size_t TSearchQuery::Find(size_t word, std::string_view folded) const
 
 // --- the index -------------------------------------------------------------------
 
+void TSearchIndex::TTextBuffer::Reserve(size_t capacity)
+{
+    if (capacity <= m_capacity)
+        return;
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_size > 0)
+        std::memcpy(bytes.get(), m_bytes.get(), m_size);
+    m_bytes = std::move(bytes);
+    m_capacity = capacity;
+}
+
+void TSearchIndex::TTextBuffer::ShrinkToFit()
+{
+    // A few per cent of room left costs less than copying the block again.
+    if (m_capacity - m_size <= m_capacity / 16)
+        return;
+    auto bytes = std::make_unique_for_overwrite<char[]>(m_size);
+    if (m_size > 0)
+        std::memcpy(bytes.get(), m_bytes.get(), m_size);
+    m_bytes = std::move(bytes);
+    m_capacity = m_size;
+}
+
 TSearchIndex::TSearchIndex(uint8_t category, const TRecordList& list, bool incomplete)
     : m_category(category), m_kind(list.Kind()),
-      m_notation(static_cast<int8_t>(CategoryNotation(category))), m_incomplete(incomplete)
+      m_notation(static_cast<int8_t>(CategoryNotation(category))), m_incomplete(incomplete),
+      m_info(&KindInfo(m_kind))
 {
-    const int count = list.Count();
-    m_rows.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        Append(list.Items(i));
-    m_folded.shrink_to_fit();
-    m_shown.shrink_to_fit();
+    const TKindInfo& info = *m_info;
+    // The shown texts in the order Append writes them: the key first (the
+    // first field of every kind), then the lines as their fields come.
+    uint8_t position = 0;
+    m_shownOrder[KeyLine] = position++;
+    m_shownOrder[KeyStored] = position++;
+    for (size_t i = 0; i < info.FieldCount; ++i) {
+        const Field field = info.FileFields[i];
+        TFieldUse& use = m_uses[i];
+        if (IsTextField(field)) {
+            use.Use = TUse::Text;
+            const auto shown = std::find(ShownFields.begin(), ShownFields.end(), field);
+            if (shown != ShownFields.end()) {
+                use.Slot = static_cast<uint8_t>(shown - ShownFields.begin());
+                m_hasShown[use.Slot] = true;
+                m_shownOrder[FirstLine + use.Slot] = position++;
+            }
+        } else {
+            use.Use = field == Field::Value     ? TUse::Value
+                      : field == Field::Amount  ? TUse::Amount
+                      : field == Field::Wattage ? TUse::Wattage
+                                                : TUse::None;
+        }
+    }
+    for (size_t slot = 0; slot < ShownFields.size(); ++slot)
+        if (!m_hasShown[slot])
+            m_shownOrder[FirstLine + slot] = position++;
+
+    const auto count = static_cast<size_t>(list.Count());
+    // Room for what ASCII texts take, so that nothing is copied twice: every
+    // text folded with its line feed (where its zero was), the wattage
+    // captions, the shown lines and a second copy of the key.
+    size_t bytes = 0;
+    size_t keys = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const TRecord& record = list.Items(static_cast<int>(i));
+        bytes += record.Bytes().size();
+        keys += record.KeyText().size();
+    }
+    m_rows.reserve(count);
+    m_folded.Reserve(bytes + (info.HasWattage() ? 8 * count : 0));
+    m_shown.Reserve(bytes + keys + (info.KeyIsValue() ? 8 * count : 0));
+    for (size_t i = 0; i < count; ++i)
+        Append(list.Items(static_cast<int>(i)));
+    m_folded.ShrinkToFit();
+    m_shown.ShrinkToFit();
 }
 
 void TSearchIndex::Append(const TRecord& record)
 {
-    const TKindInfo& info = KindInfo(m_kind);
+    const TKindInfo& info = *m_info;
+    const std::array<std::string_view, 4> fields = record.FieldBytes();
     TRow row;
-    row.FoldedAt = Offset(m_folded);
-    const auto value = static_cast<int16_t>(record.Number(Field::Value));
-    row.Value = info.KeyIsText() ? int16_t{0} : value;
-    row.Amount = static_cast<int16_t>(record.Number(Field::Amount));
-
-    auto span = [this](auto&& append) {
-        TSpan s;
-        s.At = Offset(m_shown);
-        append();
-        s.Length = Offset(m_shown) - s.At;
-        return s;
-    };
-    if (info.KeyIsText()) {
-        const std::string_view key = record.Text(info.Key);
-        row.Key = span([&] { AppendLine(m_shown, key); });
-        row.KeyBytes = span([&] { m_shown += key; });
-    } else {
-        row.Key = span([&] { m_shown += ValueCodeToStr(value, m_notation); });
-    }
-
+    row.FoldedAt = Offset32(m_folded.Size());
+    row.ShownAt = Offset32(m_shown.Size());
+    auto shownSince = [this](size_t at) { return Length16(m_shown.Size() - at); };
     for (size_t i = 0; i < info.FieldCount; ++i) {
-        const Field field = info.FileFields[i];
-        if (field == Field::Wattage) {
-            const auto wattage = static_cast<unsigned>(record.Number(Field::Wattage));
-            for (size_t bit = 0; bit < WattageCaptions.size(); ++bit) {
-                if (wattage & (1u << bit)) {
-                    AppendFolded(m_folded, WattageCaptions[bit]);
-                    m_folded += '\n';
-                }
+        const std::string_view bytes = fields[i];
+        const TFieldUse use = m_uses[i];
+        switch (use.Use) {
+        case TUse::None:
+            continue;
+        case TUse::Value:
+            row.Value = static_cast<int16_t>(NumberOfBytes(bytes));
+            if (i == 0) {
+                const size_t at = m_shown.Size();
+                m_shown.Append(ValueCodeToStr(row.Value, m_notation));
+                row.ShownLength[KeyLine] = shownSince(at);
             }
             continue;
-        }
-        if (!IsTextField(field))
+        case TUse::Amount:
+            row.Amount = static_cast<int16_t>(NumberOfBytes(bytes));
             continue;
-        const std::string_view text = record.Text(field);
-        const uint32_t foldedAt = Offset(m_folded);
-        AppendFolded(m_folded, text);
-        const auto shown = std::find(ShownFields.begin(), ShownFields.end(), field);
-        if (shown != ShownFields.end()) {
-            const auto slot = static_cast<size_t>(shown - ShownFields.begin());
-            row.Folded[slot] = {foldedAt, Offset(m_folded) - foldedAt};
-            row.Lines[slot] = span([&] { AppendLine(m_shown, text); });
+        case TUse::Wattage:
+            for (size_t bit = 0; bit < WattageCaptions.size(); ++bit)
+                if (NumberOfBytes(bytes) & (1 << bit))
+                    m_folded.Append(FoldedWattageCaptions()[bit]);
+            continue;
+        case TUse::Text:
+            break;
         }
-        m_folded += '\n';
+        const size_t foldedAt = m_folded.Size();
+        const bool shown = i == 0 || use.Slot != NoSlot;
+        if (!shown) {
+            if (!LowerAscii(bytes.data(), bytes.size(), m_folded.Extend(bytes.size()))) {
+                m_folded.Truncate(foldedAt);
+                AppendFoldedUnicode(m_folded, bytes);
+            }
+        } else {
+            const size_t shownAt = m_shown.Size();
+            if (!FoldAndLineAscii(bytes.data(), bytes.size(), m_folded.Extend(bytes.size()),
+                                  m_shown.Extend(bytes.size()))) {
+                m_folded.Truncate(foldedAt);
+                m_shown.Truncate(shownAt);
+                AppendFoldedUnicode(m_folded, bytes);
+                AppendUnicodeLine(m_shown, bytes);
+            }
+            if (i == 0) {
+                row.ShownLength[KeyLine] = shownSince(shownAt);
+                const size_t storedAt = m_shown.Size();
+                m_shown.Append(bytes);
+                row.ShownLength[KeyStored] = shownSince(storedAt);
+            } else {
+                row.ShownLength[FirstLine + use.Slot] = shownSince(shownAt);
+                row.FoldedFrom[use.Slot] = Length16(foldedAt - row.FoldedAt);
+                row.FoldedLength[use.Slot] = Length16(m_folded.Size() - foldedAt);
+            }
+        }
+        m_folded.Append('\n');
     }
+    if (info.KeyIsText())
+        row.Value = 0;
     m_rows.push_back(row);
 }
 
-std::string_view TSearchIndex::FoldedOf(int record) const
+std::string_view TSearchIndex::FoldedOf(size_t record) const
 {
-    const size_t at = m_rows[static_cast<size_t>(record)].FoldedAt;
-    const size_t end = static_cast<size_t>(record) + 1 < m_rows.size()
-                           ? m_rows[static_cast<size_t>(record) + 1].FoldedAt
-                           : m_folded.size();
-    return std::string_view(m_folded).substr(at, end - at);
+    const size_t at = m_rows[record].FoldedAt;
+    const size_t end = record + 1 < m_rows.size() ? m_rows[record + 1].FoldedAt : m_folded.Size();
+    return m_folded.View().substr(at, end - at);
 }
 
-bool TSearchIndex::WordMatches(int record, const TSearchQuery& query, size_t word) const
+std::string_view TSearchIndex::Shown(const TRow& row, size_t item) const
 {
-    if (m_notation >= 0) {
-        const auto& code = query.Words()[word].Codes[static_cast<unsigned char>(m_notation)];
-        if (code && m_rows[static_cast<size_t>(record)].Value == *code)
-            return true;
+    size_t at = row.ShownAt;
+    for (size_t i = 0; i < ShownCount; ++i)
+        if (m_shownOrder[i] < m_shownOrder[item])
+            at += row.ShownLength[i];
+    return m_shown.View().substr(at, row.ShownLength[item]);
+}
+
+bool TSearchIndex::OtherWordsMatch(size_t record, const TSearchQuery& query) const
+{
+    for (size_t word = 1; word < query.Words().size(); ++word) {
+        if (m_notation >= 0) {
+            const auto& code = query.Words()[word].Codes[static_cast<unsigned char>(m_notation)];
+            if (code && m_rows[record].Value == *code)
+                continue;
+        }
+        if (!query.Occurs(word, FoldedOf(record)))
+            return false;
     }
-    return query.Occurs(word, FoldedOf(record));
+    return true;
 }
 
 bool TSearchIndex::Match(const TSearchQuery& query, std::vector<int>& records,
@@ -239,59 +498,63 @@ bool TSearchIndex::Match(const TSearchQuery& query, std::vector<int>& records,
     auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
 
     // The first word scans all texts at once; a hit is mapped to its record and
-    // the scan goes on behind that record. The other words test only the records
-    // the first one found.
+    // the scan goes on behind that record. Records with the first word's value
+    // code come in between, in order. The other words test only those records.
     const TSearchQuery::TWord& first = query.Words().front();
-    std::vector<uint8_t> hit(m_rows.size(), 0);
-    if (m_notation >= 0 && first.Codes[static_cast<unsigned char>(m_notation)]) {
-        const int16_t code = *first.Codes[static_cast<unsigned char>(m_notation)];
-        for (size_t r = 0; r < m_rows.size(); ++r)
-            hit[r] = m_rows[r].Value == code;
-    }
-    const std::string_view folded(m_folded);
+    const bool byCode = m_notation >= 0 && first.Codes[static_cast<unsigned char>(m_notation)];
+    const int16_t code = byCode ? *first.Codes[static_cast<unsigned char>(m_notation)] : int16_t{0};
+    size_t byValue = 0; // the records before it have been tested for the code
+    auto valuesBefore = [&](size_t end) {
+        if (byCode)
+            for (; byValue < end; ++byValue)
+                if (m_rows[byValue].Value == code && OtherWordsMatch(byValue, query))
+                    records.push_back(static_cast<int>(byValue));
+        byValue = std::max(byValue, end);
+    };
+    auto rowStart = [this](size_t r) { return m_rows[r].FoldedAt; };
+
+    const std::string_view folded = m_folded.View();
     size_t r = 0;
     for (size_t from = 0, hits = 1; from < folded.size(); ++hits) {
         // glibc's memmem is the faster for one long scan, the searcher for the
-        // many short ones below.
+        // many short ones of the other words.
         const void* found = ::memmem(folded.data() + from, folded.size() - from,
                                      first.Folded.data(), first.Folded.size());
         if (!found)
             break;
-        const size_t at =
-            static_cast<size_t>(static_cast<const char*>(found) - folded.data()) - from;
-        // Hits come in ascending order: the walk to each one's row costs O(n) in all.
-        while (r + 1 < m_rows.size() && m_rows[r + 1].FoldedAt <= from + at)
+        const auto at = static_cast<size_t>(static_cast<const char*>(found) - folded.data());
+        // The hit's record: a few steps when hits are dense, else a binary search.
+        for (int step = 0; step < 4 && r + 1 < m_rows.size() && rowStart(r + 1) <= at; ++step)
             ++r;
-        hit[r] = 1;
-        from = r + 1 < m_rows.size() ? m_rows[r + 1].FoldedAt : folded.size();
+        if (r + 1 < m_rows.size() && rowStart(r + 1) <= at)
+            r = static_cast<size_t>(
+                    std::upper_bound(
+                        m_rows.begin() + static_cast<std::ptrdiff_t>(r) + 1, m_rows.end(), at,
+                        [](size_t offset, const TRow& row) { return offset < row.FoldedAt; }) -
+                    m_rows.begin()) -
+                1;
+        valuesBefore(r);
+        byValue = r + 1;
+        if (OtherWordsMatch(r, query))
+            records.push_back(static_cast<int>(r));
+        from = r + 1 < m_rows.size() ? rowStart(r + 1) : folded.size();
         if (hits % 1024 == 0 && cancelled())
             return false;
     }
-
-    for (r = 0; r < m_rows.size(); ++r) {
-        if (!hit[r])
-            continue;
-        bool all = true;
-        for (size_t w = 1; w < query.Words().size() && all; ++w)
-            all = WordMatches(static_cast<int>(r), query, w);
-        if (all)
-            records.push_back(static_cast<int>(r));
-        if ((r & 1023) == 0 && cancelled())
-            return false;
-    }
+    if (byCode && cancelled())
+        return false;
+    valuesBefore(m_rows.size());
     return true;
 }
 
 std::string_view TSearchIndex::Key(int record) const
 {
-    const TSpan& s = m_rows.at(static_cast<size_t>(record)).Key;
-    return std::string_view(m_shown).substr(s.At, s.Length);
+    return Shown(m_rows.at(static_cast<size_t>(record)), KeyLine);
 }
 
 std::string_view TSearchIndex::KeyBytes(int record) const
 {
-    const TSpan& s = m_rows.at(static_cast<size_t>(record)).KeyBytes;
-    return std::string_view(m_shown).substr(s.At, s.Length);
+    return Shown(m_rows.at(static_cast<size_t>(record)), KeyStored);
 }
 
 int16_t TSearchIndex::Value(int record) const
@@ -308,21 +571,17 @@ std::pair<std::optional<Field>, std::string_view>
 TSearchIndex::ShownText(int record, const TSearchQuery& query) const
 {
     const TRow& row = m_rows.at(static_cast<size_t>(record));
-    const TKindInfo& info = KindInfo(m_kind);
-    auto line = [&](size_t slot) {
-        return std::string_view(m_shown).substr(row.Lines[slot].At, row.Lines[slot].Length);
-    };
     for (size_t slot = 0; slot < ShownFields.size(); ++slot) {
-        if (!info.Has(ShownFields[slot]))
+        if (!m_hasShown[slot])
             continue;
         const std::string_view folded =
-            std::string_view(m_folded).substr(row.Folded[slot].At, row.Folded[slot].Length);
+            m_folded.View().substr(row.FoldedAt + row.FoldedFrom[slot], row.FoldedLength[slot]);
         for (size_t word = 0; word < query.Words().size(); ++word)
             if (query.Occurs(word, folded))
-                return {ShownFields[slot], line(slot)};
+                return {ShownFields[slot], Shown(row, FirstLine + slot)};
     }
     for (size_t slot = 0; slot < ShownFields.size(); ++slot)
-        if (info.Has(ShownFields[slot]) && row.Lines[slot].Length > 0)
-            return {ShownFields[slot], line(slot)};
+        if (m_hasShown[slot] && row.ShownLength[FirstLine + slot] > 0)
+            return {ShownFields[slot], Shown(row, FirstLine + slot)};
     return {std::nullopt, {}};
 }

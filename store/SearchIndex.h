@@ -27,9 +27,11 @@
 #include "store/Records.h"
 #include "store/ValueCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -98,6 +100,10 @@ public:
     bool Match(const TSearchQuery& query, std::vector<int>& records,
                const std::atomic<bool>* cancel = nullptr) const;
 
+    // Every record's folded texts back to back, each text followed by a line
+    // feed: what Match scans.
+    std::string_view FoldedTexts() const { return m_folded.View(); }
+
     // The record's key as the category shows it (UTF-8; value kinds in the
     // category's notation).
     std::string_view Key(int record) const;
@@ -119,33 +125,82 @@ private:
     // The notes, description and file name, in that order.
     static constexpr std::array<Field, 3> ShownFields = {Field::Notes, Field::Description,
                                                          Field::Filename};
-    struct TSpan
-    {
-        uint32_t At = 0;
-        uint32_t Length = 0;
-    };
+    // A row's texts in m_shown, back to back from ShownAt in the order their
+    // fields lie in the file (m_shownOrder): the key as shown, the key as
+    // stored, and the lines of ShownFields.
+    enum : size_t { KeyLine, KeyStored, FirstLine, ShownCount = FirstLine + ShownFields.size() };
+    // 36 bytes a record: the rows of eighteen full categories are read on
+    // every keystroke.
     struct TRow
     {
-        uint32_t FoldedAt = 0;       // the record's folded texts in m_folded, to the next row's
-        TSpan Key;                   // in m_shown
-        TSpan KeyBytes;              // in m_shown
-        std::array<TSpan, 3> Lines;  // in m_shown, by ShownFields
-        std::array<TSpan, 3> Folded; // in m_folded, by ShownFields
+        uint32_t FoldedAt = 0; // the record's folded texts in m_folded, to the next row's
+        uint32_t ShownAt = 0;
+        std::array<uint16_t, ShownCount> ShownLength{};
+        // The folded ShownFields, from FoldedAt.
+        std::array<uint16_t, ShownFields.size()> FoldedFrom{};
+        std::array<uint16_t, ShownFields.size()> FoldedLength{};
         int16_t Value = 0;
         int16_t Amount = 0;
     };
 
-    std::string_view FoldedOf(int record) const;
-    bool WordMatches(int record, const TSearchQuery& query, size_t word) const;
+    // Bytes appended without being set first, in one block that doubles as it
+    // fills: an index is written once, a few megabytes at a time.
+    class TTextBuffer
+    {
+    public:
+        size_t Size() const { return m_size; }
+        std::string_view View() const { return {m_bytes.get(), m_size}; }
+        void Reserve(size_t capacity);
+        // Room for `n` more bytes, which the caller writes, at the end.
+        char* Extend(size_t n)
+        {
+            if (m_capacity - m_size < n)
+                Reserve(std::max(m_size + n, 2 * m_capacity));
+            char* at = m_bytes.get() + m_size;
+            m_size += n;
+            return at;
+        }
+        void Append(std::string_view bytes)
+        {
+            if (!bytes.empty())
+                std::memcpy(Extend(bytes.size()), bytes.data(), bytes.size());
+        }
+        void Append(char c) { *Extend(1) = c; }
+        void Truncate(size_t size) { m_size = std::min(size, m_size); }
+        void ShrinkToFit();
+
+    private:
+        std::unique_ptr<char[]> m_bytes;
+        size_t m_size = 0;
+        size_t m_capacity = 0;
+    };
+
+    std::string_view FoldedOf(size_t record) const;
+    std::string_view Shown(const TRow& row, size_t item) const;
+    bool OtherWordsMatch(size_t record, const TSearchQuery& query) const;
     void Append(const TRecord& record);
 
     uint8_t m_category;
     uint8_t m_kind;
     int8_t m_notation;
     bool m_incomplete;
+    // What the index takes from each field of the kind, in file order.
+    enum class TUse : uint8_t { None, Text, Value, Amount, Wattage };
+    struct TFieldUse
+    {
+        TUse Use = TUse::None;
+        uint8_t Slot = NoSlot; // in ShownFields
+    };
+    static constexpr uint8_t NoSlot = 0xFF;
+    const TKindInfo* m_info;
+    std::array<TFieldUse, 4> m_uses{};
+    // Which of ShownFields the kind has.
+    std::array<bool, ShownFields.size()> m_hasShown{};
+    // Where each of a row's shown texts stands among them.
+    std::array<uint8_t, ShownCount> m_shownOrder{};
     // Every record's folded texts back to back, each followed by a line feed,
     // which no word holds: a match never spans two texts.
-    std::string m_folded;
-    std::string m_shown;
+    TTextBuffer m_folded;
+    TTextBuffer m_shown;
     std::vector<TRow> m_rows;
 };

@@ -77,10 +77,6 @@ private:
     static QString NothingFoundText(const QString& query);
     void StoreOpenWindows();
     void OpenCurrentHit();
-    TRecordWindow* CategoryWindow(uint8_t category) const;
-    // The category's window, opened when it is not; nullptr when it could not
-    // be opened or this window went meanwhile.
-    TRecordWindow* OpenedCategoryWindow(uint8_t category);
 
     std::shared_ptr<TCategorySearch> search;
     TOpenCategory openCategory;

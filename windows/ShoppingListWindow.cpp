@@ -32,6 +32,7 @@
 #include "widgets/PrintFont.h"
 #include "widgets/StatusLine.h"
 #include "widgets/TextLimits.h"
+#include "windows/CategoryWindows.h"
 #include "windows/RecordWindow.h"
 #include "windows/ShoppingListModel.h"
 
@@ -383,15 +384,7 @@ void TShoppingListWindow::BoughtClick()
 
 TRecordWindow* TShoppingListWindow::OpenRecordWindow(uint8_t category) const
 {
-    QMdiArea* area = mdiArea();
-    if (!area)
-        return nullptr;
-    for (QMdiSubWindow* child : area->subWindowList()) {
-        auto* window = qobject_cast<TRecordWindow*>(child);
-        if (window && window->Category() == category && !window->isHidden())
-            return window;
-    }
-    return nullptr;
+    return CategoryWindowIn(mdiArea(), category);
 }
 
 void TShoppingListWindow::PrintClick()

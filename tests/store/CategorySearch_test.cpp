@@ -10,9 +10,12 @@
 #include "store/ValueCodec.h"
 
 #include <gmock/gmock.h>
+#include <utf8proc.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <thread>
 #include <utility>
@@ -204,6 +207,65 @@ TEST_F(CategorySearchTest, HitCarriesKeyAmountAndTheMatchingTextOnOneLine)
     ASSERT_EQ(noText.Hits.size(), 1u);
     EXPECT_EQ(noText.Hits[0].TextField, std::nullopt);
     EXPECT_EQ(noText.Hits[0].Text, "");
+}
+
+// The fold folds runs of ASCII on its own and hands only the rest to the
+// Unicode library: a combining mark after an ASCII letter, a fold that yields
+// ASCII and bytes that are no UTF-8 must come out as one whole-text fold does.
+TEST(FoldForSearch, FoldsAsOneUnicodeFoldOfTheWholeTextDoes)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Quad NAND 74HC00, 5 V", "quad nand 74hc00, 5 v"},
+        {"Stra\xc3\x9f"
+         "e",
+         "strasse"},
+        {"E\xcc\x81", "\xc3\xa9"},                 // E + combining acute: one composed letter
+        {"CAFE\xcc\x81 BLAU", "caf\xc3\xa9 blau"}, // ... inside a text
+        {"\xe2\x84\xaa"
+         "elvin",
+         "kelvin"},                 // Kelvin sign folds to ASCII
+        {"Caf\xe9", "caf\xc3\xa9"}, // no UTF-8: read as Windows-1252
+        {"\xc3\x84\xc3\x96\xc3\x9c", "\xc3\xa4\xc3\xb6\xc3\xbc"},
+    };
+    for (const auto& [text, folded] : cases)
+        EXPECT_EQ(FoldForSearch(text), folded) << text;
+
+    auto wholeFold = [](const std::string& text) {
+        utf8proc_uint8_t* out = nullptr;
+        const utf8proc_ssize_t n = utf8proc_map(
+            reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+            static_cast<utf8proc_ssize_t>(text.size()), &out,
+            static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD));
+        std::string folded(reinterpret_cast<const char*>(out), static_cast<size_t>(n));
+        std::free(out);
+        return folded;
+    };
+    // Letters, marks that compose with them or with each other, letters whose
+    // fold is longer or ASCII, Hangul jamo that compose into syllables.
+    const std::vector<std::string> pieces = {"a",
+                                             "E",
+                                             "k",
+                                             "S",
+                                             " ",
+                                             "-",
+                                             "\xcc\x81",
+                                             "\xcc\x88",
+                                             "\xcc\xa3",
+                                             "\xc3\x9f",
+                                             "\xe2\x84\xaa",
+                                             "\xc3\x85",
+                                             "\xce\xa3",
+                                             "\xe1\x84\x80",
+                                             "\xe1\x85\xa1",
+                                             "\xef\xac\x81"};
+    std::mt19937 random(17);
+    for (int i = 0; i < 2000; ++i) {
+        std::string text;
+        const int length = 1 + static_cast<int>(random() % 12);
+        for (int k = 0; k < length; ++k)
+            text += pieces[random() % pieces.size()];
+        ASSERT_EQ(FoldForSearch(text), wholeFold(text)) << text;
+    }
 }
 
 TEST_F(CategorySearchTest, OpenListIsSearchedAsItIsNowAndTheFileOnceItCloses)

@@ -34,6 +34,7 @@ private:
     QPointer<QWidget> ignored;
     int remainingMs;
     bool answered = false;
+    int waitedForActiveMs = 0;
     QString seenText;
     QString seenTitle;
 };
