@@ -14,5 +14,6 @@ const std::string& BenchFolder();
 void RegisterStoreBenchmarks();
 // The child process of the cold store benchmarks (argument --store-child=...).
 int StoreChildMain(const std::string& request);
+void RegisterSideTableBenchmarks();
 void RegisterUiBenchmarks();
 void RegisterStartupBenchmarks();
