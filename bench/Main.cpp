@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The benchmark program: every measurement in one run, then one table of the
 // figures and their ratios, with the targets they are held to.
 //

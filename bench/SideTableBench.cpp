@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The part facts file read against Python's csv module reading the same file, in
 // turns: each iteration reads Parts.csv of 50 000 rows with TPartFacts (read,
 // every row checked and indexed), then has a Python process that was started

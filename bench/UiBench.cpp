@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The windows on the offscreen platform: opening a category window on a large
 // data file, filling the listing, printing a listing to PDF, and an import of a
 // full category from CSV through the import dialogs.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // File > Import from CSV: a CSV file read into one category. Every row is
 // checked first (TImportPreviewDlg shows the outcome); only Import there

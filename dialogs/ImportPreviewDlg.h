@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What an import from CSV would do, shown before anything changes: how many
 // records are new, how many merge into records already there (amounts added),

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The part facts: where a part is kept, how many of it the workshop wants to have
 // at least, and its datasheet. They live in Parts.csv in the data folder (the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Many records into one category at once (parts bought from the shopping list,
 // the rows of an import), each through the add command of the record list

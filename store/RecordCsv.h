@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A category's records as CSV, for spreadsheets: export and import.
 //

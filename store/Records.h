@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The seven record kinds. A record is one shape (every field any kind has); each
 // kind's table row says which fields it uses, in which order they lie in its data

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The schematic document link and a part's datasheet link: picking a document
 // file and opening it, or a web address, with the program the desktop

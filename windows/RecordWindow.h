@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The record browser windows: one MDI child per open category, owning that
 // category's record list from opening to closing. One shared implementation

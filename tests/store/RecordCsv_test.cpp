@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Export and import of a category as CSV: an export imported into an empty data
 // folder gives back the data file byte for byte for every kind; a spreadsheet's
 // file (columns in any order, values without codes) is checked row by row into a

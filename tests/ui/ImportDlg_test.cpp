@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // File > Import from CSV through the real dialogs: an export of every category
 // imported into an empty data folder gives the same data files byte for byte;
 // an import into an open window; the preview's counts and refused lines; Cancel

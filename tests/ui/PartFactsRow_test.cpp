@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The facts row of the category windows: location, minimum and datasheet in
 // every kind with letters of their own, kept per record in Parts.csv, the amount
 // below its minimum in the warning colour and said so, and the facts following

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The record browser windows through their real controls: what ShowRecord
 // enables, how fields are shown and stored, schematic entry in place, and what
 // happens when a data file does not load or save.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Storage Locations window, used from the frame as a user does: locations
 // with their counts in natural order and "(no location)" last, a location's
 // parts, Enter opening a part in its category window, renaming a location after
