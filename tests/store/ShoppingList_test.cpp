@@ -66,6 +66,7 @@ TEST_F(ShoppingList, AddsMergeByCategoryAndKey)
         {FixedResistors, "2N2", 1, "", "is not a value"},
         {FixedCapacitors, "4k7", 1, "", "is not a value"},
         {Zener, longType.c_str(), 1, "", "is longer than 30 bytes"},
+        {Digital, "", 1, "", "the part is empty"},
         {Digital, "X", 0, "", "quantity"},
         {Digital, "X", 32768, "", "quantity"},
     };
