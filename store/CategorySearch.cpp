@@ -32,9 +32,9 @@ public:
     TKeepErrorCodes& operator=(const TKeepErrorCodes&) = delete;
 
 private:
-    int16_t m_store;
+    TMessage m_store;
     int16_t m_file;
-    int16_t m_value;
+    TMessage m_value;
 };
 
 void CheckCategory(uint8_t category)

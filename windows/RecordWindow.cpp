@@ -1086,14 +1086,14 @@ void TRecordWindow::BringBackDeleted()
 void TRecordWindow::NoteAddLimit()
 {
     // The add that takes the list past the limit keeps its record; the user is told.
-    if (StoreError == 13)
+    if (StoreError == TMessage::RecordLimit)
         addLimitPassed = true;
 }
 
 void TRecordWindow::ShowPendingMessages()
 {
     if (std::exchange(addLimitPassed, false))
-        ShowErrorMessage(13);
+        ShowErrorMessage(TMessage::RecordLimit);
 }
 
 bool TRecordWindow::FormClose()

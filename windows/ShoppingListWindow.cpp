@@ -375,7 +375,7 @@ void TShoppingListWindow::BoughtClick()
                     .arg(QString::fromStdString(done.Outcome.BackupPath)));
     }
     if (passedLimit)
-        ShowErrorMessage(13);
+        ShowErrorMessage(TMessage::RecordLimit);
     if (result.RowsStocked > 0)
         SetStatusText(model.WithReadAgain(
             result.RowsStocked == 1

@@ -23,6 +23,7 @@
 #include "help/HelpWindow.h"
 #include "shell/MainForm.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 #include "windows/FindAllWindow.h"
 #include "windows/SearchResultModel.h"
 
@@ -30,7 +31,6 @@
     EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
 
 namespace {
-constexpr uint8_t Digital = 0, ResFix = 10, ResVar = 11, Schema = 17;
 
 struct Rec
 {
@@ -84,12 +84,12 @@ class FindAllTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        oldPresenter = InstallMessagePresenter([this](uint8_t code) { shown.push_back(code); });
+        oldPresenter = InstallMessagePresenter([this](TMessage code) { shown.push_back(code); });
         CategoryWindowOpen.fill(false);
-        Save(Digital, {{"74HC00", "Quad NAND gate"}, {"4K7NET", "resistor network", 3}});
-        Save(ResFix, {{"470R", "", 50}, {"4K7", "", 100}, {"10K", "", 80}, {"1M", "", 20}});
-        Save(ResVar, {{"4K7", "NTC thermistor", 5}});
-        Save(Schema, {{"PSU", "", 0, "Bench supply, 4k7 trimmer"}});
+        Save(DigitalICs, {{"74HC00", "Quad NAND gate"}, {"4K7NET", "resistor network", 3}});
+        Save(FixedResistors, {{"470R", "", 50}, {"4K7", "", 100}, {"10K", "", 80}, {"1M", "", 20}});
+        Save(VariableResistors, {{"4K7", "NTC thermistor", 5}});
+        Save(Schematics, {{"PSU", "", 0, "Bench supply, 4k7 trimmer"}});
         frame = std::make_unique<TMainForm>();
         frame->show();
         frame->activateWindow();
@@ -141,7 +141,7 @@ protected:
 
     TempWorkDir work;
     std::unique_ptr<TMainForm> frame;
-    std::vector<int> shown;
+    std::vector<TMessage> shown;
 
 private:
     MessagePresenter oldPresenter;
@@ -232,7 +232,7 @@ TEST_F(FindAllTest, AnOpenWindowIsSearchedWithItsUnsavedEdits)
     }();
     frame->findChild<QAction*>(QStringLiteral("Digital1"))->trigger();
     QApplication::processEvents();
-    TRecordWindow* digital = CategoryWindow(Digital);
+    TRecordWindow* digital = CategoryWindow(DigitalICs);
     ASSERT_NE(digital, nullptr);
 
     // A note typed in and stored by moving on, and one only typed in, not stored.
@@ -276,7 +276,7 @@ TEST_F(FindAllTest, EnterOrADoubleClickOpensTheRecordInItsCategory)
     EXPECT_EQ(QApplication::focusWidget(), table);
     EXPECT_EQ(table->currentIndex().row(), 0);
     Press(Qt::Key_Return);
-    TRecordWindow* resistors = CategoryWindow(ResFix);
+    TRecordWindow* resistors = CategoryWindow(FixedResistors);
     ASSERT_NE(resistors, nullptr);
     EXPECT_EQ(frame->MdiArea()->activeSubWindow(), resistors);
     EXPECT_EQ(BrowseTest::Position(resistors), "3:4");
@@ -293,7 +293,7 @@ TEST_F(FindAllTest, EnterOrADoubleClickOpensTheRecordInItsCategory)
     // The search answers after the typing pause; the window moves when it does.
     EXPECT_SOON(BrowseTest::Position(resistors) == "1:4");
     EXPECT_EQ(frame->MdiArea()->activeSubWindow(), resistors);
-    EXPECT_EQ(CategoryWindow(ResFix), resistors) << "no second window";
+    EXPECT_EQ(CategoryWindow(FixedResistors), resistors) << "no second window";
 
     // A double click on a row of another category opens that one.
     frame->MdiArea()->setActiveSubWindow(window);
@@ -307,7 +307,7 @@ TEST_F(FindAllTest, EnterOrADoubleClickOpensTheRecordInItsCategory)
     QWidget* top = table->window();
     QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {},
                        table->viewport()->mapTo(top, cell.center()));
-    TRecordWindow* digital = CategoryWindow(Digital);
+    TRecordWindow* digital = CategoryWindow(DigitalICs);
     ASSERT_NE(digital, nullptr);
     EXPECT_EQ(frame->MdiArea()->activeSubWindow(), digital);
     EXPECT_EQ(BrowseTest::Find<QLineEdit>(digital, "Edit1")->text(), "74HC00");
@@ -334,11 +334,11 @@ TEST_F(FindAllTest, AScannedLabelCodeOpensItsPartAtOnce)
         const char* Count;
     };
     const Case cases[] = {
-        {"vexal:part/10/10K0", ResFix, "10K", ""},
-        {"VEXAL:PART/0/74hc00", Digital, "74HC00", ""},
-        {"vexal:part/0/4K7NET", Digital, "4K7NET", ""},
-        {"vexal:part/0/74HC99", Digital, "4K7NET", "74HC99 is not in Digital IC's"},
-        {"vexal:part/10/4X7", ResFix, "10K", "4X7 is not in Fixed Resistors"},
+        {"vexal:part/10/10K0", FixedResistors, "10K", ""},
+        {"VEXAL:PART/0/74hc00", DigitalICs, "74HC00", ""},
+        {"vexal:part/0/4K7NET", DigitalICs, "4K7NET", ""},
+        {"vexal:part/0/74HC99", DigitalICs, "4K7NET", "74HC99 is not in Digital IC's"},
+        {"vexal:part/10/4X7", FixedResistors, "10K", "4X7 is not in Fixed Resistors"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Code);

@@ -26,14 +26,12 @@
 #include "shell/MainForm.h"
 #include "shell/Startup.h"
 #include "store/PosixFile.h"
+#include "tests/CategoryIndexes.h"
 #include "widgets/PrintFont.h"
 #include "windows/ShoppingListModel.h"
 #include "windows/ShoppingListWindow.h"
 
 namespace {
-constexpr uint8_t DigitalICs = 0;
-constexpr uint8_t FixedResistors = 10;
-constexpr uint8_t Schematics = 17;
 
 #define ASSERT_SOON(condition)                                                                     \
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
@@ -45,7 +43,7 @@ class ShoppingList : public ::testing::Test
 protected:
     void SetUp() override
     {
-        oldPresenter = InstallMessagePresenter([this](uint8_t code) { Shown.push_back(code); });
+        oldPresenter = InstallMessagePresenter([this](TMessage code) { Shown.push_back(code); });
         CategoryWindowOpen.fill(false);
         StartFrame();
     }
@@ -202,7 +200,7 @@ protected:
     TempWorkDir work;
     std::unique_ptr<TMainForm> frame;
     std::unique_ptr<TStartupDialogs> dialogs;
-    std::vector<int> Shown;
+    std::vector<TMessage> Shown;
 
 private:
     MessagePresenter oldPresenter;
@@ -462,7 +460,7 @@ TEST_F(ShoppingList, TheAddDialogChecksThePartAsTheCategoryDoes)
     });
     BrowseTest::Click(list, "AddBtn");
     ASSERT_TRUE(add.Answered());
-    EXPECT_EQ(Shown, std::vector<int>({5}));
+    EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::ValueNotAccepted});
     EXPECT_TRUE(Rows(list).isEmpty());
     // Adjustable capacitors take 2n2 and the value is kept as the code.
     AddThroughDialog(list, QStringLiteral("Adjustable Capacitors"), QStringLiteral("2n2"), 1, {});
