@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The benchmark program: every measurement in one run, then one table of the
 // figures and their ratios, with the targets they are held to.
 //
@@ -274,6 +276,15 @@ public:
                     X(Ns("search_match/k1/n1000").value_or(0) / 1e3).c_str(),
                     X(Ns("search_match/k1/n16368").value_or(0) / 1e3).c_str());
 
+        const auto partsRead = Ns("parts_read/n50000");
+        const auto pythonRead = Ns("parts_read/n50000#python_ms");
+        std::printf("\nParts.csv of 50 000 rows read, in turns with Python's csv module reading "
+                    "the same file (ms):\n"
+                    "  Vexal (read, checked, indexed) %s, Python (csv.reader to a list) %s, "
+                    "ratio %s\n",
+                    Ms(partsRead).c_str(), Ms(pythonRead).c_str(),
+                    X(Ratio(partsRead, pythonRead)).c_str());
+
         const auto bare = Ns("startup/bare");
         const auto bareMenu = Ns("startup/bare_menu");
         const auto vexal = Ns("startup/vexal");
@@ -330,6 +341,8 @@ public:
                    Ratio(Ns("save" + k + "/n16368/key"), Ns("save" + k + "/n1000/key")), nlogn,
                    false, "x");
         }
+        Target("Parts.csv of 50 000 rows read / Python's csv module", Ratio(partsRead, pythonRead),
+               2, false, "x");
         const auto loadFree = Ns("load_free/k7/n16368");
         Target("load and free 16 368, kind 7",
                loadFree ? std::optional<double>(*loadFree / 1e6) : std::nullopt, 1.5, false, "ms");
@@ -437,12 +450,14 @@ int main(int argc, char** argv)
     {
         TVexalApplication app(argc, argv);
         int messages = 0;
-        const MessagePresenter oldPresenter = InstallMessagePresenter([&](uint8_t) { ++messages; });
+        const MessagePresenter oldPresenter =
+            InstallMessagePresenter([&](TMessage) { ++messages; });
         const ErrorPassOn oldPassOn = InstallErrorPassOn([](const std::exception_ptr&) {});
 
         benchmark::Initialize(&argc, argv);
         RegisterStoreBenchmarks();
         RegisterPartsCheckBenchmarks();
+        RegisterSideTableBenchmarks();
         RegisterUiBenchmarks();
         RegisterStartupBenchmarks();
         TableReporter reporter;

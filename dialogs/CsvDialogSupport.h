@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Pieces the export and import dialogs share: the category chooser, the rows
 // of fields and buttons they are built of, the file names an export of every

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs/ExportDlg.h"
 
 #include <QComboBox>
@@ -215,9 +217,9 @@ void TExportDlg::OKBtnClick()
 void TExportDlg::WriteCategory(uint8_t category, const QString& path)
 {
     if (TRecordList* list = lists.OpenList(category))
-        ExportRecords(*list, LocalPath(path));
+        ExportRecords(*list, LocalPath(path), lists.Facts(this));
     else
-        ExportCategory(category, LocalPath(path));
+        ExportCategory(category, LocalPath(path), lists.Facts(this));
 }
 
 bool TExportDlg::ExportOne(uint8_t category, const QString& path)

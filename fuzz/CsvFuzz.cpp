@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target: the input is a CSV file. Its first byte picks the category; the
 // rest is read as an import into that category and as the shopping list. Nothing
 // may crash, and what is read must come back the same through the writer: the
@@ -83,7 +85,7 @@ void ShoppingRoundTrip(std::string_view text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EnterPrivateFolderOnce([](uint8_t) {});
+    EnterPrivateFolderOnce([](TMessage) {});
     if (size == 0)
         return 0;
     const uint8_t category = data[0] % CategoryCount;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writes the seed corpora of the fuzz targets: fuzz_seeds <folder> makes
 // <folder>/datafile (a data file of every kind with records at the text limits,
 // an empty list, damaged files), <folder>/valuecodec (typed values in each
@@ -74,7 +76,7 @@ int MakeSeeds(const fs::path& out)
     const fs::path work = out / "work";
     fs::create_directories(work);
     fs::current_path(work);
-    InstallMessagePresenter([](uint8_t) {});
+    InstallMessagePresenter([](TMessage) {});
 
     int seeds = 0;
     auto seed = [&](const std::string& folder, const std::string& name, const std::string& bytes) {

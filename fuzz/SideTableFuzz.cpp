@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target: the input is a file Vexal keeps beside the data files, read as
 // Parts.csv and as Shopping.csv through the side table. Nothing may crash; what
 // is read must come back the same through a save; and a change made after
@@ -91,7 +93,7 @@ void ShoppingChangedOnDisk(std::string_view text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EnterPrivateFolderOnce([](uint8_t) {});
+    EnterPrivateFolderOnce([](TMessage) {});
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     PartFactsRoundTrip(text);
     ShoppingChangedOnDisk(text);

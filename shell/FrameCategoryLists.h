@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The category windows of the frame as the export and import dialogs see them.
 
@@ -14,6 +16,7 @@ public:
     int ActiveCategory() const override;
     TRecordList* OpenList(uint8_t category) override;
     void ShowList(uint8_t category) override;
+    TPartFacts* Facts(QWidget* parent) override;
 
 private:
     // The shown window of `category`, or nullptr.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The MDI frame: menu bar, status line, the window commands, the Options and
 // help commands, and the order of shutdown. Category windows are its MDI children.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The frame's menu bar as one table: every menu, submenu, separator and entry in
 // order, with its caption, hint, shortcut, help context and what it runs.

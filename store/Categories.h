@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The eighteen fixed component categories: which record kind each uses, where
 // its data file lives, its icon, its value notation; and the process-wide state

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The part facts: where a part is kept, how many of it the workshop wants to have
 // at least, and its datasheet. They live in Parts.csv in the data folder (the
@@ -27,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -64,6 +67,10 @@ TPartKey PartKeyOfRecord(const TRecordList& list, int index);
 bool ParsePartKey(uint8_t category, std::string_view text, TPartKey& key, std::string& reason);
 // The part as the category shows it: the key text, or the code in its notation.
 std::string ShownPart(const TPartKey& key);
+// The part a side-table row names in its fields `categoryColumn` (a caption) and
+// `partColumn` (the part as ParsePartKey reads it), or the problem with them.
+std::optional<TSideRowProblem> ReadPartFields(const std::vector<std::string>& fields,
+                                              int categoryColumn, int partColumn, TPartKey& key);
 
 struct TFacts
 {
@@ -95,6 +102,12 @@ struct TShortage
     int Minimum = 0; // the part's minimum
     int Missing() const { return Minimum - Amount; }
 };
+
+// `facts` as TPartFacts keeps them, blanks at either end of the texts dropped;
+// std::invalid_argument with the reason when they cannot be kept: a location of
+// more than LocationLimit bytes or with a control character, a minimum outside
+// 0..32767, a datasheet link of more than DatasheetLimit bytes or not on one line.
+TFacts CheckedFacts(const TFacts& facts);
 
 // Natural order of location names: runs of digits compare as numbers (Drawer 2
 // before Drawer 10), the rest as text without regard to ASCII letter case; equal
@@ -131,6 +144,10 @@ public:
     // row. Saves (EErro when it cannot: nothing changed). Setting the facts a
     // part already has changes and saves nothing.
     void SetFacts(const TPartKey& part, const TFacts& facts);
+    // The same for many parts (an import) in one save: every one is checked
+    // first, and nothing changes when one is refused. Returns how many parts
+    // changed.
+    size_t SetFactsOfParts(const std::vector<TPartFactsRow>& rows);
     // Removes the rows of `parts` (a record deleted for good) in one save.
     void RemoveParts(const std::vector<TPartKey>& parts);
 
@@ -160,7 +177,6 @@ private:
     // Runs `change` on the rows, then saves; a failed save puts the rows back.
     template <typename Change> void Commit(Change change);
     void Reindex();
-    std::string CheckedLocation(std::string_view location) const;
 
     TSideTable m_table;
     std::vector<TPartFactsRow> m_rows;

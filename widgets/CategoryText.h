@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The on-screen forms of a category's table row: its name as a caption, its
 // icon, its place in a list to choose from.

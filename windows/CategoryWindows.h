@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The category windows of an MDI area as the other windows reach them: the open
 // window of a category, opening it when it is not, going to one of its records,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The window that finds a part in every category at once: a search field and a
 // table of the records found, brought up to date as the user types. The search

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A storage location typed or chosen: an editable combo box that offers the
 // locations already in use (natural order, Drawer 2 before Drawer 10) and

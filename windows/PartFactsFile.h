@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The part facts of the data folder the program works in (Parts.csv in the
 // working directory), one object for every window that shows or changes them:

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The record browser windows: one MDI child per open category, owning that
 // category's record list from opening to closing. One shared implementation
@@ -181,6 +183,7 @@ private:
     std::optional<TPartKey> factsPart;
     TFacts shownFacts;
     QString belowMinimumText; // what the status panel says of the stock level
+    int warnedMinimum = 0;    // the minimum the amount field warns of, 0 for none
 
     ShownText shownName, shownMemo1, shownMemo2, shownFilename;
 

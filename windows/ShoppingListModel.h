@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The shopping list as the windows see it: a table model over the store's list
 // (store/ShoppingList.h), one per frame, read from its file at first use and
@@ -13,6 +15,8 @@
 #include <string>
 
 #include "store/ShoppingList.h"
+
+class TPartFacts;
 
 class QWidget;
 
@@ -61,6 +65,14 @@ public:
                       const std::function<TRecordList*(uint8_t category)>& openList,
                       QWidget* parent);
 
+    // Add Below Minimum: a row for the difference for every part whose amount
+    // is below its minimum in `facts`, an existing row raised to it (see
+    // AddBelowMinimum in the store). nullopt when the list could not be saved
+    // (the user is told).
+    std::optional<TBelowMinimumResult>
+    AddBelowMinimum(TPartFacts& facts,
+                    const std::function<const TRecordList*(uint8_t category)>& openList,
+                    QWidget* parent);
     // Makes sure each item is on the list at least its quantity (RaiseAll: a
     // row is raised, never lowered, or added), in one save. Nothing on failure
     // (the user is told over `parent`).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The shopping-list window: one MDI child showing the components to buy in a
 // sortable table, with Add, Remove, Bought and Print. A thin view: the list and
@@ -35,6 +37,7 @@ public:
     void AddClick();
     void RemoveClick();
     void BoughtClick();
+    void AddBelowMinimumClick();
     void PrintClick();
     void UndoRemoveClick();
 
@@ -56,6 +59,7 @@ private:
     QToolButton* RemoveBtn = nullptr;
     QToolButton* BoughtBtn = nullptr;
     QToolButton* PrintBtn = nullptr;
+    QToolButton* AddBelowBtn = nullptr;
     QAction* deleteAction = nullptr;
     QAction* undoAction = nullptr;
     std::unique_ptr<QPrinter> ownPrinter;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The Storage Locations window: one MDI child listing every location in use
 // with its number of parts (natural order, "(no location)" last) and, beside

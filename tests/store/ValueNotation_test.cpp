@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Values as schematic programs and people write them: every notation of one
 // value gives the codec's code for it, a voltage behind it is kept, and texts
 // that are no value are refused with a reason.
@@ -72,7 +74,7 @@ TEST(ValueNotation, EveryWayOfWritingAValueGivesItsCode)
         SCOPED_TRACE(c.text);
         const TNotatedValue value = ParseValueNotation(c.text, c.notation);
         ASSERT_TRUE(value.Ok) << value.Reason;
-        EXPECT_EQ(ValueError, 0);
+        EXPECT_EQ(ValueError, TMessage::None);
         EXPECT_EQ(ValueCodeToStr(value.Code, c.notation), c.shown);
         EXPECT_EQ(value.Volts, c.volts);
     }
@@ -104,7 +106,7 @@ TEST(ValueNotation, TextsThatAreNoValueSayWhy)
         SCOPED_TRACE(c.text);
         const TNotatedValue value = ParseValueNotation(c.text, c.notation);
         EXPECT_FALSE(value.Ok);
-        EXPECT_EQ(ValueError, 5);
+        EXPECT_EQ(ValueError, TMessage::ValueNotAccepted);
         EXPECT_EQ(value.Reason, c.reason);
     }
 }

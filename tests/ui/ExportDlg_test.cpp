@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // File > Export to CSV through the real dialogs: the active window's list as it
 // is held now, all eighteen categories into a folder, a file replaced only after
 // a question, errors that say what and where; and of both CSV dialogs, the names
@@ -13,10 +15,9 @@
 #include "dialogs/CsvDialogSupport.h"
 #include "help/HelpWindow.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 
 namespace {
-const uint8_t FixedResistors = 10;
-const uint8_t Schematics = 17;
 
 class ExportTest : public CsvTest
 {

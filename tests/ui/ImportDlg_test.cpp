@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // File > Import from CSV through the real dialogs: an export of every category
 // imported into an empty data folder gives the same data files byte for byte;
 // an import into an open window; the preview's counts and refused lines; Cancel
@@ -17,7 +19,10 @@
 #include "dialogs/CsvDialogSupport.h"
 #include "dialogs/ShoppingAddDlg.h"
 #include "shell/MenuTable.h"
+#include "store/PartFacts.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
+#include "windows/PartFactsFile.h"
 
 namespace {
 // `count` value codes of `notation` that the codec gives back from their text,
@@ -27,7 +32,8 @@ std::vector<int16_t> ValueCodes(int notation, int count)
     std::vector<int16_t> codes;
     for (int code = -32768; code <= 32767 && int(codes.size()) < count; code += 97) {
         const auto c = static_cast<int16_t>(code);
-        if (StrToValueCode(ValueCodeToStr(c, notation), notation) == c && ValueError == 0)
+        if (StrToValueCode(ValueCodeToStr(c, notation), notation) == c &&
+            ValueError == TMessage::None)
             codes.push_back(c);
     }
     return codes;
@@ -124,10 +130,6 @@ protected:
     static void CancelButton(QWidget* preview) { Click(preview, "CancelBtn"); }
 };
 
-const uint8_t Digital = 0;
-const uint8_t FixedResistors = 10;
-const uint8_t Tools = 7;
-const uint8_t Schematics = 17;
 } // namespace
 
 TEST_F(ImportTest, AnExportOfEveryCategoryImportedIntoAnEmptyFolderGivesTheSameDataFiles)
@@ -424,7 +426,7 @@ TEST_F(ImportTest, AnImportPastTheRecordLimitKeepsItsRecordsAndShowsMessage13)
         ImportButton(preview);
     });
     ASSERT_TRUE(previewed);
-    EXPECT_EQ(Shown, std::vector<int>{13});
+    EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::RecordLimit});
     auto list = CreateRecordList(1);
     list->CategoryIndex = Tools;
     list->LoadDataFile();
@@ -437,12 +439,12 @@ TEST_F(ImportTest, ThePreviewListsWhatAMergeReplacesAndOnlyAClearedColumnEmpties
     WriteBytes(file, "Type,Amount,Notes\r\n74HC00,1,\r\n7400,2,drawer 9\r\n");
     for (const bool clear : {false, true}) {
         SCOPED_TRACE(clear ? "Notes cleared" : "blank cells keep");
-        WriteRecords(Digital, 2, [](TRecordList& list, int i) {
+        WriteRecords(DigitalICs, 2, [](TRecordList& list, int i) {
             list.EditType = i ? "7400" : "74HC00";
             list.EditAmount = 5;
             list.EditNotes = i ? "drawer 1" : "quad NAND";
         });
-        const bool previewed = Import(file, Digital, [&](QWidget* preview) {
+        const bool previewed = Import(file, DigitalICs, [&](QWidget* preview) {
             EXPECT_EQ(Text(preview, "ReplaceLabel"), "Fields a merge replaces: 1");
             EXPECT_EQ(GridRows(preview, "StringGrid2"),
                       QStringList{"3 | 7400 | Notes | drawer 1 | drawer 9"});
@@ -467,7 +469,7 @@ TEST_F(ImportTest, ThePreviewListsWhatAMergeReplacesAndOnlyAClearedColumnEmpties
         });
         ASSERT_TRUE(previewed);
         auto list = CreateRecordList(1);
-        list->CategoryIndex = Digital;
+        list->CategoryIndex = DigitalICs;
         list->LoadDataFile();
         ASSERT_TRUE(list->FindKey(std::string("74HC00")));
         list->LoadCurrentRecord();
@@ -483,7 +485,7 @@ TEST_F(ImportTest, ATypedFileNameChoosesItsCategoryAsBrowseDoes)
 {
     RunCommand("ImportFromCsv1", [&](QWidget* dialog) {
         auto* box = Find<QComboBox>(dialog, "ComboBox1");
-        ChooseCategory(dialog, Digital);
+        ChooseCategory(dialog, DigitalICs);
         Type(dialog, "Edit1", work.FilePath(QStringLiteral("export/fixed resistors.csv")));
         EXPECT_EQ(box->currentText(), CategoryName(FixedResistors));
         Type(dialog, "Edit1", work.FilePath(QStringLiteral("export/bought.csv")));
@@ -531,4 +533,39 @@ TEST_F(ImportTest, EveryListOfCategoriesFollowsTheMenus)
     }
     TShoppingAddDlg add(frame.get());
     EXPECT_EQ(items(add.findChild<QComboBox*>(QStringLiteral("ComboBox1"))), menus);
+}
+
+TEST_F(ImportTest, PartFactsGoOutWithAnExportAndComeBackWithAnImport)
+{
+    WriteRecords(FixedResistors, 2, [](TRecordList& list, int i) {
+        list.EditValue = StrToValueCode(i ? "10K" : "4K7", 0);
+        list.EditAmount = 5;
+        list.EditWattage = 0;
+    });
+    const TPartKey part = PartKeyOfCode(FixedResistors, StrToValueCode("4K7", 0));
+    PartFacts().SetFacts(part, {"Drawer 2", 10, ""});
+
+    const QString exported = work.FilePath(QStringLiteral("resistors.csv"));
+    RunCommand("ExportToCsv1", [&](QWidget* dialog) {
+        ChooseCategory(dialog, FixedResistors);
+        Type(dialog, "Edit1", exported);
+        Click(dialog, "OKBtn");
+    });
+    EXPECT_EQ(Bytes(exported), "Value,Amount,Power,Code,Location,Minimum,Datasheet\r\n"
+                               "4K70,5,,2047,Drawer 2,10,\r\n"
+                               "10K,5,,4001,,,\r\n");
+
+    const QString file = work.FilePath(QStringLiteral("moved.csv"));
+    WriteBytes(file, "Value;Amount;Location;Minimum\r\n4K7;0;Drawer 5;\r\n");
+    const bool previewed = Import(file, FixedResistors, [&](QWidget* preview) {
+        EXPECT_EQ(Text(preview, "SeparatorLabel"), "Fields separated by semicolons");
+        EXPECT_EQ(GridRows(preview, "StringGrid2"),
+                  QStringList{"2 | 4K70 | Location | Drawer 2 | Drawer 5"});
+        EXPECT_NE(Find<QCheckBox>(preview, "ClearMinimum"), nullptr);
+        ImportButton(preview);
+    });
+    ASSERT_TRUE(previewed);
+    EXPECT_EQ(PartFacts().Facts(part), (TFacts{"Drawer 5", 10, ""}))
+        << "the blank Minimum cell kept the minimum";
+    EXPECT_EQ(TPartFacts(PartFacts().Path()).Facts(part).Location, "Drawer 5") << "saved";
 }

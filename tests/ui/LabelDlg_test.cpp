@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Print Labels dialog, used from the frame's menu as a user does: what the
 // active window offers, printing to PDF and scanning the codes back, the first
 // position moving on past the labels printed, and a frame with nothing to print.
@@ -20,10 +22,10 @@
 #include "shell/MainForm.h"
 #include "store/LabelCode.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 #include "windows/LabelDlg.h"
 
 namespace {
-constexpr uint8_t Digital = 0, ResFix = 10;
 
 class LabelDlgTest : public RecordingTest
 {
@@ -32,13 +34,13 @@ protected:
     {
         RecordingTest::SetUp();
         const char* resistors[] = {"4K7", "10K", "470R"};
-        WriteRecords(ResFix, 3, [&](TRecordList& list, int i) {
+        WriteRecords(FixedResistors, 3, [&](TRecordList& list, int i) {
             list.EditValue = StrToValueCode(resistors[i], 0);
             list.EditAmount = 10;
             list.EditWattage = 2;
         });
         const char* chips[] = {"74HC00", "CD4017/B"};
-        WriteRecords(Digital, 2, [&](TRecordList& list, int i) {
+        WriteRecords(DigitalICs, 2, [&](TRecordList& list, int i) {
             list.EditType = chips[i];
             list.EditNotes = "Logic";
         });

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The frame: its menu bar against the menu table, the window commands, the
 // Window list, the status line, Options, and shutdown with a child that refuses.
 

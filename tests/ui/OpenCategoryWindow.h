@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A browser window of one category in a test's working directory, filled through
 // its list's edit buffer as the add command fills it, and closed (saved) at the end.
@@ -57,11 +59,11 @@ class TMessageCodes
 {
 public:
     TMessageCodes()
-        : previous(InstallMessagePresenter([this](uint8_t code) { codes.push_back(code); }))
+        : previous(InstallMessagePresenter([this](TMessage code) { codes.push_back(code); }))
     {
     }
     ~TMessageCodes() { InstallMessagePresenter(previous); }
-    std::vector<int> codes;
+    std::vector<TMessage> codes;
 
 private:
     MessagePresenter previous;

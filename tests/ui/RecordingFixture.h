@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the fixtures of the UI tests share: recorders of the numbered messages
 // shown and of the errors the windows pass on, data files written and read
@@ -22,7 +24,7 @@ class RecordingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        oldPresenter = InstallMessagePresenter([this](uint8_t code) { Shown.push_back(code); });
+        oldPresenter = InstallMessagePresenter([this](TMessage code) { Shown.push_back(code); });
         oldPassOn = InstallErrorPassOn([this](std::exception_ptr error) {
             try {
                 std::rethrow_exception(error);
@@ -74,7 +76,7 @@ public:
     }
 
 protected:
-    std::vector<int> Shown;
+    std::vector<TMessage> Shown;
     std::vector<std::string> PassedOn;
 
 private:

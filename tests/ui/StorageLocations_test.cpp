@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Storage Locations window, used from the frame as a user does: locations
 // with their counts in natural order and "(no location)" last, a location's
 // parts, Enter opening a part in its category window, renaming a location after
@@ -26,6 +28,7 @@
 #include "help/HelpWindow.h"
 #include "shell/MainForm.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 #include "widgets/PrintFont.h"
 #include "windows/FindAllWindow.h"
 #include "windows/LabelDlg.h"
@@ -35,7 +38,6 @@
     EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
 
 namespace {
-constexpr uint8_t Digital = 0, ResFix = 10;
 
 // A tree's rows as "cell | cell" lines.
 QStringList Rows(const QTreeWidget* tree)
@@ -56,12 +58,12 @@ protected:
     void SetUp() override
     {
         RecordingTest::SetUp();
-        WriteRecords(ResFix, 3, [](TRecordList& list, int i) {
+        WriteRecords(FixedResistors, 3, [](TRecordList& list, int i) {
             const char* values[] = {"470R", "4K7", "10K"};
             list.EditValue = StrToValueCode(values[i], 0);
             list.EditAmount = int16_t(3 + 10 * i);
         });
-        WriteRecords(Digital, 2, [](TRecordList& list, int i) {
+        WriteRecords(DigitalICs, 2, [](TRecordList& list, int i) {
             const char* types[] = {"74HC00", "CD4017"};
             list.EditType = types[i];
             list.EditAmount = int16_t(5 - 3 * i);
@@ -141,7 +143,7 @@ TEST_F(StorageLocationsTest, LocationsAndTheirPartsAndEnterOpensThePart)
     QTest::keyClick(parts, Qt::Key_Return);
     auto* resistors = qobject_cast<TRecordWindow*>(frame->MdiArea()->activeSubWindow());
     ASSERT_NE(resistors, nullptr);
-    EXPECT_EQ(resistors->Category(), ResFix);
+    EXPECT_EQ(resistors->Category(), FixedResistors);
     EXPECT_EQ(Find<QLineEdit>(resistors, "Edit1")->text(), "10K");
 
     // A location typed in that window shows here when it comes back.
