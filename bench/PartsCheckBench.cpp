@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The parts-list check on a workshop's full stock: eighteen categories of
 // 10 000 records, a parts list of 500 lines. Measured: reading the data files
 // (the yardstick), the check from reading the parts list to every table row
@@ -31,7 +33,8 @@ std::vector<int16_t> DisplayableCodes(int notation, int count)
     std::vector<int16_t> codes;
     for (int code = -32768; code <= 32767 && static_cast<int>(codes.size()) < count; ++code) {
         const auto c = static_cast<int16_t>(code);
-        if (StrToValueCode(ValueCodeToStr(c, notation), notation) == c && ValueError == 0)
+        if (StrToValueCode(ValueCodeToStr(c, notation), notation) == c &&
+            ValueError == TMessage::None)
             codes.push_back(c);
     }
     return codes;

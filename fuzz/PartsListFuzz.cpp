@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target: the input is a parts list. Its first byte picks a value notation,
 // the rest is read as a parts list file, checked against an empty stock, and its
 // first line also as a designator list and a value. Nothing may crash; every
@@ -21,7 +23,7 @@ namespace {
 void CheckValue(std::string_view text, int notation)
 {
     const TNotatedValue value = ParseValueNotation(text, notation);
-    FUZZ_CHECK(value.Ok == (ValueError == 0));
+    FUZZ_CHECK(value.Ok == (ValueError == TMessage::None));
     FUZZ_CHECK(value.Ok == value.Reason.empty());
     if (!value.Ok)
         return;
@@ -49,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
         EnterPrivateFolder();
-        InstallMessagePresenter([](uint8_t) {});
+        InstallMessagePresenter([](TMessage) {});
         return true;
     }();
     (void)ready;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Amounts of records already in stock changed all at once, in several
 // categories: the parts a board takes from stock, and putting them back.

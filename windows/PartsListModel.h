@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The table of a parts list's check (store/PartsCheck.h) for a view: one row
 // per line, the columns of PartsTableColumns, a colour and an accessible

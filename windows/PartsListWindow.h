@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // "Parts List: <file name>": a board's parts list checked against the stock
 // (store/PartsCheck.h), one MDI child per file. The number of boards can be

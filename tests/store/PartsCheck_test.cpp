@@ -220,9 +220,9 @@ TEST_F(PartsCheckTest, BoardsMultiplyAndAChoiceCounts)
 TEST_F(PartsCheckTest, PickListGroupsByLocationThenCategoryAndKey)
 {
     TPartFacts facts;
-    facts.SetFacts(PartKeyOfCode(ResFix, 4001), {"Drawer 10", 0, ""}); // 10K
-    facts.SetFacts(PartKeyOfCode(ResFix, 2047), {"Drawer 2", 0, ""});  // 4K7
-    facts.SetFacts(PartKeyOfText(LowPower, "BC547"), {"Drawer 2", 0, ""});
+    facts.SetFacts(PartKeyOfCode(FixedResistors, 4001), {"Drawer 10", 0, ""}); // 10K
+    facts.SetFacts(PartKeyOfCode(FixedResistors, 2047), {"Drawer 2", 0, ""});  // 4K7
+    facts.SetFacts(PartKeyOfText(LowPowerTransistors, "BC547"), {"Drawer 2", 0, ""});
     TPartsCheck check(ReadPartsList(Fixture("grouped-quoted.csv")), TPartsStock(), 2);
     EXPECT_EQ(PickListText(check, &facts), "Pick list: " + Fixture("grouped-quoted.csv") +
                                                ", 2 boards\n"

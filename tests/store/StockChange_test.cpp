@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Parts taken from stock in several categories at once: amounts never below 0,
 // open lists changed in memory, and under a fault at every I/O call of the
 // loads and saves either every data file changes or none does.
@@ -9,14 +11,13 @@
 #include "store/RecordList.h"
 #include "store/StockChange.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
 namespace {
-
-constexpr uint8_t Analog = 1, ResFix = 10, FixCap = 15;
 
 using StockChange = StoreTest;
 
@@ -37,50 +38,52 @@ std::unique_ptr<TRecordList> Stocked(uint8_t category,
 }
 
 const std::vector<TAmountChange> Take = {
-    {ResFix, "", 2047, -5}, // 4K7: 20 -> 15
-    {FixCap, "", 5001, -9}, // 100n: 4 -> 0, never below
-    {Analog, "NE555", 0, -1},
+    {FixedResistors, "", 2047, -5},  // 4K7: 20 -> 15
+    {FixedCapacitors, "", 5001, -9}, // 100n: 4 -> 0, never below
+    {AnalogICs, "NE555", 0, -1},
 };
 
 void SaveStock()
 {
-    Stocked(ResFix, {{"4K7", 20}, {"10K", 3}})->SaveDataFile();
-    Stocked(FixCap, {{"100N", 4}})->SaveDataFile();
-    Stocked(Analog, {{"NE555", 2}})->SaveDataFile();
+    Stocked(FixedResistors, {{"4K7", 20}, {"10K", 3}})->SaveDataFile();
+    Stocked(FixedCapacitors, {{"100N", 4}})->SaveDataFile();
+    Stocked(AnalogICs, {{"NE555", 2}})->SaveDataFile();
 }
 
 std::array<std::string, 3> Files()
 {
-    return {ReadBytes(std::string(Categories[ResFix].DataFile)),
-            ReadBytes(std::string(Categories[FixCap].DataFile)),
-            ReadBytes(std::string(Categories[Analog].DataFile))};
+    return {ReadBytes(std::string(Categories[FixedResistors].DataFile)),
+            ReadBytes(std::string(Categories[FixedCapacitors].DataFile)),
+            ReadBytes(std::string(Categories[AnalogICs].DataFile))};
 }
 
 TEST_F(StockChange, TakesFromFilesAndOpenListsAndPutsBack)
 {
     SaveStock();
-    // Analog's window is open: its list changes, its file does not.
-    auto open = Stocked(Analog, {{"NE555", 2}});
+    // AnalogICs's window is open: its list changes, its file does not.
+    auto open = Stocked(AnalogICs, {{"NE555", 2}});
     const auto openList = [&](uint8_t category) {
-        return category == Analog ? open.get() : nullptr;
+        return category == AnalogICs ? open.get() : nullptr;
     };
     const std::string analogFile = Files()[2];
     EXPECT_EQ(ChangeStockAmounts(Take, openList), (std::vector<int16_t>{15, 0, 1}));
     EXPECT_EQ(Files()[2], analogFile);
     EXPECT_EQ(open->Items(0).Number(Field::Amount), 1);
-    auto resistors = Stocked(ResFix, {});
+    auto resistors = Stocked(FixedResistors, {});
     resistors->LoadDataFile();
     EXPECT_EQ(resistors->Items(0).Number(Field::Amount), 15);
 
     // Putting back what was taken: 5, 4 and 1.
-    EXPECT_EQ(
-        ChangeStockAmounts({{ResFix, "", 2047, 5}, {FixCap, "", 5001, 4}, {Analog, "NE555", 0, 1}},
-                           openList),
-        (std::vector<int16_t>{20, 4, 2}));
+    EXPECT_EQ(ChangeStockAmounts({{FixedResistors, "", 2047, 5},
+                                  {FixedCapacitors, "", 5001, 4},
+                                  {AnalogICs, "NE555", 0, 1}},
+                                 openList),
+              (std::vector<int16_t>{20, 4, 2}));
 
     // A record that is gone changes nothing anywhere.
     const auto before = Files();
-    EXPECT_THROW(ChangeStockAmounts({{ResFix, "", 2047, -1}, {FixCap, "", 2022, -1}}, openList),
+    EXPECT_THROW(ChangeStockAmounts(
+                     {{FixedResistors, "", 2047, -1}, {FixedCapacitors, "", 2022, -1}}, openList),
                  std::runtime_error);
     EXPECT_EQ(Files(), before);
 }

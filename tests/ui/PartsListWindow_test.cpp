@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Parts List window through the real frame: opened as the File menu opens
 // it on a board's parts list, its states, colours and summary, the boards changed by
 // keyboard, a choice made with Enter and remembered for the file, a record
@@ -27,6 +29,7 @@
 #include "store/RecordList.h"
 #include "store/ShoppingList.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 #include "windows/PartsListModel.h"
 #include "windows/PartsListWindow.h"
 #include "windows/RecordWindow.h"
@@ -36,7 +39,6 @@
     EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
 
 namespace {
-constexpr uint8_t Analog = 1, ResFix = 10, ResVar = 11, ResAdj = 12;
 
 void Save(uint8_t category, const std::vector<std::pair<const char*, int16_t>>& records)
 {
@@ -68,14 +70,14 @@ class PartsListTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        oldPresenter = InstallMessagePresenter([this](uint8_t code) { shown.push_back(code); });
+        oldPresenter = InstallMessagePresenter([this](TMessage code) { shown.push_back(code); });
         CategoryWindowOpen.fill(false);
-        Save(ResFix, {{"4K7", 20}, {"10K", 3}});
-        Save(ResVar, {{"10K", 2}});
-        Save(ResAdj, {{"10K", 1}});
-        Save(Analog, {{"NE555", 4}});
+        Save(FixedResistors, {{"4K7", 20}, {"10K", 3}});
+        Save(VariableResistors, {{"10K", 2}});
+        Save(AdjustableResistors, {{"10K", 1}});
+        Save(AnalogICs, {{"NE555", 4}});
         TPartFacts facts;
-        facts.SetFacts(PartKeyOfCode(ResFix, 2047), {"Drawer 2", 0, ""});
+        facts.SetFacts(PartKeyOfCode(FixedResistors, 2047), {"Drawer 2", 0, ""});
         QFile bom(work.FilePath(QStringLiteral("board.csv")));
         ASSERT_TRUE(bom.open(QIODevice::WriteOnly));
         bom.write("Reference,Value,Qty\nR1-R3,4.7k,\nR4-R7,10k,\nRV1,10k,1\nU1,NE555,1\n"
@@ -134,7 +136,7 @@ protected:
 
     TempWorkDir work;
     std::unique_ptr<TMainForm> frame;
-    std::vector<uint8_t> shown;
+    std::vector<TMessage> shown;
     MessagePresenter oldPresenter;
 };
 
@@ -201,21 +203,21 @@ TEST_F(PartsListTest, EnterChoosesACandidateAndOpensARecord)
         EXPECT_TRUE(pick.Answered());
     }
     EXPECT_EQ(State(window, "RV1"), "enough");
-    EXPECT_EQ(window->Check().Lines()[2].Record()->Category, ResAdj);
+    EXPECT_EQ(window->Check().Lines()[2].Record()->Category, AdjustableResistors);
 
     // The choice is kept for the file: a second window has it at once.
     window->close();
     window = OpenList();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(State(window, "RV1"), "enough");
-    EXPECT_EQ(window->Check().Lines()[2].Record()->Category, ResAdj);
+    EXPECT_EQ(window->Check().Lines()[2].Record()->Category, AdjustableResistors);
 
     // Enter on a matched line opens its record in its category window.
     Select(window, QStringLiteral("R4-R7"));
     QTest::keyClick(window->findChild<QTableView*>(QStringLiteral("PartsTable")), Qt::Key_Return);
     auto* record = qobject_cast<TRecordWindow*>(frame->MdiArea()->activeSubWindow());
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->Category(), ResFix);
+    EXPECT_EQ(record->Category(), FixedResistors);
     EXPECT_EQ(record->List().Items(record->List().CurrentIndex).KeyValue(), 4001); // 10K
 }
 
@@ -254,16 +256,16 @@ TEST_F(PartsListTest, TakeFromStockAsksThenPutBackUndoes)
         EXPECT_NE(seen.text.indexOf("Fixed Resistors 10K: 3 -> 0"), -1);
         EXPECT_NE(seen.text.indexOf("Analog IC's NE555: 4 -> 3"), -1);
     }
-    EXPECT_EQ(AmountInFile(ResFix, 2047), 17);
-    EXPECT_EQ(AmountInFile(ResFix, 4001), 0);
-    EXPECT_EQ(AmountInFile(Analog, 0, "NE555"), 3);
+    EXPECT_EQ(AmountInFile(FixedResistors, 2047), 17);
+    EXPECT_EQ(AmountInFile(FixedResistors, 4001), 0);
+    EXPECT_EQ(AmountInFile(AnalogICs, 0, "NE555"), 3);
     EXPECT_TRUE(window->CanPutBack());
     EXPECT_EQ(State(window, "R4-R7"), "not in stock (amount 0)");
 
     window->findChild<QPushButton*>(QStringLiteral("PutBackButton"))->click();
-    EXPECT_EQ(AmountInFile(ResFix, 2047), 20);
-    EXPECT_EQ(AmountInFile(ResFix, 4001), 3);
-    EXPECT_EQ(AmountInFile(Analog, 0, "NE555"), 4);
+    EXPECT_EQ(AmountInFile(FixedResistors, 2047), 20);
+    EXPECT_EQ(AmountInFile(FixedResistors, 4001), 3);
+    EXPECT_EQ(AmountInFile(AnalogICs, 0, "NE555"), 4);
     EXPECT_FALSE(window->CanPutBack());
     EXPECT_EQ(State(window, "R4-R7"), "short by 1");
 }
