@@ -152,6 +152,21 @@ std::shared_ptr<const TSearchIndex> TCategorySearch::Source(uint8_t category)
     return file.Index;
 }
 
+namespace {
+// Record `r` of `index` as a hit of `result`, its text as `query` shows it.
+void AddHit(TSearchResult& result, const TSearchIndex& index, int r, const TSearchQuery& query)
+{
+    TSearchHit& hit = result.Hits.emplace_back();
+    hit.Category = index.Category();
+    hit.Record = r;
+    hit.Key = index.Key(r);
+    hit.KeyBytes = index.KeyBytes(r);
+    hit.Value = index.Value(r);
+    hit.Amount = index.Amount(r);
+    std::tie(hit.TextField, hit.Text) = index.ShownText(r, query);
+}
+} // namespace
+
 void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearchResult& result,
                              const std::atomic<bool>* cancel)
 {
@@ -186,16 +201,8 @@ void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearc
     const size_t needed = result.Hits.size() + records.size();
     if (needed > result.Hits.capacity())
         result.Hits.reserve(std::max(needed, result.Hits.capacity() * 3 / 2));
-    for (const int r : records) {
-        TSearchHit& hit = result.Hits.emplace_back();
-        hit.Category = category;
-        hit.Record = r;
-        hit.Key = index->Key(r);
-        hit.KeyBytes = index->KeyBytes(r);
-        hit.Value = index->Value(r);
-        hit.Amount = index->Amount(r);
-        std::tie(hit.TextField, hit.Text) = index->ShownText(r, query);
-    }
+    for (const int r : records)
+        AddHit(result, *index, r, query);
     result.Sources.push_back(std::move(index));
 }
 
@@ -250,14 +257,7 @@ TSearchResult TCategorySearch::FindParts(const std::vector<TPartKey>& parts, std
                                            : PartKeyOfText(category, index->KeyBytes(r));
             if (!wanted[category].contains(key))
                 continue;
-            TSearchHit& hit = result.Hits.emplace_back();
-            hit.Category = category;
-            hit.Record = r;
-            hit.Key = index->Key(r);
-            hit.KeyBytes = index->KeyBytes(r);
-            hit.Value = index->Value(r);
-            hit.Amount = index->Amount(r);
-            std::tie(hit.TextField, hit.Text) = index->ShownText(r, parsed);
+            AddHit(result, *index, r, parsed);
             any = true;
         }
         if (any)
