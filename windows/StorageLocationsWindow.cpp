@@ -309,6 +309,7 @@ std::vector<TPartKey> TStorageLocationsWindow::SelectedParts() const
         rows.push_back(size_t(item->data(0, PartRole).toULongLong()));
     std::sort(rows.begin(), rows.end());
     std::vector<TPartKey> parts;
+    parts.reserve(rows.size());
     for (const size_t row : rows)
         parts.push_back(shownParts[row]);
     return parts;
