@@ -88,6 +88,10 @@ TEST_F(PartFacts, FactsThatCannotBeKeptAreRefusedAndChangeNothing)
         EXPECT_THROW(facts.SetFacts(Key(DigitalICs, "7400"), bad), std::invalid_argument);
     }
     EXPECT_THROW(facts.SetFacts({CategoryCount, "X", 0}, {"Drawer 1", 0, ""}), std::out_of_range);
+    // Many parts at once: one refused, none changed.
+    EXPECT_THROW(facts.SetFactsOfParts({{Key(DigitalICs, "7400"), {"Drawer 9", 1, ""}},
+                                        {Key(DigitalICs, "7402"), {"Drawer\n3", 0, ""}}}),
+                 std::invalid_argument);
     EXPECT_EQ(ReadBytes(PartFactsFileName), before);
     EXPECT_EQ(Describe(facts), "0:7400@Drawer 1/1 ");
 }
@@ -179,6 +183,17 @@ TEST_F(PartFacts, ADamagedOrSpreadsheetFileLoadsItsGoodRowsAndIsKeptOnTheNextSav
     EXPECT_NE(headless.Load().FileError.find("naming Category and Part"), std::string::npos);
     headless.SetFacts(Key(DigitalICs, "7400"), {"Box 1", 0, ""});
     EXPECT_EQ(ReadBytes("Parts.csv.1.bak"), "Fixed Resistors,4K7,Drawer 2\r\n");
+
+    // Binary junk: nothing read, nothing lost.
+    std::mt19937 random(18);
+    const std::string junk = RandomText(random, 4096) + std::string(3, '\0') + "\"\r\n\"";
+    WriteBytes(PartFactsFileName, junk);
+    TPartFacts binary;
+    EXPECT_FALSE(binary.Load().Complete());
+    EXPECT_TRUE(binary.Rows().empty());
+    binary.SetFacts(Key(DigitalICs, "7400"), {"Box 1", 0, ""});
+    EXPECT_EQ(ReadBytes("Parts.csv.2.bak"), junk);
+    EXPECT_EQ(Describe(*std::make_unique<TPartFacts>()), "0:7400@Box 1/0 ");
 }
 
 TEST_F(PartFacts, AChangeByAnotherProgramIsReadBeforeTheNextChange)
