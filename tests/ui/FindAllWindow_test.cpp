@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,9 +23,11 @@
 #include "BrowseFixture.h"
 #include "help/HelpWindow.h"
 #include "shell/MainForm.h"
+#include "store/PartFacts.h"
 #include "store/ValueCodec.h"
 #include "tests/CategoryIndexes.h"
 #include "windows/FindAllWindow.h"
+#include "windows/PartFactsFile.h"
 #include "windows/SearchResultModel.h"
 
 #define EXPECT_SOON(condition)                                                                     \
@@ -60,14 +63,16 @@ void Save(uint8_t category, const std::vector<Rec>& records)
     list->SaveDataFile();
 }
 
-// The results as "Category | Key | Amount | Text" lines.
-std::set<std::string> Rows(const TSearchResultModel& model)
+// The results as "Category | Key | Amount | Text" lines (with the location
+// before the text when `location`).
+std::set<std::string> Rows(const TSearchResultModel& model, bool location = false)
 {
     std::set<std::string> rows;
     for (int r = 0; r < model.rowCount(); ++r) {
         QStringList cells;
         for (int c = 0; c < model.columnCount(); ++c)
-            cells << model.index(r, c).data().toString();
+            if (location || c != TSearchResultModel::LocationColumn)
+                cells << model.index(r, c).data().toString();
         rows.insert(cells.join(QStringLiteral(" | ")).toStdString());
     }
     return rows;
@@ -356,6 +361,36 @@ TEST_F(FindAllTest, AScannedLabelCodeOpensItsPartAtOnce)
     }
 }
 
+TEST_F(FindAllTest, ALocationIsFoundAndShownInItsColumn)
+{
+    QFile facts(work.FilePath(QStringLiteral("Parts.csv")));
+    ASSERT_TRUE(facts.open(QIODevice::WriteOnly));
+    facts.write("Category,Part,Location,Minimum,Datasheet\r\n"
+                "Fixed Resistors,4K7,Drawer 3 shop A,,\r\n"
+                "Digital IC's,74HC00,Drawer 3 shop A,,\r\n"
+                "Fixed Resistors,1M,Drawer 30,,\r\n");
+    facts.close();
+    PartFacts().Load();
+    TFindAllWindow* window = OpenFind();
+    ASSERT_NE(window, nullptr);
+    // Every word in the location, or every word in the record's own texts.
+    Type(window, QStringLiteral("shop drawer"));
+    EXPECT_EQ(Rows(window->Results(), true),
+              std::set<std::string>({"Digital IC's | 74HC00 | 1 | Drawer 3 shop A | Quad NAND gate",
+                                     "Fixed Resistors | 4K70 | 100 | Drawer 3 shop A | "}));
+    QLineEdit* field = frame->findChild<QLineEdit*>("SearchEdit");
+    field->clear();
+    Type(window, QStringLiteral("drawer 3"));
+    EXPECT_EQ(window->Results().rowCount(), 3);
+    field->clear();
+    Type(window, QStringLiteral("nand"));
+    EXPECT_EQ(
+        Rows(window->Results(), true),
+        std::set<std::string>({"Digital IC's | 74HC00 | 1 | Drawer 3 shop A | Quad NAND gate"}));
+    EXPECT_EQ(window->Results().headerData(TSearchResultModel::LocationColumn, Qt::Horizontal),
+              "Location");
+}
+
 TEST_F(FindAllTest, ADamagedFileIsSearchedForWhatCanBeReadAndNoted)
 {
     {
@@ -415,7 +450,8 @@ TEST_F(FindAllTest, ControlsAreNamedForScreenReaders)
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->rowCount(), 1);
     EXPECT_EQ(grid->columnDescription(0), "Category");
-    EXPECT_EQ(grid->columnDescription(3), "Text");
+    EXPECT_EQ(grid->columnDescription(3), "Location");
+    EXPECT_EQ(grid->columnDescription(4), "Text");
     QAccessibleInterface* cell = grid->cellAt(0, 0);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->text(QAccessible::Name), "Variable Resistors");

@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <memory>
 
 #include "BrowseFixture.h"
@@ -536,4 +537,33 @@ TEST_F(ShoppingList, EveryControlHasANameAndAHintAndF1ShowsItsTopic)
     });
     BrowseTest::Click(list, "AddBtn");
     EXPECT_TRUE(add.Answered());
+}
+
+TEST_F(ShoppingList, AddBelowMinimumOrdersTheDifferenceAndSaysHowManyRows)
+{
+    WriteTypes(0, {{"74HC00", 2}, {"CD4017", 5}});
+    QFile facts(work.FilePath(QStringLiteral("Parts.csv")));
+    ASSERT_TRUE(facts.open(QIODevice::WriteOnly));
+    facts.write("Category,Part,Location,Minimum,Datasheet\r\n"
+                "Digital IC's,74HC00,,10,\r\n"
+                "Digital IC's,CD4017,,3,\r\n"
+                "Digital IC's,7402,,4,\r\n");
+    facts.close();
+    WriteShoppingFile("Category,Part,Quantity,Notes,Added\r\n"
+                      "Digital IC's,7402,2,cheap,2024-05-17\r\n");
+    // The open window's amount as typed, not yet stored, counts.
+    TRecordWindow* digital = OpenCategory("Digital1", 0);
+    ASSERT_NE(digital, nullptr);
+    BrowseTest::Find<QSpinBox>(digital, "SpinEdit1")->setValue(4);
+    TShoppingListWindow* list = OpenList();
+    auto* button = BrowseTest::Find<QToolButton>(list, "AddBelowBtn");
+    EXPECT_EQ(button->text(), "Add Below M&inimum");
+    button->click();
+    EXPECT_EQ(Rows(list), QStringList({"Digital IC's|7402|4|cheap", "Digital IC's|74HC00|6|"}));
+    EXPECT_EQ(StatusText(), "Below minimum: 1 row added, 1 row raised.");
+    // Nothing is lowered or added twice.
+    button->click();
+    EXPECT_EQ(Rows(list), QStringList({"Digital IC's|7402|4|cheap", "Digital IC's|74HC00|6|"}));
+    EXPECT_EQ(StatusText(), "No part is below its minimum that the list does not already hold.");
+    EXPECT_TRUE(ShoppingFile().contains("74HC00,6"));
 }
