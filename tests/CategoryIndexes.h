@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The categories by name, as the tests refer to them: each value is the
 // category's index in the store's Categories table (CategoryMenuOrder gives the
