@@ -147,15 +147,8 @@ std::shared_ptr<const TSearchIndex> TCategorySearch::Source(uint8_t category)
     return file.Index;
 }
 
-void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearchResult& result,
-                             const std::atomic<bool>* cancel)
-{
-    std::vector<int> records;
-    FindIn(category, query, result, cancel, records);
-}
-
-void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearchResult& result,
-                             const std::atomic<bool>* cancel, std::vector<int>& records)
+std::shared_ptr<const TSearchIndex> TCategorySearch::IndexFor(uint8_t category,
+                                                              TSearchResult& result)
 {
     CheckCategory(category);
     if (std::this_thread::get_id() == m_owner)
@@ -169,11 +162,13 @@ void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearc
         result.IncompleteCategories.push_back(category);
         result.Notes.push_back(IncompleteNote(category));
     }
-    records.clear();
-    if (!index->Match(query, records, cancel)) {
-        result.Cancelled = true;
-        return;
-    }
+    return index;
+}
+
+void TCategorySearch::AppendHits(std::shared_ptr<const TSearchIndex> index,
+                                 const std::vector<int>& records, const TSearchQuery& query,
+                                 TSearchResult& result)
+{
     if (records.empty())
         return;
     // Grown by half again at least: an exact reserve for each category would
@@ -183,7 +178,7 @@ void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearc
         result.Hits.reserve(std::max(needed, result.Hits.capacity() * 3 / 2));
     for (const int r : records) {
         TSearchHit& hit = result.Hits.emplace_back();
-        hit.Category = category;
+        hit.Category = index->Category();
         hit.Record = r;
         hit.Key = index->Key(r);
         hit.KeyBytes = index->KeyBytes(r);
@@ -194,18 +189,42 @@ void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearc
     result.Sources.push_back(std::move(index));
 }
 
+void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearchResult& result,
+                             const std::atomic<bool>* cancel)
+{
+    std::shared_ptr<const TSearchIndex> index = IndexFor(category, result);
+    std::vector<int> records;
+    if (!index->Match(query, records, cancel)) {
+        result.Cancelled = true;
+        return;
+    }
+    AppendHits(std::move(index), records, query, result);
+}
+
 TSearchResult TCategorySearch::Find(std::string_view query, const std::atomic<bool>* cancel)
 {
     const TSearchQuery parsed(query);
     TSearchResult result;
-    std::vector<int> records;
-    for (uint8_t category = 0; category < CategoryCount && !result.Cancelled; ++category) {
+    // Every category matched first, so that the hits are laid out once, at
+    // their full size: a word in every record finds a hundred thousand.
+    std::array<std::shared_ptr<const TSearchIndex>, CategoryCount> indexes;
+    std::array<std::vector<int>, CategoryCount> records;
+    size_t hits = 0;
+    for (uint8_t category = 0; category < CategoryCount; ++category) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
             result.Cancelled = true;
-            break;
+            return result;
         }
-        FindIn(category, parsed, result, cancel, records);
+        indexes[category] = IndexFor(category, result);
+        if (!indexes[category]->Match(parsed, records[category], cancel)) {
+            result.Cancelled = true;
+            return result;
+        }
+        hits += records[category].size();
     }
+    result.Hits.reserve(hits);
+    for (uint8_t category = 0; category < CategoryCount; ++category)
+        AppendHits(std::move(indexes[category]), records[category], parsed, result);
     return result;
 }
 
