@@ -165,10 +165,10 @@ std::shared_ptr<const TSearchIndex> TCategorySearch::IndexFor(uint8_t category,
     return index;
 }
 
-void TCategorySearch::AppendHits(std::shared_ptr<const TSearchIndex> index,
-                                 const std::vector<int>& records, const TSearchQuery& query,
-                                 TSearchResult& result)
+void TCategorySearch::AppendHits(std::shared_ptr<const TSearchIndex> index, const TMatched& matched,
+                                 const TSearchQuery& query, TSearchResult& result)
 {
+    const std::vector<int>& records = matched.Records;
     if (records.empty())
         return;
     // Grown by half again at least: an exact reserve for each category would
@@ -176,7 +176,8 @@ void TCategorySearch::AppendHits(std::shared_ptr<const TSearchIndex> index,
     const size_t needed = result.Hits.size() + records.size();
     if (needed > result.Hits.capacity())
         result.Hits.reserve(std::max(needed, result.Hits.capacity() * 3 / 2));
-    for (const int r : records) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        const int r = records[i];
         TSearchHit& hit = result.Hits.emplace_back();
         hit.Category = index->Category();
         hit.Record = r;
@@ -184,7 +185,7 @@ void TCategorySearch::AppendHits(std::shared_ptr<const TSearchIndex> index,
         hit.KeyBytes = index->KeyBytes(r);
         hit.Value = index->Value(r);
         hit.Amount = index->Amount(r);
-        std::tie(hit.TextField, hit.Text) = index->ShownText(r, query);
+        std::tie(hit.TextField, hit.Text) = index->ShownText(r, query, matched.FirstAt[i]);
     }
     result.Sources.push_back(std::move(index));
 }
@@ -193,12 +194,12 @@ void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearc
                              const std::atomic<bool>* cancel)
 {
     std::shared_ptr<const TSearchIndex> index = IndexFor(category, result);
-    std::vector<int> records;
-    if (!index->Match(query, records, cancel)) {
+    TMatched matched;
+    if (!index->Match(query, matched.Records, cancel, &matched.FirstAt)) {
         result.Cancelled = true;
         return;
     }
-    AppendHits(std::move(index), records, query, result);
+    AppendHits(std::move(index), matched, query, result);
 }
 
 TSearchResult TCategorySearch::Find(std::string_view query, const std::atomic<bool>* cancel)
@@ -208,7 +209,7 @@ TSearchResult TCategorySearch::Find(std::string_view query, const std::atomic<bo
     // Every category matched first, so that the hits are laid out once, at
     // their full size: a word in every record finds a hundred thousand.
     std::array<std::shared_ptr<const TSearchIndex>, CategoryCount> indexes;
-    std::array<std::vector<int>, CategoryCount> records;
+    std::array<TMatched, CategoryCount> matched;
     size_t hits = 0;
     for (uint8_t category = 0; category < CategoryCount; ++category) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
@@ -216,15 +217,16 @@ TSearchResult TCategorySearch::Find(std::string_view query, const std::atomic<bo
             return result;
         }
         indexes[category] = IndexFor(category, result);
-        if (!indexes[category]->Match(parsed, records[category], cancel)) {
+        TMatched& m = matched[category];
+        if (!indexes[category]->Match(parsed, m.Records, cancel, &m.FirstAt)) {
             result.Cancelled = true;
             return result;
         }
-        hits += records[category].size();
+        hits += m.Records.size();
     }
     result.Hits.reserve(hits);
     for (uint8_t category = 0; category < CategoryCount; ++category)
-        AppendHits(std::move(indexes[category]), records[category], parsed, result);
+        AppendHits(std::move(indexes[category]), matched[category], parsed, result);
     return result;
 }
 
