@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The yardsticks of start-up: a bare Qt main window and, with --menu-bar, the
 // same window with a menu bar and a status label, which needs the font system as
 // Vexal's frame does. With VEXAL_QUIT_AFTER_SHOW set it writes "shown" once the

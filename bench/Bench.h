@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Shared pieces of the benchmark program.
 
@@ -14,5 +16,6 @@ const std::string& BenchFolder();
 void RegisterStoreBenchmarks();
 // The child process of the cold store benchmarks (argument --store-child=...).
 int StoreChildMain(const std::string& request);
+void RegisterSideTableBenchmarks();
 void RegisterUiBenchmarks();
 void RegisterStartupBenchmarks();

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Data sets for the benchmarks: records of kinds 1, 2 and 7 with distinct keys,
 // encoded in the data-file format by a writer of our own, so that the files can

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The benchmark program: every measurement in one run, then one table of the
 // figures and their ratios, with the targets they are held to.
 //
@@ -354,6 +356,15 @@ public:
                     X(Ns("search_match/k1/n1000").value_or(0) / 1e3).c_str(),
                     X(Ns("search_match/k1/n16368").value_or(0) / 1e3).c_str());
 
+        const auto partsRead = Ns("parts_read/n50000");
+        const auto pythonRead = Ns("parts_read/n50000#python_ms");
+        std::printf("\nParts.csv of 50 000 rows read, in turns with Python's csv module reading "
+                    "the same file (ms):\n"
+                    "  Vexal (read, checked, indexed) %s, Python (csv.reader to a list) %s, "
+                    "ratio %s\n",
+                    Ms(partsRead).c_str(), Ms(pythonRead).c_str(),
+                    X(Ratio(partsRead, pythonRead)).c_str());
+
         const auto bare = Ns("startup/bare");
         const auto bareMenu = Ns("startup/bare_menu");
         const auto vexal = Ns("startup/vexal");
@@ -406,6 +417,8 @@ public:
             Target("save growth 1 000 -> 16 368, kind " + n,
                    Paired("save" + k + "/n16368/key", "save" + k + "/n1000/key"), nlogn);
         }
+        Target("Parts.csv of 50 000 rows read / Python's csv module",
+               Paired("parts_read/n50000", "parts_read/n50000#python_ms"), 2);
         TargetMs("load and free 16 368, kind 7", Figure("load_free/k7/n16368"), 1.5, false);
         Target("memory with 16 368 kind-7 records open / file size",
                Ratio(Counter("cold_load/k7/n16368#resident_bytes"),
@@ -427,6 +440,11 @@ public:
                          Figure("import_dialog/k" + std::to_string(kind) + "/n" +
                                 std::to_string(TRecordList::MaxListSize) + "/" + into),
                          1000, true);
+        for (int kind : {1, 2})
+            Target("record shown with its facts / without, kind " + std::to_string(kind),
+                   Paired("show_record/k" + std::to_string(kind) + "/facts",
+                          "show_record/k" + std::to_string(kind) + "/no_facts"),
+                   1.2);
         Target("first search / read-fold-scan floor",
                Paired("search_cold/18x10000", "search_cold_floor/18x10000"), 1.5);
         TargetMs("find in all categories, first search", Figure("search_cold/18x10000"), 300, true);
@@ -506,6 +524,7 @@ int main(int argc, char** argv)
 
         benchmark::Initialize(&argc, argv);
         RegisterStoreBenchmarks();
+        RegisterSideTableBenchmarks();
         RegisterUiBenchmarks();
         RegisterStartupBenchmarks();
         TableReporter reporter;

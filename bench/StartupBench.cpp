@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up: from starting the program to its first frame painted, as the
 // program reports it on standard output (VEXAL_QUIT_AFTER_SHOW), and to the
 // process gone again; Vexal against a bare Qt main window, both offscreen.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The store against its floor and against SQLite: load and save of data files,
 // find and add on a large list, the value codec per call, and the search across
 // all eighteen categories.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The windows on the offscreen platform: opening a category window on a large
 // data file, filling the listing, printing a listing to PDF, and an import of a
 // full category from CSV through the import dialogs.
@@ -11,6 +13,7 @@
 #include "store/Categories.h"
 #include "store/Messages.h"
 #include "store/PartCheck.h"
+#include "store/PartFacts.h"
 #include "store/RecordCsv.h"
 #include "widgets/PrintFont.h"
 #include "widgets/StatusLine.h"
@@ -301,10 +304,71 @@ void ImportDialog(benchmark::State& state, int kind, bool intoWindow)
     }
 }
 
+// A Parts.csv of `rows` rows: a location, a minimum and a datasheet for every
+// record of the kind's category, the rest for parts of other categories.
+void PlacePartFacts(int kind, int records, int rows)
+{
+    const uint8_t category = BenchCategory(kind);
+    auto list = CreateRecordList(static_cast<uint8_t>(kind));
+    list->CategoryIndex = category;
+    list->LoadDataFile();
+    std::string text = "Category,Part,Location,Minimum,Datasheet\r\n";
+    const std::string caption(Categories.at(category).Name);
+    for (int i = 0; i < list->Count() && i < records; ++i)
+        text += caption + ",\"" + ShownPart(PartKeyOfRecord(*list, i)) + "\",Drawer " +
+                std::to_string(i % 40) + "," + std::to_string(i % 20) +
+                ",https://example.com/sheets/" + std::to_string(i) + ".pdf\r\n";
+    const uint8_t other = category == 0 ? 1 : 0;
+    for (int i = records; i < rows; ++i)
+        text += std::string(Categories.at(other).Name) + ",OTHER" + std::to_string(i) + ",Box " +
+                std::to_string(i % 90) + ",,\r\n";
+    WriteWholeFile(PartFactsFileName, text);
+}
+
+// Showing the next record (the bar's Next: the screen stored, the next record
+// shown), with a Parts.csv of 50 000 rows that has facts for every record, or
+// with none: what the facts row costs a record shown.
+void ShowNextRecord(benchmark::State& state, int kind, bool withFacts)
+{
+    Stage();
+    const int count = 10000;
+    PlaceFile(kind, count);
+    std::remove(PartFactsFileName);
+    if (withFacts)
+        PlacePartFacts(kind, count, 50000);
+    TRecordWindow* window = OpenWindow(kind);
+    QApplication::processEvents();
+    if (!WindowHolds(state, window, count))
+        return;
+    auto* next = window->findChild<QAbstractButton*>(QStringLiteral("SpeedButton5"));
+    auto* first = window->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"));
+    for (auto _ : state) {
+        if (!next->isEnabled())
+            first->click();
+        next->click();
+    }
+    const bool shown =
+        !withFacts ||
+        !window->findChild<QComboBox*>(QStringLiteral("LocationBox"))->currentText().isEmpty();
+    CloseWindow(window);
+    std::remove(PartFactsFileName);
+    if (!shown)
+        state.SkipWithError("the record's facts were not shown");
+}
+
 } // namespace
 
 void RegisterUiBenchmarks()
 {
+    for (int kind : {1, 2})
+        for (bool withFacts : {false, true})
+            benchmark::RegisterBenchmark(
+                ("show_record/k" + std::to_string(kind) + "/" + (withFacts ? "facts" : "no_facts"))
+                    .c_str(),
+                ShowNextRecord, kind, withFacts)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime()
+                ->MinTime(0.5);
     for (int kind : {1, 2, 7})
         for (bool intoWindow : {false, true})
             benchmark::RegisterBenchmark(("import_dialog/k" + std::to_string(kind) + "/n" +

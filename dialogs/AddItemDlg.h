@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The add-item dialogs of record kinds 1..6: one shared implementation with a
 // table of per-kind fields, one named class per kind. Each has a single instance,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the export and import dialogs need of the category windows, which sit a
 // layer above them: the shell answers for the windows of its frame.

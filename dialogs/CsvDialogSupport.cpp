@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs/CsvDialogSupport.h"
 
-#include <QCollator>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <stdexcept>
 
 #include "help/Help.h"
@@ -27,29 +27,9 @@
 QComboBox* NewCategoryComboBox(QWidget* parent)
 {
     auto* box = new QComboBox(parent);
-    std::array<uint8_t, CategoryCount> order{};
-    std::iota(order.begin(), order.end(), uint8_t{0});
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(order.begin(), order.end(), [&](uint8_t a, uint8_t b) {
-        return collator.compare(CategoryName(a), CategoryName(b)) < 0;
-    });
-    for (uint8_t category : order)
-        box->addItem(CategoryIcon(category), CategoryName(category), int(category));
+    AddCategoryItems(box);
     box->setMaxVisibleItems(CategoryCount);
     return box;
-}
-
-uint8_t SelectedCategory(const QComboBox* box)
-{
-    return static_cast<uint8_t>(box->currentData().toInt());
-}
-
-void SelectCategory(QComboBox* box, uint8_t category)
-{
-    const int index = box->findData(int(category));
-    if (index >= 0)
-        box->setCurrentIndex(index);
 }
 
 QString CategoryCsvFileName(uint8_t category)

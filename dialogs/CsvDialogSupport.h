@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Pieces the export and import dialogs share: the category chooser, the rows
 // of fields and buttons they are built of, the file names an export of every
@@ -22,12 +24,9 @@ struct TDialogButtons;
 inline constexpr int ExportHelpContext = 71;
 inline constexpr int ImportHelpContext = 72;
 
-// A drop-down list of the eighteen categories by name, in alphabetical order,
+// A drop-down list of the eighteen categories by name, in the menus' order,
 // each item holding its category index as its data.
 QComboBox* NewCategoryComboBox(QWidget* parent);
-// The category of the current item of such a list.
-uint8_t SelectedCategory(const QComboBox* box);
-void SelectCategory(QComboBox* box, uint8_t category);
 
 // The category field on `row` of `grid`: its label (object name `labelName`)
 // and such a list ("ComboBox1"), which spans the two columns after the label.

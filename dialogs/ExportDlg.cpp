@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs/ExportDlg.h"
 
 #include <QComboBox>
@@ -270,7 +272,7 @@ bool TExportDlg::ExportAll(const QString& folder)
     }
     const QDir dir(folder);
     QStringList existing;
-    for (uint8_t category = 0; category < CategoryCount; ++category) {
+    for (const uint8_t category : CategoryMenuOrder) {
         const QFileInfo file(dir.filePath(CategoryCsvFileName(category)));
         if (file.exists() || file.isSymLink())
             existing << file.fileName();
@@ -287,7 +289,7 @@ bool TExportDlg::ExportAll(const QString& folder)
     // Each file is written on its own: one that fails costs only itself.
     QStringList failures;
     int written = 0;
-    for (uint8_t category = 0; category < CategoryCount; ++category) {
+    for (const uint8_t category : CategoryMenuOrder) {
         const QString path = dir.filePath(CategoryCsvFileName(category));
         try {
             WriteCategory(category, path);

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // File > Export to CSV: the records of one category, or of all eighteen (one
 // file each, into a folder), written as CSV files through the store. A category

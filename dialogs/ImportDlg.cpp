@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs/ImportDlg.h"
 
 #include <QApplication>
@@ -69,6 +71,8 @@ void TImportDlg::BuildControls()
         QWidget::setTabOrder(order[i - 1], order[i]);
 
     connect(BrowseBtn, &QPushButton::clicked, this, [this] { BrowseBtnClick(); });
+    connect(Edit1, &QLineEdit::textEdited, this,
+            [this](const QString& text) { ChooseFileCategory(text); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
 }
 
@@ -109,11 +113,16 @@ void TImportDlg::BrowseBtnClick()
         return;
     const QString chosen = dialog.selectedFiles().constFirst();
     Edit1->setText(QDir::toNativeSeparators(chosen));
+    ChooseFileCategory(chosen);
+    OKBtn->setFocus();
+}
+
+void TImportDlg::ChooseFileCategory(const QString& path)
+{
     // A file that an export of all categories wrote names its category.
-    const int category = CategoryOfCsvFileName(chosen);
+    const int category = CategoryOfCsvFileName(path.trimmed());
     if (category >= 0)
         SelectCategory(ComboBox1, static_cast<uint8_t>(category));
-    OKBtn->setFocus();
 }
 
 void TImportDlg::OKBtnClick()
@@ -152,13 +161,13 @@ void TImportDlg::OKBtnClick()
     TImportPreviewDlg confirm(preview, intoWindow, this);
     if (confirm.exec() != QDialog::Accepted)
         return;
-    if (Apply(preview)) {
+    if (Apply(preview, confirm.ClearedColumns())) {
         imported = true;
         accept();
     }
 }
 
-bool TImportDlg::Apply(const TImportPreview& preview)
+bool TImportDlg::Apply(const TImportPreview& preview, const FieldSet& clear)
 {
     const uint8_t category = preview.Category;
     const QString name = CategoryName(category);
@@ -166,10 +175,10 @@ bool TImportDlg::Apply(const TImportPreview& preview)
     SetStatusText(QString::fromLatin1(ImportingText));
     try {
         if (TRecordList* list = lists.OpenList(category)) {
-            outcome = ApplyImport(*list, preview);
+            outcome = ApplyImport(*list, preview, clear);
             lists.ShowList(category);
         } else {
-            outcome = ApplyImportToFile(preview);
+            outcome = ApplyImportToFile(preview, clear);
         }
     } catch (...) {
         ClearStatusText();

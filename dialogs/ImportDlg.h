@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // File > Import from CSV: a CSV file read into one category. Every row is
 // checked first (TImportPreviewDlg shows the outcome); only Import there
@@ -11,6 +13,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class FieldSet;
 class TCategoryLists;
 struct TImportPreview;
 
@@ -30,8 +33,10 @@ protected:
 private:
     void BuildControls();
     void BrowseBtnClick();
+    // Chooses the category that the name of the file at `path` names, if any.
+    void ChooseFileCategory(const QString& path);
     void OKBtnClick();
-    bool Apply(const TImportPreview& preview);
+    bool Apply(const TImportPreview& preview, const FieldSet& clear);
 
     TCategoryLists& lists;
     QLineEdit* Edit1 = nullptr;

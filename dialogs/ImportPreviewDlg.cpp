@@ -1,5 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs/ImportPreviewDlg.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +19,7 @@
 #include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/StoredText.h"
 #include "widgets/WindowPlacement.h"
 
 namespace {
@@ -43,15 +49,68 @@ QString MergeTakes(const TImportPreview& preview)
                    : QStringLiteral("A record that merges takes the file's %1.").arg(text);
     return text.isEmpty()
                ? QStringLiteral("A record that merges gets the file's amount added.")
-               : QStringLiteral(
-                     "A record that merges gets the file's amount added and takes its %1.")
+               : QStringLiteral("A record that merges gets the file's amount added and takes "
+                                "its %1; a blank cell keeps what the record holds.")
                      .arg(text);
+}
+
+// A read-only grid of `columns`, rows selected whole, for the keyboard and a
+// screen reader named by `label`, its buddy.
+QTableWidget* NewGrid(QWidget* parent, const char* name, QLabel* label, const QStringList& columns)
+{
+    auto* grid = new QTableWidget(0, int(columns.size()), parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    label->setBuddy(grid);
+    grid->setAccessibleName(AccessibleCaption(label->text()));
+    grid->setHorizontalHeaderLabels(columns);
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setTabKeyNavigation(false);
+    grid->setWordWrap(false);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
+    grid->setMinimumSize(560, 120);
+    return grid;
+}
+
+QTableWidgetItem* LineItem(int64_t line)
+{
+    auto* item = new QTableWidgetItem(QString::number(line));
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+// A field's text as the grid shows it: on one line, "(empty)" for nothing, the
+// whole text as the tooltip.
+QTableWidgetItem* ValueItem(const std::string& stored)
+{
+    const QString text = StoredToMemoText(stored);
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    auto* item = new QTableWidgetItem(text.isEmpty() ? QStringLiteral("(empty)") : line);
+    item->setToolTip(text);
+    return item;
+}
+
+// "&Notes": the column's name with the first of its letters that no other
+// control of the dialog uses, marked as its accelerator.
+QString WithFreeLetter(const QString& name, QString& used)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar letter = name[i].toUpper();
+        if (name[i].isLetter() && !used.contains(letter)) {
+            used += letter;
+            return name.left(i) + QLatin1Char('&') + name.mid(i);
+        }
+    }
+    return name;
 }
 } // namespace
 
 TImportPreviewDlg::TImportPreviewDlg(const TImportPreview& preview, bool intoWindow,
                                      QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent), preview(preview)
 {
     setObjectName(QStringLiteral("ImportPreviewDlg"));
     const QString category = CategoryName(preview.Category);
@@ -78,6 +137,10 @@ TImportPreviewDlg::TImportPreviewDlg(const TImportPreview& preview, bool intoWin
     AddLine(QStringLiteral("Records that merge (amount added): %1").arg(preview.Merges),
             "MergeLabel");
     AddLine(QStringLiteral("Refused lines: %1").arg(preview.Refused.size()), "RefusedLabel");
+    if (preview.Separator != ',')
+        AddLine(preview.Separator == ';' ? QStringLiteral("Fields separated by semicolons")
+                                         : QStringLiteral("Fields separated by tabs"),
+                "SeparatorLabel");
     if (preview.Merges > 0)
         AddLine(MergeTakes(preview), "MergeNote");
     if (!preview.IgnoredColumns.empty()) {
@@ -95,26 +158,58 @@ TImportPreviewDlg::TImportPreviewDlg(const TImportPreview& preview, bool intoWin
     if (preview.Rows.empty())
         AddLine(QStringLiteral("The file holds no record that can be imported."), "NothingLabel");
 
+    // The letters of the controls below and of the buttons, which the clear
+    // boxes' captions must leave alone.
+    QString used = QStringLiteral("CRIH");
+    if (preview.Merges > 0) {
+        replaceLine = AddLine(QString(), "ReplaceLabel");
+        const FieldSet clearable = ClearableImportColumns(preview);
+        auto* group = new QGroupBox(
+            QStringLiteral("Where a cell is blank, empty the record's field in these columns:"),
+            this);
+        group->setObjectName(QStringLiteral("ClearGroup"));
+        group->setAccessibleName(group->title());
+        auto* row = new QHBoxLayout(group);
+        const uint8_t kind = Categories.at(preview.Category).Kind;
+        for (const Field field : AllFields) {
+            if (!clearable.Has(field))
+                continue;
+            const QString name = QString::fromStdString(RecordCsvColumnName(kind, field));
+            auto* box = new QCheckBox(WithFreeLetter(name, used), group);
+            box->setObjectName(QStringLiteral("Clear") + name.section(QLatin1Char(' '), 0, 0));
+            box->setAccessibleName(AccessibleCaption(box->text()));
+            box->setAccessibleDescription(
+                QStringLiteral("A blank %1 cell empties the record's field instead of keeping it")
+                    .arg(name));
+            row->addWidget(box);
+            clearBoxes.append({field, box});
+            connect(box, &QCheckBox::toggled, this, [this] { ShowReplacements(); });
+        }
+        row->addStretch(1);
+        if (clearBoxes.isEmpty())
+            group->hide();
+        outer->addWidget(group);
+
+        auto* replaceLabel = new QLabel(QStringLiteral("Fields a merge &changes:"), this);
+        replaceLabel->setObjectName(QStringLiteral("Label2"));
+        StringGrid2 =
+            NewGrid(this, "StringGrid2", replaceLabel,
+                    {QStringLiteral("Line"), QStringLiteral("Part"), QStringLiteral("Column"),
+                     QStringLiteral("Now"), QStringLiteral("New")});
+        outer->addWidget(replaceLabel);
+        outer->addWidget(StringGrid2, 1);
+        ShowReplacements();
+    }
+
     auto* gridLabel = new QLabel(QStringLiteral("&Refused lines:"), this);
     gridLabel->setObjectName(QStringLiteral("Label1"));
-    StringGrid1 = new QTableWidget(static_cast<int>(preview.Refused.size()), 3, this);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    gridLabel->setBuddy(StringGrid1);
-    StringGrid1->setAccessibleName(AccessibleCaption(gridLabel->text()));
-    StringGrid1->setHorizontalHeaderLabels(
-        {QStringLiteral("Line"), QStringLiteral("Column"), QStringLiteral("Reason")});
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StringGrid1->setTabKeyNavigation(false);
-    StringGrid1->setWordWrap(false);
-    StringGrid1->horizontalHeader()->setStretchLastSection(true);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    StringGrid1 =
+        NewGrid(this, "StringGrid1", gridLabel,
+                {QStringLiteral("Line"), QStringLiteral("Column"), QStringLiteral("Reason")});
+    StringGrid1->setRowCount(static_cast<int>(preview.Refused.size()));
     int row = 0;
     for (const TCsvProblem& problem : preview.Refused) {
-        auto* line = new QTableWidgetItem(QString::number(problem.Line));
-        line->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        StringGrid1->setItem(row, 0, line);
+        StringGrid1->setItem(row, 0, LineItem(problem.Line));
         StringGrid1->setItem(row, 1, new QTableWidgetItem(DisplayText(problem.Column, 60)));
         auto* reason = new QTableWidgetItem(DisplayText(problem.Reason));
         reason->setToolTip(reason->text());
@@ -123,7 +218,6 @@ TImportPreviewDlg::TImportPreviewDlg(const TImportPreview& preview, bool intoWin
     }
     StringGrid1->resizeColumnToContents(0);
     StringGrid1->setColumnWidth(1, std::max(StringGrid1->columnWidth(1), 90));
-    StringGrid1->setMinimumSize(560, 160);
     if (preview.Refused.empty())
         StringGrid1->setEnabled(false);
     outer->addWidget(gridLabel);
@@ -139,13 +233,54 @@ TImportPreviewDlg::TImportPreviewDlg(const TImportPreview& preview, bool intoWin
     if (preview.Rows.empty())
         CancelBtn->setDefault(true);
     outer->addLayout(buttons.Row);
-    QWidget::setTabOrder(StringGrid1, OKBtn);
-    QWidget::setTabOrder(OKBtn, CancelBtn);
-    QWidget::setTabOrder(CancelBtn, HelpBtn);
+    QWidget* previous = nullptr;
+    const auto next = [&previous](QWidget* w) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    };
+    for (const auto& [field, box] : clearBoxes)
+        next(box);
+    if (StringGrid2)
+        next(StringGrid2);
+    next(StringGrid1);
+    next(OKBtn);
+    next(CancelBtn);
+    next(HelpBtn);
 
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(HelpBtn, &QPushButton::clicked, this, [] { ShowHelpContext(ImportHelpContext); });
     AddHelpKey(this, ImportHelpContext);
+}
+
+FieldSet TImportPreviewDlg::ClearedColumns() const
+{
+    FieldSet cleared;
+    for (const auto& [field, box] : clearBoxes)
+        if (box->isChecked())
+            cleared.Add(field);
+    return cleared;
+}
+
+void TImportPreviewDlg::ShowReplacements()
+{
+    const std::vector<TImportReplacement> replacements =
+        ImportReplacements(preview, ClearedColumns());
+    const QString count = QStringLiteral("Fields a merge replaces: %1").arg(replacements.size());
+    replaceLine->setText(count);
+    replaceLine->setAccessibleName(count);
+    StringGrid2->setRowCount(static_cast<int>(replacements.size()));
+    int row = 0;
+    for (const TImportReplacement& r : replacements) {
+        StringGrid2->setItem(row, 0, LineItem(r.Line));
+        StringGrid2->setItem(row, 1, new QTableWidgetItem(StoredToText(r.Key)));
+        StringGrid2->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(r.Column)));
+        StringGrid2->setItem(row, 3, ValueItem(r.Old));
+        StringGrid2->setItem(row, 4, ValueItem(r.New));
+        ++row;
+    }
+    StringGrid2->resizeColumnsToContents();
+    StringGrid2->setEnabled(!replacements.empty());
 }
 
 QLabel* TImportPreviewDlg::AddLine(const QString& text, const char* name)

@@ -1,12 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What an import from CSV would do, shown before anything changes: how many
 // records are new, how many merge into records already there (amounts added),
-// and which lines of the file are refused and why. Import confirms; Cancel
-// leaves everything as it is.
+// every field a merge would replace (what the record holds beside what the
+// file gives), and which lines of the file are refused and why. A blank cell
+// keeps what the record holds; a check box per column, off by default, lets
+// blank cells of that column empty the record's field instead. Import
+// confirms; Cancel leaves everything as it is.
 
 #include <QDialog>
+#include <QList>
+
+#include "store/Records.h"
 
 struct TImportPreview;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -19,13 +28,22 @@ public:
     // (else its data file does).
     TImportPreviewDlg(const TImportPreview& preview, bool intoWindow, QWidget* parent = nullptr);
 
+    // The columns whose blank cells the user chose to have empty the record's field.
+    FieldSet ClearedColumns() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QLabel* AddLine(const QString& text, const char* name);
+    void AddClearBoxes(const FieldSet& clearable, QWidget* parent);
+    void ShowReplacements();
 
+    const TImportPreview& preview;
     QWidget* lines = nullptr;
+    QLabel* replaceLine = nullptr;
+    QList<std::pair<Field, QCheckBox*>> clearBoxes;
+    QTableWidget* StringGrid2 = nullptr; // the fields a merge replaces
     QTableWidget* StringGrid1 = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;

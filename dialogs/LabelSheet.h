@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Labels for parts and storage locations: the sheet layouts, where each label
 // of a print run lies on which sheet, and the drawing of a label (the key in

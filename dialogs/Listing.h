@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The one listing window: a grid of all records of a category, printable as plain
 // text. Created hidden at start-up and reused by every browser window's listing;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The listing of each record kind: one procedure, a table of what differs.
 
 #include <QString>

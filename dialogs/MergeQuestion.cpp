@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs/MergeQuestion.h"
 
 #include "dialogs/AddItemDlg.h"

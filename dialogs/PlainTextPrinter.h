@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A plain-text channel over a QPainter: text written line by line from the
 // top-left corner of the page, wrapped at the last character that fits, with its

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A QR code of a text, made by libqrencode (byte mode, error correction level M,
 // the smallest version that holds the text), and drawn as dark squares.

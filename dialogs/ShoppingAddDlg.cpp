@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs/ShoppingAddDlg.h"
 
 #include <QComboBox>
@@ -70,8 +72,7 @@ void TShoppingAddDlg::BuildControls()
 
     ComboBox1 = new QComboBox(bevel);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    for (uint8_t category = 0; category < CategoryCount; ++category)
-        ComboBox1->addItem(CategoryIcon(category), CategoryName(category), int(category));
+    AddCategoryItems(ComboBox1);
     addField(QStringLiteral("&Category :"), ComboBox1,
              QStringLiteral("The category the component belongs to"));
 
@@ -117,7 +118,7 @@ void TShoppingAddDlg::BuildControls()
 void TShoppingAddDlg::ComboBox1Change()
 {
     // The part field types as the category's own key field does.
-    const TKindInfo& info = KindInfo(Categories[size_t(ComboBox1->currentIndex())].Kind);
+    const TKindInfo& info = KindInfo(Categories[SelectedCategory(ComboBox1)].Kind);
     const bool upperCase = info.KeyTypedUpperCase;
     const QString typed = Edit1->text();
     if (info.KeyIsValue())
@@ -141,7 +142,7 @@ void TShoppingAddDlg::showEvent(QShowEvent* event)
 
 void TShoppingAddDlg::OKBtnClick()
 {
-    const uint8_t category = uint8_t(ComboBox1->currentIndex());
+    const uint8_t category = SelectedCategory(ComboBox1);
     const QByteArray typed = Edit1->text().toUtf8();
     const TPartCheck check =
         CheckPart(category, std::string_view(typed.constData(), size_t(typed.size())));

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The shopping list's Add dialog: a category of the eighteen, the part typed and
 // checked as that category's add dialog checks it, a quantity and notes. One

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target: the input is a CSV file. Its first byte picks the category; the
 // rest is read as an import into that category and as the shopping list. Nothing
 // may crash, and what is read must come back the same through the writer: the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target: the input is a data file. It is loaded by the list of every record
 // kind (with the header's category tag set to a category of that kind, and once as
 // it is); whatever loads is saved and loaded again, and the second load must give

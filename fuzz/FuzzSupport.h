@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Shared pieces of the fuzz targets: a check that stops the run with a message,
 // a private working folder (and absolute paths on the command line, so that the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writes the seed corpora of the fuzz targets: fuzz_seeds <folder> makes
 // <folder>/datafile (a data file of every kind with records at the text limits,
 // an empty list, damaged files), <folder>/valuecodec (typed values in each

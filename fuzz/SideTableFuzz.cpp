@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target: the input is a file Vexal keeps beside the data files, read as
 // Parts.csv and as Shopping.csv through the side table. Nothing may crash; what
 // is read must come back the same through a save; and a change made after

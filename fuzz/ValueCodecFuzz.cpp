@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target: the value codec. The first byte picks the notation, the rest is a
 // typed text, and its first two bytes also a raw value code. An accepted text's
 // display parses back to the same code wherever the display's letter is an input

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // F1 on a control: the help context of the focused control or of its nearest
 // enclosing control that has one (a "helpContext" property), never looking past

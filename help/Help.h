@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The help system: every help request of the program goes through here to the
 // one in-app help window. Context numbers and topic IDs are those of the help

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Where the help window goes when a dialog asks for it: the geometry alone, in
 // screen coordinates, so that the rule can be read and tried without windows.

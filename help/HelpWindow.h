@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The in-app help window: one top-level window for the whole run, over the help
 // collection compiled from resources/help. Contents, index and full-text search

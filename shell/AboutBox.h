@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The About box: the product picture, the version and the notice lines, built
 // the first time it is shown.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Follows the mouse pointer from control to control and, once the events of a
 // move have been handled, makes the hint of the control under the pointer (or of

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "shell/MainForm.h"
 
 #include <QAction>
@@ -43,6 +45,7 @@
 #include "windows/SearchedLists.h"
 #include "windows/ShoppingListModel.h"
 #include "windows/ShoppingListWindow.h"
+#include "windows/StorageLocationsWindow.h"
 
 namespace {
 TMainForm* Instance = nullptr;
@@ -256,6 +259,9 @@ void TMainForm::RunMenuCommand(int command, int category)
     case TMenuCommand::FindAll:
         FindAll1Click();
         break;
+    case TMenuCommand::StorageLocations:
+        StorageLocations1Click();
+        break;
     case TMenuCommand::PrintLabels:
         PrintLabels1Click();
         break;
@@ -441,6 +447,8 @@ void TMainForm::FindAll1Click()
 {
     if (!findAllWindow || findAllWindow->isHidden()) {
         findAllWindow = new TFindAllWindow(categorySearch, OpenCategoryWindow);
+        findAllWindow->SetOpenLocation(
+            [this](const std::string& location) { ShowStorageLocation(location); });
         AddChildWindow(findAllWindow);
         findAllWindow->show();
     }
@@ -448,6 +456,35 @@ void TMainForm::FindAll1Click()
         findAllWindow->showNormal();
     mdiArea->setActiveSubWindow(findAllWindow);
     findAllWindow->FocusSearchField();
+}
+
+TStorageLocationsWindow* TMainForm::StorageLocationsWindow() const
+{
+    return storageWindow;
+}
+
+void TMainForm::StorageLocations1Click()
+{
+    if (!storageWindow || storageWindow->isHidden()) {
+        storageWindow = new TStorageLocationsWindow(OpenCategoryWindow);
+        AddChildWindow(storageWindow);
+        storageWindow->show();
+    }
+    if (storageWindow->isMinimized())
+        storageWindow->showNormal();
+    // Activating it reads the locations and the stock again.
+    if (mdiArea->activeSubWindow() == storageWindow)
+        storageWindow->Refresh();
+    else
+        mdiArea->setActiveSubWindow(storageWindow);
+    storageWindow->setFocus();
+}
+
+void TMainForm::ShowStorageLocation(const std::string& location)
+{
+    StorageLocations1Click();
+    if (storageWindow)
+        storageWindow->ShowLocation(location);
 }
 
 TLabelDlg* TMainForm::LabelDialog()

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The MDI frame: menu bar, status line, the window commands, the Options and
 // help commands, and the order of shutdown. Category windows are its MDI children.
@@ -5,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <string>
 
 class QAction;
 class QCloseEvent;
@@ -22,6 +25,7 @@ class TImportDlg;
 class TLabelDlg;
 class TShoppingListModel;
 class TShoppingListWindow;
+class TStorageLocationsWindow;
 
 class TMainForm : public QMainWindow
 {
@@ -51,6 +55,11 @@ public:
     // Opens the window that finds a part in every category, or activates it.
     void FindAll1Click();
     TFindAllWindow* FindAllWindow() const;
+    // Opens the one Storage Locations window, or brings it to the front.
+    void StorageLocations1Click();
+    TStorageLocationsWindow* StorageLocationsWindow() const;
+    // The Storage Locations window on `location` (a scanned location label).
+    void ShowStorageLocation(const std::string& location);
     // Print Labels, for what the active window offers.
     void PrintLabels1Click();
     TLabelDlg* LabelDialog();
@@ -99,6 +108,7 @@ private:
     // their lists to it, the find window asks it (its worker shares it).
     std::shared_ptr<TCategorySearch> categorySearch;
     QPointer<TFindAllWindow> findAllWindow;
+    QPointer<TStorageLocationsWindow> storageWindow;
 };
 
 // The frame of this run, or nullptr before it is created and after it is gone.

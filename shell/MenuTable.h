@@ -1,8 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The frame's menu bar as one table: every menu, submenu, separator and entry in
 // order, with its caption, hint, shortcut, help context and what it runs.
 
+#include "store/Categories.h"
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 enum class TMenuCommand : uint8_t {
@@ -11,6 +16,7 @@ enum class TMenuCommand : uint8_t {
     ShopingList,
     Options,
     FindAll,
+    StorageLocations,
     PrintLabels,
     ExportCsv,
     ImportCsv,
@@ -38,13 +44,16 @@ struct TMenuItem
     uint8_t Category; // the category of a Category row
 };
 
-inline constexpr std::array<TMenuItem, 45> MenuItems = {{
+inline constexpr std::array<TMenuItem, 46> MenuItems = {{
     {0, "File1", "&File", "", "", 0, TMenuCommand::Menu, 0},
     {1, "ShopingList1", "&Shoping List", "Components to buy.", "", 6, TMenuCommand::ShopingList, 0},
     {1, "Options1", "&Options", "Set Vexal options", "", 0, TMenuCommand::Options, 0},
     {1, "FindAll1", "Find in &All Categories...",
      "Find a part, a value or a note in every category", "Ctrl+Shift+F", 70, TMenuCommand::FindAll,
      0},
+    {1, "StorageLocations1", "Storage &Locations...",
+     "Where the parts are kept: every location and the parts in it", "", 80,
+     TMenuCommand::StorageLocations, 0},
     {1, "PrintLabels1", "Print La&bels...",
      "Print labels with QR codes for parts or a storage location", "", 81,
      TMenuCommand::PrintLabels, 0},
@@ -138,3 +147,18 @@ constexpr bool MenusNestInOrder()
     return true;
 }
 static_assert(MenusNestInOrder(), "a menu row outside the menu it belongs to");
+
+// The category rows name every category once, in CategoryMenuOrder.
+constexpr bool MenuCategoriesInOrder()
+{
+    size_t next = 0;
+    for (const TMenuItem& item : MenuItems) {
+        if (item.Command != TMenuCommand::Category)
+            continue;
+        if (next == CategoryMenuOrder.size() || item.Category != CategoryMenuOrder[next])
+            return false;
+        ++next;
+    }
+    return next == CategoryMenuOrder.size();
+}
+static_assert(MenuCategoriesInOrder(), "the menus' categories and CategoryMenuOrder differ");

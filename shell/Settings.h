@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Vexal.ini: the frame's position between runs, section "OPTIONS", keys "LEFT"
 // and "TOP". The file lives in the user's configuration folder and may hold

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The splash window shown while the program starts. Creating it reads the
 // settings file, before any other window exists.

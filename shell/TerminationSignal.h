@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A termination request from outside (SIGTERM, as sent by a session logout or
 // `kill`) closes the frame the way "E&xit" does: every window saves its data

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The application object: title "Vexal", the numbered-message presenter, and
 // the default exception handler. Every exception an event handler lets escape

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "store/Categories.h"
 
 const std::array<TCategory, CategoryCount> Categories = {{

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The eighteen fixed component categories: which record kind each uses, where
 // its data file lives, its icon, its value notation; and the process-wide state
@@ -20,6 +22,12 @@ struct TCategory
 };
 
 extern const std::array<TCategory, CategoryCount> Categories;
+
+// Every category once, in the order the frame's menus name them (Semiconductors,
+// Resistors, Capacitors, Others): the order of every list of categories the
+// user chooses from. The menu table is checked against it when it compiles.
+inline constexpr std::array<uint8_t, CategoryCount> CategoryMenuOrder = {
+    0, 1, 2, 3, 8, 14, 9, 4, 5, 10, 11, 12, 15, 16, 13, 7, 17, 6};
 
 // True from the moment a category's window begins to be created until it has closed.
 extern std::array<bool, CategoryCount> CategoryWindowOpen;

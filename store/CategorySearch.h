@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Find in all categories: one query over the records of all eighteen
 // categories, for the window that lists what it finds. The matching rules are

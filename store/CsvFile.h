@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // CSV files (RFC 4180, UTF-8) over the libcsv parser: the shopping list and the
 // export and import of categories read and write through here.

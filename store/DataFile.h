@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The data-file format: an 8-byte header (1305, 10000, 1000 + category, record
 // count) and the records of the category's kind, back to back. 16-bit fields are

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The texts the QR codes on labels hold, and reading them back: a part is
 // vexal:part/<category index>/<key>, a location vexal:location/<location>. The

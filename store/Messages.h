@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The messages unit: the one table of numbered messages through which failures
 // reach the user, the two process-wide error codes, and the two exceptions of the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The key of a part as a category stores it, from what a user typed: one check
 // for the add dialogs, the shopping list and the import, so that all of them

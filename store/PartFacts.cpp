@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "store/PartFacts.h"
 
 #include "store/Categories.h"
@@ -83,6 +85,22 @@ std::string ShownPart(const TPartKey& key)
                : key.Key;
 }
 
+std::optional<TSideRowProblem> ReadPartFields(const std::vector<std::string>& fields,
+                                              int categoryColumn, int partColumn, TPartKey& key)
+{
+    const std::string& caption = fields.at(static_cast<size_t>(categoryColumn));
+    const std::string& part = fields.at(static_cast<size_t>(partColumn));
+    uint8_t category = 0;
+    if (!CategoryOfCaption(caption, category))
+        return TSideRowProblem{categoryColumn, "no category is called \"" + caption + "\""};
+    if (part.empty())
+        return TSideRowProblem{partColumn, "the part is empty"};
+    std::string reason;
+    if (!ParsePartKey(category, part, key, reason))
+        return TSideRowProblem{partColumn, "\"" + part + "\" " + reason};
+    return std::nullopt;
+}
+
 int CompareLocations(std::string_view a, std::string_view b)
 {
     size_t i = 0, j = 0;
@@ -135,14 +153,9 @@ const TSideTableReport& TPartFacts::Load()
     };
     auto reader = [&](int64_t line,
                       std::vector<std::string>& fields) -> std::optional<TSideRowProblem> {
-        uint8_t category = 0;
-        if (!CategoryOfCaption(fields[ColCategory], category))
-            return TSideRowProblem{ColCategory,
-                                   "no category is called \"" + fields[ColCategory] + "\""};
         TPartFactsRow row;
-        std::string reason;
-        if (!ParsePartKey(category, fields[ColPart], row.Part, reason))
-            return TSideRowProblem{ColPart, "\"" + fields[ColPart] + "\" " + reason};
+        if (auto problem = ReadPartFields(fields, ColCategory, ColPart, row.Part))
+            return problem;
         int minimum = 0;
         if (!Trimmed(fields[ColMinimum]).empty() &&
             !ParseWholeNumber(fields[ColMinimum], 0, PartMinimumMax, minimum))

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The part facts: where a part is kept, how many of it the workshop wants to have
 // at least, and its datasheet. They live in Parts.csv in the data folder (the
@@ -27,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -64,6 +67,10 @@ TPartKey PartKeyOfRecord(const TRecordList& list, int index);
 bool ParsePartKey(uint8_t category, std::string_view text, TPartKey& key, std::string& reason);
 // The part as the category shows it: the key text, or the code in its notation.
 std::string ShownPart(const TPartKey& key);
+// The part a side-table row names in its fields `categoryColumn` (a caption) and
+// `partColumn` (the part as ParsePartKey reads it), or the problem with them.
+std::optional<TSideRowProblem> ReadPartFields(const std::vector<std::string>& fields,
+                                              int categoryColumn, int partColumn, TPartKey& key);
 
 struct TFacts
 {

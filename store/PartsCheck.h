@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Can this board be built? Each line of a parts list (PartsList.h) matched to
 // the stock of the eighteen categories, then counted for a number of boards.

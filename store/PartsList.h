@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A board's parts list (bill of materials) as schematic programs and
 // spreadsheets export it: CSV with a comma, semicolon or tab (found by

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The store's file layer: buffered byte-wise reading and writing over POSIX file
 // descriptors, the atomic replacement of a file, and the backup copy.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "store/RecordAdd.h"
 
 #include "store/Categories.h"
@@ -61,8 +63,23 @@ std::optional<TCursorKey> CursorKey(TRecordList& list)
 
 } // namespace
 
-TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& items,
-                       const FieldSet& mergeTakes)
+TRecordFields RecordFieldsOf(const TRecord& record, const TKindInfo& info)
+{
+    TRecordFields fields;
+    for (size_t i = 0; i < info.FieldCount; ++i) {
+        const Field field = info.FileFields[i];
+        if (IsTextField(field))
+            fields.*RecordFieldMembers.TextOf(field) = record.Text(field);
+        else
+            RecordFieldMembers.SetNumberOf(fields, field, record.Number(field));
+    }
+    return fields;
+}
+
+namespace {
+// What the merge of item `i` takes: one set for all, or one set per item.
+template <typename Takes>
+TAddOutcome AddAll(TRecordList& list, const std::vector<TRecordFields>& items, const Takes& takes)
 {
     TAddOutcome outcome;
     const std::optional<TCursorKey> cursor = CursorKey(list);
@@ -78,7 +95,7 @@ TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& item
         if (found) {
             // The record as it is, then what the merge takes from the item.
             list.LoadCurrentRecord();
-            FillEditBuffer(list, item, mergeTakes);
+            FillEditBuffer(list, item, takes(i));
         } else {
             FillEditBuffer(list, item, MergeAllFields);
         }
@@ -109,8 +126,9 @@ TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& item
     return outcome;
 }
 
-TAddOutcome AddRecordsToFile(uint8_t category, const std::vector<TRecordFields>& items,
-                             const FieldSet& mergeTakes)
+template <typename Takes>
+TAddOutcome AddAllToFile(uint8_t category, const std::vector<TRecordFields>& items,
+                         const Takes& takes)
 {
     if (CategoryWindowOpen.at(category))
         throw std::logic_error("the window of " + std::string(Categories[category].Name) +
@@ -119,12 +137,45 @@ TAddOutcome AddRecordsToFile(uint8_t category, const std::vector<TRecordFields>&
     list->CategoryIndex = category;
     list->LoadDataFile();
     list->CurrentIndex = 0;
-    TAddOutcome outcome = AddRecords(*list, items, mergeTakes);
+    TAddOutcome outcome = AddAll(*list, items, takes);
     if (outcome.Added == 0 && outcome.Merged == 0)
         return outcome;
     list->SaveDataFile();
     outcome.BackupPath = list->LastBackupPath();
     return outcome;
+}
+
+// The merge sets given per item, checked against the items.
+auto PerItem(const std::vector<TRecordFields>& items, const std::vector<FieldSet>& mergeTakes)
+{
+    if (mergeTakes.size() != items.size())
+        throw std::logic_error("a merge set for every item is needed");
+    return [&mergeTakes](size_t i) { return mergeTakes[i]; };
+}
+} // namespace
+
+TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& items,
+                       const FieldSet& mergeTakes)
+{
+    return AddAll(list, items, [&mergeTakes](size_t) { return mergeTakes; });
+}
+
+TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& items,
+                       const std::vector<FieldSet>& mergeTakes)
+{
+    return AddAll(list, items, PerItem(items, mergeTakes));
+}
+
+TAddOutcome AddRecordsToFile(uint8_t category, const std::vector<TRecordFields>& items,
+                             const FieldSet& mergeTakes)
+{
+    return AddAllToFile(category, items, [&mergeTakes](size_t) { return mergeTakes; });
+}
+
+TAddOutcome AddRecordsToFile(uint8_t category, const std::vector<TRecordFields>& items,
+                             const std::vector<FieldSet>& mergeTakes)
+{
+    return AddAllToFile(category, items, PerItem(items, mergeTakes));
 }
 
 namespace {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Many records into one category at once (parts bought from the shopping list,
 // the rows of an import), each through the add command of the record list
@@ -44,6 +46,15 @@ struct TRecordFields
     uint8_t Wattage = 0;
 };
 
+// The nine fields of TRecordFields, for code that goes field by field.
+inline constexpr TFieldMembers<TRecordFields> RecordFieldMembers{
+    &TRecordFields::Type,        &TRecordFields::Name,     &TRecordFields::Notes,
+    &TRecordFields::Description, &TRecordFields::Filename, &TRecordFields::Value,
+    &TRecordFields::Amount,      &TRecordFields::Voltage,  &TRecordFields::Wattage};
+
+// The fields of `record` (of the kind `info` describes).
+TRecordFields RecordFieldsOf(const TRecord& record, const TKindInfo& info);
+
 // What a merge takes from the item besides its amount: the fields of this set
 // that the kind's merge replaces (Records.h: MergeReplace); the record keeps the
 // others. A new record takes every field of the item.
@@ -71,11 +82,17 @@ struct TAddOutcome
 
 TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& items,
                        const FieldSet& mergeTakes);
+// The same with what the merge takes given item by item (`mergeTakes[i]` for
+// items[i]; the two have the same size).
+TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& items,
+                       const std::vector<FieldSet>& mergeTakes);
 
 // Throws std::logic_error when the category's window is open (its list would
 // write over the change when it closes): use AddRecords on that window's list.
 TAddOutcome AddRecordsToFile(uint8_t category, const std::vector<TRecordFields>& items,
                              const FieldSet& mergeTakes);
+TAddOutcome AddRecordsToFile(uint8_t category, const std::vector<TRecordFields>& items,
+                             const std::vector<FieldSet>& mergeTakes);
 
 // The part of one shopping-list row: its key (Text for kinds 1, 3, 6, 7; Code for
 // 2, 4, 5) and how many were bought.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "store/RecordCsv.h"
 
 #include "store/Categories.h"
@@ -9,8 +11,8 @@
 #include <array>
 #include <charconv>
 #include <filesystem>
+#include <map>
 #include <memory>
-#include <set>
 #include <stdexcept>
 
 namespace {
@@ -128,6 +130,49 @@ Field FieldOf(TColumn column, const TKindInfo& info)
     return info.Key;
 }
 
+// The column of the CSV form that holds `field` of `kind` (not the Code).
+const char* ColumnName(Field field, const TKindInfo& info)
+{
+    for (const TColumnInfo& column : KindColumns(info.Kind))
+        if (column.Column != TColumn::Code && FieldOf(column.Column, info) == field)
+            return column.Name;
+    return "";
+}
+
+TColumn ColumnOf(Field field, const TKindInfo& info)
+{
+    for (const TColumnInfo& column : KindColumns(info.Kind))
+        if (column.Column != TColumn::Code && FieldOf(column.Column, info) == field)
+            return column.Column;
+    return TColumn::Key;
+}
+// The text of `column` for a record of `fields`, as an export writes it.
+std::string CellText(const TRecordFields& fields, TColumn column, const TKindInfo& info,
+                     int notation)
+{
+    switch (column) {
+    case TColumn::Key:
+        return info.Key == Field::Name ? fields.Name : fields.Type;
+    case TColumn::Value:
+        return ValueCodeToStr(fields.Value, notation);
+    case TColumn::Code:
+        return std::to_string(fields.Value);
+    case TColumn::Amount:
+        return std::to_string(fields.Amount);
+    case TColumn::Notes:
+        return fields.Notes;
+    case TColumn::Description:
+        return fields.Description;
+    case TColumn::Voltage:
+        return std::to_string(fields.Voltage);
+    case TColumn::Wattage:
+        return WattageCsvText(fields.Wattage);
+    case TColumn::Filename:
+        return fields.Filename;
+    }
+    return {};
+}
+
 } // namespace
 
 std::vector<std::string> RecordCsvHeader(uint8_t kind)
@@ -136,6 +181,11 @@ std::vector<std::string> RecordCsvHeader(uint8_t kind)
     for (const TColumnInfo& column : KindColumns(kind))
         names.emplace_back(column.Name);
     return names;
+}
+
+std::string RecordCsvColumnName(uint8_t kind, Field field)
+{
+    return ColumnName(field, KindInfo(kind));
 }
 
 std::string WattageCsvText(uint8_t flags)
@@ -187,59 +237,25 @@ bool ParseWattageCsvText(std::string_view text, uint8_t& flags)
     return true;
 }
 
-std::string RecordsCsvText(TRecordList& list)
+std::string RecordsCsvText(const TRecordList& list)
 {
-    const uint8_t kind = list.Kind();
+    const TKindInfo& info = list.Info();
     const int notation = CategoryNotation(list.CategoryIndex);
-    const std::vector<TColumnInfo> columns = KindColumns(kind);
+    const std::vector<TColumnInfo> columns = KindColumns(info.Kind);
     TCsvWriter writer;
     for (const TColumnInfo& column : columns)
         writer.Field(column.Name);
     writer.EndRecord();
-    const int16_t remembered = list.CurrentIndex;
     for (int i = 0; i < list.Count(); ++i) {
-        list.CurrentIndex = static_cast<int16_t>(i);
-        list.LoadCurrentRecord();
-        for (const TColumnInfo& column : columns) {
-            switch (column.Column) {
-            case TColumn::Key:
-                writer.Field(list.Info().Key == Field::Name ? list.EditName : list.EditType);
-                break;
-            case TColumn::Value:
-                writer.Field(ValueCodeToStr(list.EditValue, notation));
-                break;
-            case TColumn::Code:
-                writer.Field(std::to_string(list.EditValue));
-                break;
-            case TColumn::Amount:
-                writer.Field(std::to_string(list.EditAmount));
-                break;
-            case TColumn::Notes:
-                writer.Field(list.EditNotes);
-                break;
-            case TColumn::Description:
-                writer.Field(list.EditDescription);
-                break;
-            case TColumn::Voltage:
-                writer.Field(std::to_string(list.EditVoltage));
-                break;
-            case TColumn::Wattage:
-                writer.Field(WattageCsvText(list.EditWattage));
-                break;
-            case TColumn::Filename:
-                writer.Field(list.EditFilename);
-                break;
-            }
-        }
+        const TRecordFields fields = RecordFieldsOf(list.Items(i), info);
+        for (const TColumnInfo& column : columns)
+            writer.Field(CellText(fields, column.Column, info, notation));
         writer.EndRecord();
     }
-    list.CurrentIndex = remembered;
-    if (remembered >= 0 && remembered < list.Count())
-        list.LoadCurrentRecord();
     return writer.Text();
 }
 
-void ExportRecords(TRecordList& list, const std::string& path)
+void ExportRecords(const TRecordList& list, const std::string& path)
 {
     SaveCsvFile(path, RecordsCsvText(list));
 }
@@ -311,11 +327,14 @@ public:
         row.Line = line;
         std::string_view valueText;
         bool haveCode = false;
+        row.Given.Add(m_info.Key);
         for (const auto& [column, at] : m_where) {
             const std::string empty;
             const std::string& cell = at < fields.size() ? fields[at] : empty;
             if (!Cell(row.Fields, column, cell, valueText, haveCode))
                 return Refuse(line, column.Name);
+            if (!Trimmed(cell).empty())
+                row.Given.Add(FieldOf(column.Column, m_info));
         }
         if (!m_info.KeyIsText() && !ResolveValue(row.Fields, valueText, haveCode))
             return Refuse(line, haveCode ? "Code" : "Value");
@@ -394,6 +413,12 @@ private:
             haveCode = true;
             return Number(fields.Value, cell);
         case TColumn::Amount:
+            // Read as 0 it would add nothing and say nothing: a row without its
+            // amount is the user's to mend.
+            if (Trimmed(cell).empty()) {
+                m_reason = "the amount is empty";
+                return false;
+            }
             return Number(fields.Amount, cell);
         case TColumn::Voltage:
             return Number(fields.Voltage, cell);
@@ -446,27 +471,42 @@ private:
     {
         const bool text = m_info.KeyIsText();
         const std::string& key = m_info.Key == Field::Name ? row.Fields.Name : row.Fields.Type;
-        int16_t index = 0;
-        bool found = text ? m_target.SearchKey({key, 0}, index)
-                          : m_target.SearchKey({{}, row.Fields.Value}, index);
-        found =
-            found || (text ? m_newTexts.count(key) > 0 : m_newCodes.count(row.Fields.Value) > 0);
-        if (!found) {
-            if (m_count >= TRecordList::MaxListSize) {
+        uint32_t* known = nullptr;
+        if (text) {
+            const auto at = m_textRecords.find(key);
+            known = at == m_textRecords.end() ? nullptr : &at->second;
+        } else {
+            const auto at = m_codeRecords.find(row.Fields.Value);
+            known = at == m_codeRecords.end() ? nullptr : &at->second;
+        }
+        bool merges = known != nullptr;
+        if (known) {
+            row.Record = *known;
+        } else {
+            int16_t index = 0;
+            const bool existing = text ? m_target.SearchKey({key, 0}, index)
+                                       : m_target.SearchKey({{}, row.Fields.Value}, index);
+            if (!existing && m_count >= TRecordList::MaxListSize) {
                 m_preview.Refused.push_back({row.Line, m_info.KeyIsText() ? "" : "Value",
                                              "the category holds " +
                                                  std::to_string(TRecordList::MaxListSize) +
                                                  " records, as many as it can"});
                 return;
             }
-            ++m_count;
+            row.Record = m_records++;
             if (text)
-                m_newTexts.insert(key);
+                m_textRecords.emplace(key, row.Record);
             else
-                m_newCodes.insert(row.Fields.Value);
+                m_codeRecords.emplace(row.Fields.Value, row.Record);
+            if (existing)
+                m_preview.Originals.push_back(
+                    {row.Record, RecordFieldsOf(m_target.Items(index), m_info)});
+            else
+                ++m_count;
+            merges = existing;
         }
-        row.Merges = found;
-        ++(found ? m_preview.Merges : m_preview.NewRecords);
+        row.Merges = merges;
+        ++(merges ? m_preview.Merges : m_preview.NewRecords);
         m_preview.Rows.push_back(std::move(row));
     }
 
@@ -481,8 +521,10 @@ private:
     size_t m_rows = 0;
     bool m_tooMany = false;
     int m_count; // the list's count as the rows so far leave it
-    std::set<std::string> m_newTexts;
-    std::set<int16_t> m_newCodes;
+    // The record of each key the rows so far hold.
+    std::map<std::string, uint32_t> m_textRecords;
+    std::map<int16_t, uint32_t> m_codeRecords;
+    uint32_t m_records = 0;
 };
 
 TImportPreview Preview(std::string_view text, const std::string& path, uint8_t category,
@@ -498,6 +540,7 @@ TImportPreview Preview(std::string_view text, const std::string& path, uint8_t c
     TImportPreview preview;
     preview.Category = category;
     preview.Path = path;
+    preview.Separator = DetectCsvSeparator(text);
     TImportChecker checker(category, *target, preview);
     bool header = false;
     std::string refusal;
@@ -511,7 +554,7 @@ TImportPreview Preview(std::string_view text, const std::string& path, uint8_t c
             refusal = checker.Header(fields);
             return refusal.empty();
         },
-        problems);
+        problems, {}, preview.Separator);
     if (!header)
         refusal = (path.empty() ? std::string("the text") : path) +
                   ": the file holds no line naming the columns";
@@ -532,6 +575,26 @@ std::vector<TRecordFields> ImportItems(const TImportPreview& preview)
     return items;
 }
 
+// What the merge of `row` takes: the columns of the file whose cell is not
+// blank, and those the user chose to clear.
+FieldSet MergeTakes(const TImportPreview& preview, const TImportRow& row, const FieldSet& clear)
+{
+    FieldSet takes;
+    for (const Field field : AllFields)
+        if (preview.Columns.Has(field) && (row.Given.Has(field) || clear.Has(field)))
+            takes.Add(field);
+    return takes;
+}
+
+std::vector<FieldSet> ImportMergeTakes(const TImportPreview& preview, const FieldSet& clear)
+{
+    std::vector<FieldSet> takes;
+    takes.reserve(preview.Rows.size());
+    for (const TImportRow& row : preview.Rows)
+        takes.push_back(MergeTakes(preview, row, clear));
+    return takes;
+}
+
 } // namespace
 
 TImportPreview PreviewImportText(std::string_view text, uint8_t category, const TRecordList* target)
@@ -547,14 +610,68 @@ TImportPreview PreviewImport(const std::string& path, uint8_t category, const TR
     return Preview(bytes, error ? path : absolute.string(), category, target);
 }
 
-TAddOutcome ApplyImport(TRecordList& list, const TImportPreview& preview)
+FieldSet ClearableImportColumns(const TImportPreview& preview)
+{
+    const TKindInfo& info = KindInfo(Categories.at(preview.Category).Kind);
+    FieldSet clearable;
+    for (const TImportRow& row : preview.Rows) {
+        if (!row.Merges)
+            continue;
+        for (const Field field : AllFields)
+            if (info.MergeReplace.Has(field) && preview.Columns.Has(field) && !row.Given.Has(field))
+                clearable.Add(field);
+    }
+    return clearable;
+}
+
+std::vector<TImportReplacement> ImportReplacements(const TImportPreview& preview,
+                                                   const FieldSet& clear)
+{
+    const TKindInfo& info = KindInfo(Categories.at(preview.Category).Kind);
+    const int notation = CategoryNotation(preview.Category);
+    // Each record's fields as the rows so far leave them.
+    std::map<uint32_t, TRecordFields> records;
+    for (const TImportOriginal& original : preview.Originals)
+        records.emplace(original.Record, original.Fields);
+    std::vector<TImportReplacement> replacements;
+    for (const TImportRow& row : preview.Rows) {
+        const auto [at, made] = records.try_emplace(row.Record, row.Fields);
+        if (made)
+            continue; // a new record takes every field of its row
+        TRecordFields& record = at->second;
+        const FieldSet takes = MergeTakes(preview, row, clear);
+        for (const Field field : AllFields) {
+            if (!info.MergeReplace.Has(field) || !takes.Has(field))
+                continue;
+            const TColumn column = ColumnOf(field, info);
+            std::string before = CellText(record, column, info, notation);
+            std::string after = CellText(row.Fields, column, info, notation);
+            const bool held = IsTextField(field) ? !before.empty()
+                                                 : RecordFieldMembers.NumberOf(record, field) != 0;
+            if (held && before != after)
+                replacements.push_back({row.Line, CellText(record, TColumn::Key, info, notation),
+                                        ColumnName(field, info), std::move(before),
+                                        std::move(after)});
+            if (IsTextField(field))
+                record.*RecordFieldMembers.TextOf(field) =
+                    row.Fields.*RecordFieldMembers.TextOf(field);
+            else
+                RecordFieldMembers.SetNumberOf(record, field,
+                                               RecordFieldMembers.NumberOf(row.Fields, field));
+        }
+    }
+    return replacements;
+}
+
+TAddOutcome ApplyImport(TRecordList& list, const TImportPreview& preview, const FieldSet& clear)
 {
     if (list.CategoryIndex != preview.Category)
         throw std::logic_error("the import was checked for another category");
-    return AddRecords(list, ImportItems(preview), preview.Columns);
+    return AddRecords(list, ImportItems(preview), ImportMergeTakes(preview, clear));
 }
 
-TAddOutcome ApplyImportToFile(const TImportPreview& preview)
+TAddOutcome ApplyImportToFile(const TImportPreview& preview, const FieldSet& clear)
 {
-    return AddRecordsToFile(preview.Category, ImportItems(preview), preview.Columns);
+    return AddRecordsToFile(preview.Category, ImportItems(preview),
+                            ImportMergeTakes(preview, clear));
 }

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A category's records as CSV, for spreadsheets: export and import.
 //
@@ -18,21 +20,24 @@
 // Import reads such a file or one a spreadsheet saved: the first line names the
 // columns in any order, matched ignoring letter case and surrounding blanks
 // ("Power" and "Wattage", "Voltage (V)" and "Voltage" are the same column);
-// other columns are ignored. Only the key column is required (for the value
-// kinds Value or Code); a missing column gives an empty text or 0. Each row is
-// checked first into a preview (what is new, what merges, which lines are
-// refused and why); nothing changes until the preview is applied, which goes
-// through the add command of the list (RecordAdd.h): a key already there
-// merges (amount added, saturating; the other columns of the file replace what
-// the add dialogs' merge replaces, columns the file lacks stay), the record limit
-// is passed with message 13 to show, and rows past the list's capacity are
-// refused.
+// other columns are ignored. The fields may be separated by commas, semicolons
+// or tabs, as the header line shows. Only the key column is required (for the
+// value kinds Value or Code); a missing column gives an empty text or 0. Each
+// row is checked first into a preview (what is new, what merges, what a merge
+// replaces, which lines are refused and why); nothing changes until the preview
+// is applied, which goes through the add command of the list (RecordAdd.h): a
+// key already there merges (amount added, saturating; the non-blank cells of
+// the file replace what the add dialogs' merge replaces; a blank cell, and a
+// column the file lacks, keep what the record holds unless the user chose to
+// clear that column), the record limit is passed with message 13 to show, and
+// rows past the list's capacity are refused.
 //
 // Row checks: the key as the category's add dialog checks it (CheckPart with the
 // stored limits: types and names upper-cased); Code -32768..32767, and when
 // Value is given too it must be that code's value; Value otherwise parsed by the
 // codec in the category's notation; Amount and Voltage whole numbers in
-// -32768..32767 (empty: 0); Power the captions "1/8 W" .. ">20 W", the " W"
+// -32768..32767 (an empty Amount is refused, an empty Voltage is 0 in a new
+// record); Power the captions "1/8 W" .. ">20 W", the " W"
 // optional, separated by commas or blanks; texts within their byte limits.
 
 #include "store/CsvFile.h"
@@ -49,19 +54,21 @@ inline constexpr size_t ImportMaxRows = 100000;
 
 // The column names of `kind` (1..7), in the order written.
 std::vector<std::string> RecordCsvHeader(uint8_t kind);
+// The name of the column that holds `field` of `kind` ("" when none does).
+std::string RecordCsvColumnName(uint8_t kind, Field field);
 
 // The Power / Wattage text of `flags`: "1/4 W, 2 W" ("" for none).
 std::string WattageCsvText(uint8_t flags);
 // Reads such a text; false when a part of it is no power rating.
 bool ParseWattageCsvText(std::string_view text, uint8_t& flags);
 
-// The CSV text of every record of `list` in its order. Walks the records through
-// the cursor and the edit buffer and leaves both as they were; a window stores its
-// screen first (StoreRecord), as for a listing.
-std::string RecordsCsvText(TRecordList& list);
+// The CSV text of every record of `list` in its order; the cursor and the edit
+// buffer are not used, so a window stores its screen first (StoreRecord), as
+// for a listing.
+std::string RecordsCsvText(const TRecordList& list);
 
 // Writes RecordsCsvText to `path` with the atomic save; throws EErro.
-void ExportRecords(TRecordList& list, const std::string& path);
+void ExportRecords(const TRecordList& list, const std::string& path);
 // The same for a category whose window is closed: its data file is read, never
 // written. Throws what the load throws (ECorrupted, std::system_error).
 void ExportCategory(uint8_t category, const std::string& path);
@@ -70,14 +77,25 @@ struct TImportRow
 {
     int64_t Line = 0;
     TRecordFields Fields;
+    FieldSet Given;      // the fields whose cell is not blank (the key always)
+    uint32_t Record = 0; // which record of the import it goes into: rows of one key share it
     bool Merges = false; // its key is in the list already or on an earlier row
+};
+
+// A record already in the category that rows of the file merge into, as it was.
+struct TImportOriginal
+{
+    uint32_t Record = 0; // TImportRow::Record
+    TRecordFields Fields;
 };
 
 struct TImportPreview
 {
     uint8_t Category = 0;
     std::string Path;                        // the file read ("" for a text)
+    char Separator = ',';                    // the one the file's header uses
     std::vector<TImportRow> Rows;            // the rows to add, in file order
+    std::vector<TImportOriginal> Originals;  // by Record
     int NewRecords = 0;                      // rows that make a new record
     int Merges = 0;                          // rows that add to a record
     std::vector<TCsvProblem> Refused;        // line, column and reason, by line
@@ -98,8 +116,32 @@ TImportPreview PreviewImport(const std::string& path, uint8_t category,
 TImportPreview PreviewImportText(std::string_view text, uint8_t category,
                                  const TRecordList* target = nullptr);
 
+// A blank cell of a row that merges keeps what the record holds, unless the user
+// chose to clear its column: the columns of `clear` (fields) empty the record's
+// field where their cell is blank. The columns that this choice can change: the
+// ones a merge replaces where some row that merges has a blank cell.
+FieldSet ClearableImportColumns(const TImportPreview& preview);
+
+// A field that a row of the import replaces in a record that holds something
+// there (a text not empty, a number not 0) with something else, as the CSV form
+// writes both ("1/4 W, 2 W", "12", the text's bytes).
+struct TImportReplacement
+{
+    int64_t Line = 0;
+    std::string Key;    // the part, as the category shows it (4K70, BC547)
+    std::string Column; // the column's name (Notes, Power, Voltage (V), ...)
+    std::string Old, New;
+};
+// Every such field, in file order, with the columns of `clear` cleared by
+// their blank cells; a record that several rows merge into is followed row by
+// row.
+std::vector<TImportReplacement> ImportReplacements(const TImportPreview& preview,
+                                                   const FieldSet& clear = {});
+
 // Applies a preview to the open window's list (its window shows the record at the
-// cursor afterwards) or to the category's data file (load, change, atomic save).
-// Refused items index preview.Rows.
-TAddOutcome ApplyImport(TRecordList& list, const TImportPreview& preview);
-TAddOutcome ApplyImportToFile(const TImportPreview& preview);
+// cursor afterwards) or to the category's data file (load, change, atomic save),
+// the columns of `clear` cleared by their blank cells. Refused items index
+// preview.Rows.
+TAddOutcome ApplyImport(TRecordList& list, const TImportPreview& preview,
+                        const FieldSet& clear = {});
+TAddOutcome ApplyImportToFile(const TImportPreview& preview, const FieldSet& clear = {});

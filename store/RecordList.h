@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The record lists: all records of one category, sorted by key, reached through a
 // cursor (CurrentIndex) and an edit buffer. One shared implementation driven by the

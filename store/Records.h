@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The seven record kinds. A record is one shape (every field any kind has); each
 // kind's table row says which fields it uses, in which order they lie in its data
@@ -24,6 +26,11 @@ enum class Field : uint8_t {
     Wattage,
     Filename
 };
+
+// Every field, in the order of the enum.
+inline constexpr std::array<Field, 9> AllFields = {
+    Field::Type,        Field::Name,    Field::Value,   Field::Amount,  Field::Notes,
+    Field::Description, Field::Voltage, Field::Wattage, Field::Filename};
 
 // A set of fields.
 class FieldSet

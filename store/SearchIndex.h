@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The matching half of the search across categories: a query of words
 // (TSearchQuery) and the prepared text of one category's records

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "store/ShoppingList.h"
 
 #include "store/Categories.h"
@@ -91,17 +93,13 @@ const TShoppingLoadReport& TShoppingList::Load()
     };
     auto reader = [&](int64_t line,
                       std::vector<std::string>& fields) -> std::optional<TSideRowProblem> {
+        TPartKey part;
+        if (auto problem = ReadPartFields(fields, ColCategory, ColPart, part))
+            return problem;
         TShoppingRow row;
-        if (!CategoryOfCaption(fields[ColCategory], row.Category))
-            return TSideRowProblem{ColCategory,
-                                   "no category is called \"" + fields[ColCategory] + "\""};
-        if (fields[ColPart].empty())
-            return TSideRowProblem{ColPart, "the part is empty"};
-        const TPartCheck part = CheckPart(row.Category, fields[ColPart], TPartLimit::Stored);
-        if (!part.Ok)
-            return TSideRowProblem{ColPart, "\"" + fields[ColPart] + "\" " + part.Reason};
-        row.Part = part.Shown;
-        row.Key = part.Key;
+        row.Category = part.Category;
+        row.Part = ShownPart(part);
+        row.Key = std::move(part.Key);
         row.Code = part.Code;
         int quantity = 0;
         if (!ParseWholeNumber(fields[ColQuantity], 1, ShoppingQuantityMax, quantity))
@@ -160,6 +158,7 @@ std::vector<size_t> TShoppingList::Refresh(std::vector<size_t> rows)
     if (!m_readAgain)
         return rows;
     std::vector<TShoppingRow> parts;
+    parts.reserve(rows.size());
     for (const size_t row : rows)
         parts.push_back(m_rows.at(row));
     // A Remove can still be taken back: UndoRemove merges by part.

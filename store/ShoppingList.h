@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The shopping list: parts to buy, by category, kept in Shopping.csv in the data
 // folder (the working directory, beside the data files) as UTF-8 CSV with the

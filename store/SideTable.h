@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The tables Vexal keeps beside the data files (Shopping.csv, Parts.csv): one CSV
 // file each, UTF-8 with a header line, that a spreadsheet may open and save and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // TSortedList: an owning array of heap items kept in ascending key order, found by
 // bisection. Every record list of the store rests on it. A concrete list says how

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Record texts are raw bytes: what the user typed, stored without conversion
 // (Vexal writes UTF-8; older files may hold Windows-1252). Limits count bytes.

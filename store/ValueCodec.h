@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The component value codec: IEC 60062 letter notation (4K7, 2N2, R47) to and
 // from 16-bit value codes (decimal exponent, then a three-digit mantissa).

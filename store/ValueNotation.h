@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Component values as people and schematic programs write them, read into the
 // value codec's codes: the one reader of these notations for the parts-list

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The colour-band wizard: resistor colour bands to a value in letter notation.
 // One instance for the run; it keeps its bands and value between uses. Its

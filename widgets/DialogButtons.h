@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The row of buttons at the bottom of the add dialogs and the wizard:
 // "OK" (default), "Cancel" and "&Help", right-aligned, in that order.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The frame of the small dialogs: a fixed-size column, 10 pixels from the
 // edges, whose first item is a sunken bevel ("Bevel1") holding the grid of

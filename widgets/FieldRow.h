@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A field of a window or dialog on a row of a grid: its caption in the first
 // column, the field in the second.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // How a widget below the help system asks for a help topic: the help system
 // installs its answer once (the application object does at start-up), so that

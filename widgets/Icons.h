@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Icons and pictures of the program's own resources, by name, ignoring letter
 // case ("FixCap" and "Fixcap" are one icon). Names are those of the resource

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A dialog that builds its controls the first time it is shown or asked for
 // them: the program creates its dialogs at start-up, and this keeps that cheap.

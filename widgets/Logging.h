@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What a developer may need to see of the program's dealings with the desktop:
 // where the help was looked for, how a document was opened, which backups a save

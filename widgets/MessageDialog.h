@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // How the program shows its numbered messages and the exceptions that reach
 // the event loop.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The font that printed listings use. It lives only in memory: the Options
 // command sets it, nothing stores it between runs.

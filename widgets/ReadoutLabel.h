@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A label that shows a value (a position, a status text) and reads as
 // "<caption> <value>" to screen readers, such as "Position 3:17". The value is

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The frame's status line: hints of menus and controls, and the texts that ask
 // the user to wait during a load or save.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Texts between the bytes a data file holds and what the screen shows.
 //

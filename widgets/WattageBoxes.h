@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The wattage flags as the windows and add dialogs show them: a group box with a
 // check box per power rating, "1/8 W" (bit 0, CheckBox1) to ">20 W" (bit 7,

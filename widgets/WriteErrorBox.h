@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // "Error writing." with what and why: the file that could not be written and
 // the system's reason as the box's further text. For a window whose close

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The schematics window's file-name field: an editable combo box whose drop-down
 // first lets the user pick a file to add to its list.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "windows/DocumentLink.h"
 
 #include <QCoreApplication>
@@ -26,22 +28,32 @@ bool IsNormalFile(const QFileInfo& file)
     return file.exists() && file.isFile() && !file.fileName().startsWith(QLatin1Char('.'));
 }
 
-// One opening of a document, from the question whether its type has a program
-// to the end of xdg-open, run on the event loop so that the window never waits
-// for either. It deletes itself when it is done.
+// The web addresses a link may open in the desktop's browser; any other text is
+// a file name (so that "javascript:" or a made-up scheme never reaches an opener).
+bool IsWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+            scheme == QLatin1String("ftp"));
+}
+
+// One opening of a document or web address, from the question whether its type
+// has a program to the end of xdg-open, run on the event loop so that the window
+// never waits for either. It deletes itself when it is done.
 class TDocumentOpener : public QObject
 {
 public:
-    TDocumentOpener(const QString& path, const QString& folder)
-        : QObject(QCoreApplication::instance()), path(path), folder(folder)
+    // `target`: what xdg-open is given (a file:// or web URL, fully encoded);
+    // `type`: the MIME type the desktop is asked about.
+    TDocumentOpener(const QString& target, const QString& type, const QString& folder)
+        : QObject(QCoreApplication::instance()), target(target), type(type), folder(folder)
     {
     }
 
     void Start()
     {
-        // The type from the file's name and first bytes, without a process.
-        const QString type = QMimeDatabase().mimeTypeForFile(path).name();
-        qCDebug(lcOpener) << path << "is of type" << type;
+        qCDebug(lcOpener) << target << "is of type" << type;
         query = NewProcess();
         connect(query, &QProcess::finished, this, [this] { QueryFinished(); });
         connect(query, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -109,11 +121,9 @@ private:
             if (error == QProcess::FailedToStart)
                 Fail();
         });
-        // The name travels as one argument (a file:// URL), never through a shell,
-        // so blanks and shell characters in it are only characters of the name.
-        opener->start(QStringLiteral("xdg-open"),
-                      {QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)},
-                      QIODevice::ReadOnly);
+        // The name travels as one argument (a URL), never through a shell, so
+        // blanks and shell characters in it are only characters of the name.
+        opener->start(QStringLiteral("xdg-open"), {target}, QIODevice::ReadOnly);
     }
 
     void Fail()
@@ -125,7 +135,8 @@ private:
         deleteLater();
     }
 
-    QString path;
+    QString target;
+    QString type;
     QString folder;
     QProcess* query = nullptr;
     QPointer<QProcess> opener;
@@ -144,7 +155,29 @@ void OpenAssociatedDocument(const QString& fileName)
         ShowErrorMessage(FileNotFound);
         return;
     }
-    (new TDocumentOpener(file.absoluteFilePath(), file.absolutePath()))->Start();
+    // The type from the file's name and first bytes, without a process.
+    const QString path = file.absoluteFilePath();
+    (new TDocumentOpener(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded),
+                         QMimeDatabase().mimeTypeForFile(path).name(), file.absolutePath()))
+        ->Start();
+}
+
+void OpenDatasheet(const QString& link)
+{
+    const QString trimmed = link.trimmed();
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (IsWebAddress(url)) {
+        (new TDocumentOpener(url.toString(QUrl::FullyEncoded),
+                             QStringLiteral("x-scheme-handler/") + url.scheme().toLower(),
+                             QDir::homePath()))
+            ->Start();
+        return;
+    }
+    if (url.isLocalFile()) {
+        OpenAssociatedDocument(url.toLocalFile());
+        return;
+    }
+    OpenAssociatedDocument(trimmed);
 }
 
 QString ChooseDocumentFile(QWidget* parent)

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
-// The schematic document link: picking a document file and opening it with the
-// program the desktop associates with its type.
+// The schematic document link and a part's datasheet link: picking a document
+// file and opening it, or a web address, with the program the desktop
+// associates with its type.
 
 #include <QString>
 
@@ -15,6 +18,11 @@ class QWidget;
 // that ends with a failure (its program missing, or refusing the file) show
 // message 15 when that is known. No shell is involved at any point.
 void OpenAssociatedDocument(const QString& fileName);
+
+// Opens a part's datasheet link: a web address (http, https, ftp) in the
+// desktop's browser, a file:// URL or any other text as a file name, by the
+// rules and messages above (a browser that cannot be started: message 15).
+void OpenDatasheet(const QString& link);
 
 // Runs the open-file dialog (all file names, starting in the home folder) and
 // returns the chosen file's full path, or "" when the user cancels.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "windows/FindAllWindow.h"
 
 #include <QFutureWatcher>
@@ -21,6 +23,7 @@
 #include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
 #include "widgets/Icons.h"
+#include "windows/CategoryWindows.h"
 #include "windows/Find.h"
 #include "windows/RecordWindow.h"
 #include "windows/SearchResultModel.h"
@@ -275,36 +278,6 @@ void TFindAllWindow::StoreOpenWindows()
     }
 }
 
-TRecordWindow* TFindAllWindow::CategoryWindow(uint8_t category) const
-{
-    if (!mdiArea())
-        return nullptr;
-    for (QMdiSubWindow* child : mdiArea()->subWindowList()) {
-        auto* window = qobject_cast<TRecordWindow*>(child);
-        if (window && !window->isHidden() && window->Category() == category)
-            return window;
-    }
-    return nullptr;
-}
-
-TRecordWindow* TFindAllWindow::OpenedCategoryWindow(uint8_t category)
-{
-    QPointer<TFindAllWindow> self = this;
-    TRecordWindow* window = CategoryWindow(category);
-    if (!window && openCategory) {
-        openCategory(category);
-        if (!self)
-            return nullptr;
-        window = CategoryWindow(category);
-    }
-    if (!window)
-        return nullptr;
-    if (window->isMinimized())
-        window->showNormal();
-    mdiArea()->setActiveSubWindow(window);
-    return window;
-}
-
 bool TFindAllWindow::OpenHit(int row)
 {
     const TSearchHit* hit = model->Hit(row);
@@ -317,7 +290,7 @@ bool TFindAllWindow::OpenHit(int row)
     const int16_t valueCode = hit->Value;
     const QString shownKey = FromUtf8(hit->Key);
     QPointer<TFindAllWindow> self = this;
-    TRecordWindow* window = OpenedCategoryWindow(category);
+    TRecordWindow* window = ActivateCategoryWindow(mdiArea(), category, openCategory);
     if (!window || !self)
         return false;
     if (GoToRecord(*window, keyText, valueCode))
@@ -342,7 +315,8 @@ bool TFindAllWindow::OpenCode(const QString& text)
     const TPartCheck part = CheckPart(code->Category, code->Text, TPartLimit::Stored);
     const QString shown = FromUtf8(part.Ok ? part.Shown : code->Text);
     QPointer<TFindAllWindow> self = this;
-    TRecordWindow* window = part.Ok ? OpenedCategoryWindow(code->Category) : nullptr;
+    TRecordWindow* window =
+        part.Ok ? ActivateCategoryWindow(mdiArea(), code->Category, openCategory) : nullptr;
     if (!self)
         return true;
     if (!window || !GoToRecord(*window, part.Key, part.Code))

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The window that finds a part in every category at once: a search field and a
 // table of the records found, brought up to date as the user types. The search
@@ -77,10 +79,6 @@ private:
     static QString NothingFoundText(const QString& query);
     void StoreOpenWindows();
     void OpenCurrentHit();
-    TRecordWindow* CategoryWindow(uint8_t category) const;
-    // The category's window, opened when it is not; nullptr when it could not
-    // be opened or this window went meanwhile.
-    TRecordWindow* OpenedCategoryWindow(uint8_t category);
 
     std::shared_ptr<TCategorySearch> search;
     TOpenCategory openCategory;

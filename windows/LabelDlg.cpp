@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "windows/LabelDlg.h"
 
 #include <QButtonGroup>
@@ -18,6 +20,7 @@
 #include "help/Help.h"
 #include "store/Categories.h"
 #include "store/LabelCode.h"
+#include "store/PartFacts.h"
 #include "store/RecordList.h"
 #include "store/Records.h"
 #include "store/ValueCodec.h"
@@ -26,7 +29,9 @@
 #include "widgets/FieldRow.h"
 #include "widgets/StoredText.h"
 #include "widgets/WindowPlacement.h"
+#include "windows/PartFactsFile.h"
 #include "windows/RecordWindow.h"
+#include "windows/StorageLocationsWindow.h"
 
 namespace {
 // The part's key as its category shows it, and the bytes its code holds.
@@ -86,7 +91,9 @@ std::vector<TLabel> RecordLabels(TRecordWindow& window, bool all)
         const QString details = DetailsOf(record);
         if (!details.isEmpty())
             line += QStringLiteral(", ") + details;
-        labels.push_back({key.Shown, line, QString(), PartCodeText(window.Category(), key.Code)});
+        const TFacts facts = PartFacts().Facts(PartKeyOfRecord(list, i));
+        labels.push_back({key.Shown, line, QString::fromStdString(facts.Location),
+                          PartCodeText(window.Category(), key.Code)});
     }
     return labels;
 }
@@ -108,6 +115,24 @@ std::vector<TLabelChoice> LabelChoicesOf(QMdiSubWindow* active)
                  .arg(window->List().Count())
                  .arg(window->windowTitle()),
              [target] { return target ? RecordLabels(*target, true) : std::vector<TLabel>(); }});
+    }
+    if (auto* window = qobject_cast<TStorageLocationsWindow*>(active)) {
+        const std::optional<std::string> location = window->ChosenLocation();
+        if (!location || location->empty())
+            return choices;
+        const QString name = QString::fromStdString(*location);
+        QPointer<TStorageLocationsWindow> target = window;
+        choices.push_back({QStringLiteral("LocationButton"),
+                           QObject::tr("The location %1 as &one label").arg(name), [target] {
+                               return target ? target->LocationLabels(false)
+                                             : std::vector<TLabel>();
+                           }});
+        choices.push_back(
+            {QStringLiteral("LocationPartsButton"),
+             QObject::tr("One label per pa&rt kept at %1 (%2)")
+                 .arg(name)
+                 .arg(window->ShownParts().size()),
+             [target] { return target ? target->LocationLabels(true) : std::vector<TLabel>(); }});
     }
     return choices;
 }

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The Print Labels dialog: what to print (offered by the active window: a
 // category window's current record or all its records, the Storage Locations

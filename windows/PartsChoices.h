@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The candidates a user picked in a parts list's check, remembered per parts
 // list file: in PartsChoices.ini in the user's configuration folder

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "windows/RecordWindow.h"
 
 #include <QAbstractSpinBox>
@@ -5,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
@@ -36,6 +39,7 @@
 #include "store/PosixFile.h"
 #include "store/Records.h"
 #include "store/ValueCodec.h"
+#include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
 #include "widgets/FieldRow.h"
 #include "widgets/HelpRequest.h"
@@ -51,6 +55,8 @@
 #include "windows/DocumentComboBox.h"
 #include "windows/DocumentLink.h"
 #include "windows/Find.h"
+#include "windows/LocationComboBox.h"
+#include "windows/PartFactsFile.h"
 #include "windows/SearchedLists.h"
 
 // What differs between the seven window kinds beyond their kind's fields
@@ -237,6 +243,9 @@ protected:
         // A spin box hands the key to its line edit past that edit's filters.
         if (auto* spin = qobject_cast<QAbstractSpinBox*>(watched))
             watched = spin->findChild<QLineEdit*>();
+        // So does an editable combo box (the location, a schematic's file name).
+        if (auto* combo = qobject_cast<QComboBox*>(watched))
+            watched = combo->lineEdit();
         if (auto* line = qobject_cast<QLineEdit*>(watched))
             typed = line->isUndoAvailable();
         else if (auto* memo = qobject_cast<QPlainTextEdit*>(watched))
@@ -357,15 +366,18 @@ void TRecordWindow::BuildControls()
     const TWindowKind& k = Layout();
     client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
-    client->setFixedSize(k.ClientWidth, k.ClientHeight);
 
     auto* outer = new QVBoxLayout(client);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     QList<QWidget*> tabOrder;
     outer->addWidget(BuildFieldArea(tabOrder), 1);
+    outer->addWidget(BuildFactsRow(tabOrder));
     outer->addWidget(BuildButtonBar(tabOrder));
     outer->addWidget(BuildPositionLine());
+    // The designed layout keeps every size and place; the facts row is added
+    // below it, and the window grows by exactly that row.
+    client->setFixedSize(k.ClientWidth, k.ClientHeight + FactsPanel->height());
 
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
@@ -374,9 +386,11 @@ void TRecordWindow::BuildControls()
         if (number)
             number->installEventFilter(numberKeys);
     auto* textKeys = new TFieldKeys(false, this);
-    for (QWidget* text : std::initializer_list<QWidget*>{Edit1, Memo1, Memo2})
+    for (QWidget* text : std::initializer_list<QWidget*>{Edit1, Memo1, Memo2, DatasheetEdit})
         if (text)
             text->installEventFilter(textKeys);
+    MinimumEdit->installEventFilter(numberKeys);
+    LocationBox->lineEdit()->installEventFilter(textKeys);
     if (ComboBox1)
         ComboBox1->lineEdit()->installEventFilter(textKeys);
 
@@ -508,6 +522,69 @@ void TRecordWindow::AddDocumentField(QGridLayout* fields, int& row, QList<QWidge
     tabOrder << ComboBox1 << SpeedButton11;
 }
 
+QFrame* TRecordWindow::BuildFactsRow(QList<QWidget*>& tabOrder)
+{
+    FactsPanel = new QFrame(client);
+    FactsPanel->setObjectName(QStringLiteral("FactsPanel"));
+    FactsPanel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    FactsPanel->setProperty("helpContext", PartFactsHelpContext);
+    auto* grid = new QGridLayout(FactsPanel);
+    grid->setContentsMargins(10, 4, 10, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(1);
+
+    LocationBox = new TLocationComboBox(FactsPanel);
+    LocationBox->setObjectName(QStringLiteral("LocationBox"));
+    LocationBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    LocationBox->setStatusTip(
+        tr("Where the part is kept: type it or choose one of the locations in use"));
+    MinimumEdit = new TSpinField(0, PartMinimumMax, 5, FactsPanel);
+    MinimumEdit->setObjectName(QStringLiteral("MinimumEdit"));
+    MinimumEdit->setStatusTip(
+        tr("The least amount to keep; below it the amount shows in red and the shopping list's "
+           "Add Below Minimum orders the difference"));
+    DatasheetEdit = new QLineEdit(FactsPanel);
+    DatasheetEdit->setObjectName(QStringLiteral("DatasheetEdit"));
+    LimitLineEdit(DatasheetEdit, DatasheetLimit, false);
+    DatasheetEdit->setStatusTip(tr("The part's datasheet: a web address or a file"));
+    DatasheetButton = new QToolButton(FactsPanel);
+    DatasheetButton->setObjectName(QStringLiteral("DatasheetButton"));
+    DatasheetButton->setAutoRaise(true);
+    DatasheetButton->setIcon(IconByName(QStringLiteral("glyph-open")));
+    DatasheetButton->setIconSize(QSize(16, 16));
+    DatasheetButton->setStatusTip(tr("Open the datasheet"));
+    DatasheetButton->setAccessibleName(tr("Open the datasheet"));
+
+    const struct
+    {
+        const char* Name;
+        const char* Caption;
+        QWidget* Field;
+        int Column;
+    } captions[] = {
+        {"LocationLabel", "&Location:", LocationBox, 0},
+        {"MinimumLabel", "&Minimum:", MinimumEdit, 1},
+        {"DatasheetLabel", "Datash&eet:", DatasheetEdit, 2},
+    };
+    for (const auto& c : captions) {
+        auto* label = new QLabel(tr(c.Caption), FactsPanel);
+        label->setObjectName(QString::fromLatin1(c.Name));
+        label->setBuddy(c.Field);
+        c.Field->setAccessibleName(AccessibleCaption(label->text()));
+        grid->addWidget(label, 0, c.Column, 1, c.Column == 2 ? 2 : 1);
+    }
+    grid->addWidget(LocationBox, 1, 0);
+    grid->addWidget(MinimumEdit, 1, 1);
+    grid->addWidget(DatasheetEdit, 1, 2);
+    grid->addWidget(DatasheetButton, 1, 3);
+    grid->setColumnStretch(0, 5);
+    grid->setColumnStretch(2, 6);
+    FactsPanel->setFixedHeight(FactsPanel->sizeHint().height());
+    tabOrder << LocationBox << MinimumEdit << DatasheetEdit << DatasheetButton;
+    ShowFacts(false);
+    return FactsPanel;
+}
+
 QFrame* TRecordWindow::BuildButtonBar(QList<QWidget*>& tabOrder)
 {
     const TWindowKind& k = Layout();
@@ -591,6 +668,11 @@ void TRecordWindow::ConnectControls()
             StoreRecord();
         ListRecords(*list);
     });
+    connect(DatasheetButton, &QToolButton::clicked, this,
+            [this] { OpenDatasheet(DatasheetEdit->text()); });
+    connect(MinimumEdit, &QSpinBox::valueChanged, this, [this] { ShowStockLevel(false); });
+    if (SpinEdit1)
+        connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { ShowStockLevel(false); });
     if (ComboBox1) {
         connect(SpeedButton11, &QToolButton::clicked, this,
                 [this] { OpenAssociatedDocument(ComboBox1->currentText()); });
@@ -616,7 +698,7 @@ void TRecordWindow::AddUndoDelete()
     auto* fallThrough = new UndoFallThrough(this);
     for (QWidget* field : client->findChildren<QWidget*>()) {
         if (qobject_cast<QLineEdit*>(field) || qobject_cast<QPlainTextEdit*>(field) ||
-            qobject_cast<QAbstractSpinBox*>(field))
+            qobject_cast<QAbstractSpinBox*>(field) || qobject_cast<QComboBox*>(field))
             field->installEventFilter(fallThrough);
     }
 }
@@ -729,7 +811,86 @@ void TRecordWindow::ShowRecord()
         list->LoadCurrentRecord();
         ShowFields();
     }
+    ShowFacts(n > 0);
     ShowPendingMessages();
+}
+
+void TRecordWindow::ShowFacts(bool hasRecord)
+{
+    factsPart.reset();
+    shownFacts = {};
+    if (hasRecord) {
+        ReportPartFactsLoad(this);
+        factsPart = PartKeyOfRecord(*list, list->CurrentIndex);
+        shownFacts = PartFacts().Facts(*factsPart);
+    }
+    ShowFactsShown();
+    FactsPanel->setEnabled(hasRecord);
+    ShowStockLevel(true);
+}
+
+void TRecordWindow::ShowFactsShown()
+{
+    LocationBox->setEditText(QString::fromStdString(shownFacts.Location));
+    MinimumEdit->ShowNumber(shownFacts.Minimum);
+    DatasheetEdit->setText(QString::fromStdString(shownFacts.Datasheet));
+    DatasheetEdit->setCursorPosition(0);
+}
+
+void TRecordWindow::ShowStockLevel(bool toStatus)
+{
+    const int minimum = MinimumEdit->Number();
+    const bool below = factsPart && SpinEdit1 && minimum > 0 && SpinEdit1->Number() < minimum;
+    QPalette palette = SpinEdit1 ? SpinEdit1->palette() : QPalette();
+    if (SpinEdit1) {
+        // The warning colour of the desktop's palette where it has one.
+        palette.setColor(QPalette::Text, below ? QColor(0xB0, 0x00, 0x20)
+                                               : QApplication::palette().color(QPalette::Text));
+        SpinEdit1->setPalette(palette);
+        SpinEdit1->setAccessibleDescription(below ? tr("below the minimum of %1").arg(minimum)
+                                                  : QString());
+    }
+    if (!toStatus)
+        return;
+    const QString text =
+        below
+            ? tr("%1 is below the minimum of %2.").arg(EditKeyText(*list, Notation())).arg(minimum)
+            : QString();
+    if (!text.isEmpty()) {
+        Panel4->setText(text);
+        Panel4->setToolTip(text);
+    } else if (!belowMinimumText.isEmpty() && Panel4->text() == belowMinimumText) {
+        Panel4->clear();
+        Panel4->setToolTip(QString());
+    }
+    belowMinimumText = text;
+}
+
+void TRecordWindow::StoreFacts()
+{
+    if (!factsPart || newSchematicMode)
+        return;
+    const QByteArray location = LocationBox->currentText().toUtf8();
+    const QByteArray datasheet = DatasheetEdit->text().trimmed().toUtf8();
+    const TFacts typed{location.trimmed().toStdString(), int16_t(MinimumEdit->Number()),
+                       datasheet.toStdString()};
+    if (typed == shownFacts)
+        return;
+    try {
+        PartFacts().SetFacts(*factsPart, typed);
+        shownFacts = PartFacts().Facts(*factsPart);
+    } catch (const std::exception& error) {
+        // Refused or not saved: the row shows the facts as they are kept.
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        tr("The facts of %1 could not be kept: %2.")
+                            .arg(QString::fromStdString(ShownPart(*factsPart)),
+                                 QString::fromLocal8Bit(error.what())),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("FactsNotKept"));
+        SetHelpTopic(&box, QStringLiteral("idPartFacts"));
+        box.exec();
+    }
+    ShowFactsShown();
 }
 
 void TRecordWindow::EnableButtons(const std::array<bool, BarButtonCount>& enabled)
@@ -759,6 +920,7 @@ void TRecordWindow::StoreRecord()
 {
     if (!list)
         return;
+    StoreFacts();
     const TListChangeReport changed(category);
     if (SpinEdit1)
         list->EditAmount = ToInt16(SpinEdit1->Number());
@@ -832,6 +994,8 @@ void TRecordWindow::AddNewSchematic()
     shownFilename = {};
     entryAnswer.reset();
     newSchematicMode = true;
+    // The facts belong to a record: the new schematic gets them once it is one.
+    ShowFacts(false);
     Edit1->setFocus();
 }
 
@@ -941,6 +1105,7 @@ bool TRecordWindow::FormClose()
     if (!keepFile) {
         SetStatusText(QString::fromLatin1(SavingText));
         list->SaveDataFile();
+        ForgetDeletedFacts();
         TellBackup();
     }
     ReleaseList();
@@ -1048,6 +1213,35 @@ bool TRecordWindow::SaveCopyElsewhere()
     box.setObjectName(QStringLiteral("CopySaved"));
     box.exec();
     return true;
+}
+
+void TRecordWindow::ForgetDeletedFacts()
+{
+    std::vector<TPartKey> gone;
+    for (const DeletedRecord& deleted : deletedRecords) {
+        // A record added again with the same key keeps the facts.
+        if (Info().KeyIsValue()) {
+            if (!list->FindKey(deleted.value))
+                gone.push_back(PartKeyOfCode(category, deleted.value));
+        } else {
+            const std::string& key = Info().HasInPlaceAdd() ? deleted.name : deleted.type;
+            if (!list->HasKey(key))
+                gone.push_back(PartKeyOfText(category, key));
+        }
+    }
+    deletedRecords.clear();
+    if (gone.empty())
+        return;
+    try {
+        PartFacts().RemoveParts(gone);
+    } catch (const std::exception& error) {
+        // The records are saved; their facts rows stay until a later save.
+        QMessageBox::warning(this, windowTitle(),
+                             tr("The facts of the deleted records could not be removed from "
+                                "%1: %2.")
+                                 .arg(QString::fromStdString(PartFacts().Path()),
+                                      QString::fromLocal8Bit(error.what())));
+    }
 }
 
 QString TRecordWindow::WhatCloseWouldLose() const

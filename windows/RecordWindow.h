@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The record browser windows: one MDI child per open category, owning that
 // category's record list from opening to closing. One shared implementation
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "dialogs/MergeQuestion.h"
+#include "store/PartFacts.h"
 #include "store/RecordList.h"
 
 class QComboBox;
@@ -34,7 +37,11 @@ class QToolButton;
 class TSpinField;
 class TWattageBoxes;
 class TDocumentComboBox;
+class TLocationComboBox;
 struct TWindowKind;
+
+// The help context of the facts row (location, minimum, datasheet).
+inline constexpr int PartFactsHelpContext = 82;
 
 class TRecordWindow : public QMdiSubWindow
 {
@@ -96,6 +103,8 @@ private:
     void AddNumberFields(QGridLayout* fields, int& row, QList<QWidget*>& tabOrder);
     void AddTextFields(QGridLayout* fields, int& row, QList<QWidget*>& tabOrder);
     void AddDocumentField(QGridLayout* fields, int& row, QList<QWidget*>& tabOrder);
+    // The part's facts below the fields: location, minimum, datasheet.
+    QFrame* BuildFactsRow(QList<QWidget*>& tabOrder);
     QFrame* BuildButtonBar(QList<QWidget*>& tabOrder);
     QFrame* BuildPositionLine();
     void ConnectControls();
@@ -128,6 +137,15 @@ private:
     void ShowKey();
     void ShowFields();
     void EnableButtons(const std::array<bool, BarButtonCount>& enabled);
+    // The facts of the record at the cursor into the facts row (none: the row
+    // is cleared and disabled), and what was changed there back into the facts.
+    void ShowFacts(bool hasRecord);
+    void StoreFacts();
+    void ShowFactsShown();
+    // The amount in the warning colour, and said so, while it is below the minimum.
+    void ShowStockLevel(bool toStatus);
+    // Parts.csv loses the rows of records still deleted when the window saves.
+    void ForgetDeletedFacts();
 
     const TWindowKind& Layout() const;
     const TKindInfo& Info() const;
@@ -155,6 +173,16 @@ private:
     TDocumentComboBox* ComboBox1 = nullptr;
     QToolButton* SpeedButton11 = nullptr;
     TWattageBoxes* Wattage = nullptr;
+    QFrame* FactsPanel = nullptr;
+    TLocationComboBox* LocationBox = nullptr;
+    TSpinField* MinimumEdit = nullptr;
+    QLineEdit* DatasheetEdit = nullptr;
+    QToolButton* DatasheetButton = nullptr;
+
+    // The part whose facts the row shows, and those facts as shown.
+    std::optional<TPartKey> factsPart;
+    TFacts shownFacts;
+    QString belowMinimumText; // what the status panel says of the stock level
 
     ShownText shownName, shownMemo1, shownMemo2, shownFilename;
 

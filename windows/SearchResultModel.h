@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The records that a search across categories found, as a table for a view:
 // category, key as the category shows it, amount, and the text that matched

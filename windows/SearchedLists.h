@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // How the category windows tell the search across categories about their
 // record lists: the frame installs the program's one TCategorySearch here, each

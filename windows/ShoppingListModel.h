@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The shopping list as the windows see it: a table model over the store's list
 // (store/ShoppingList.h), one per frame, read from its file at first use and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "windows/ShoppingListWindow.h"
 
 #include <QAction>
@@ -32,6 +34,7 @@
 #include "widgets/PrintFont.h"
 #include "widgets/StatusLine.h"
 #include "widgets/TextLimits.h"
+#include "windows/CategoryWindows.h"
 #include "windows/RecordWindow.h"
 #include "windows/ShoppingListModel.h"
 
@@ -383,15 +386,7 @@ void TShoppingListWindow::BoughtClick()
 
 TRecordWindow* TShoppingListWindow::OpenRecordWindow(uint8_t category) const
 {
-    QMdiArea* area = mdiArea();
-    if (!area)
-        return nullptr;
-    for (QMdiSubWindow* child : area->subWindowList()) {
-        auto* window = qobject_cast<TRecordWindow*>(child);
-        if (window && window->Category() == category && !window->isHidden())
-            return window;
-    }
-    return nullptr;
+    return CategoryWindowIn(mdiArea(), category);
 }
 
 void TShoppingListWindow::PrintClick()

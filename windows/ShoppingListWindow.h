@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The shopping-list window: one MDI child showing the components to buy in a
 // sortable table, with Add, Remove, Bought and Print. A thin view: the list and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saving replaces a data file in one step: a failure at any point leaves the old
 // file byte for byte; permission bits and symbolic links survive; a load that
 // could not read the whole file, or a file changed on disk since it was loaded,

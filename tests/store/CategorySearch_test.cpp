@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Find in all categories: the matching rules on a table of cases, where the
 // records come from (open list or file), when files are read again, and that a
 // search neither writes nor shows anything.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The CSV layer: records and the lines they start on, bad records skipped one by
 // one, the writer's quoting read back, and files that must be refused whole.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Data files: the field primitives and their statuses, every row of the load
 // failure table as a small hex fixture, the worked examples byte for byte, round
 // trips at the text limits, and speed.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The texts of label codes: every part key and location comes back byte for
 // byte from its code, whatever it holds, and texts that are no code are refused.
 

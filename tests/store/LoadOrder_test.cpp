@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Loading a file whatever order its records come in: the batch insert gives what
 // inserting the items one by one gives, and a load from an unsorted file keeps
 // the same records as from a sorted one (first under a key, first to fit).

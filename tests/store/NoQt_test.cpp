@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The store must stay free of Qt: this test reads every source of store/ and
 // fails on any include of a Qt header.
 

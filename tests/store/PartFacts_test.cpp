@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The part facts: keys as the categories store them, the file they live in (round
 // trip, damaged and spreadsheet-written files, another program's change, hostile
 // files in its place), locations in natural order, and parts below their minimum

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Parts lists as schematic programs export them (hand-written fixtures of the
 // common shapes: grouped and quoted, semicolons with a byte order mark, tabs
 // in Windows-1252 under a title, part numbers and notes), checked against a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A data folder in which nothing can be created (a read-only folder or file
 // system): backups go to the user's data folder, the folder lock to the user's
 // runtime folder, and a save that fails says which file and why.

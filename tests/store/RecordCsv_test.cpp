@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Export and import of a category as CSV: an export imported into an empty data
 // folder gives back the data file byte for byte for every kind; a spreadsheet's
 // file (columns in any order, values without codes) is checked row by row into a
@@ -151,10 +153,6 @@ TEST_F(RecordCsv, ASpreadsheetsFileIsCheckedRowByRow)
     list->InsertItem(TTipo2(2047, 5, 0x02));
     list->InsertItem(TTipo2(3001, 32000, 0x02));
     list->CurrentIndex = 1;
-    // A file separated by semicolons has one column, named by the whole line.
-    const std::string text = "power;AMOUNT;value\r\n1/2 W;3;4k7\r\n";
-    EXPECT_THROW(PreviewImportText(text, 10, list.get()), ECsvFile); // no key column
-
     const std::string file = "Amount, power ,VALUE,Remarks,code\r\n"
                              "3,1/2 W,4k7,x,\r\n"        // 2: merges into 4K7
                              "1000,,1K,,\r\n"            // 3: merges, saturates at apply
@@ -165,7 +163,8 @@ TEST_F(RecordCsv, ASpreadsheetsFileIsCheckedRowByRow)
                              "1,,,,470\r\n"              // 8: new, by code alone
                              "1,,4K7,,3001\r\n"          // 9: value and code disagree
                              ",,,,\r\n"                  // 10: an empty row
-                             "4,,10000,,\r\n";           // 11: merges into line 4's record
+                             "4,,10000,,\r\n"            // 11: merges into line 4's record
+                             ",,47K,,\r\n";              // 12: no amount
     const TImportPreview preview = PreviewImportText(file, 10, list.get());
     EXPECT_EQ(preview.NewRecords, 2);
     EXPECT_EQ(preview.Merges, 3);
@@ -173,8 +172,10 @@ TEST_F(RecordCsv, ASpreadsheetsFileIsCheckedRowByRow)
     std::vector<std::tuple<int64_t, std::string>> refused;
     for (const TCsvProblem& p : preview.Refused)
         refused.emplace_back(p.Line, p.Column);
-    EXPECT_EQ(refused, (std::vector<std::tuple<int64_t, std::string>>{
-                           {5, "Value"}, {6, "Amount"}, {7, "Power"}, {9, "Code"}}));
+    EXPECT_EQ(refused,
+              (std::vector<std::tuple<int64_t, std::string>>{
+                  {5, "Value"}, {6, "Amount"}, {7, "Power"}, {9, "Code"}, {12, "Amount"}}));
+    EXPECT_EQ(preview.Refused[4].Reason, "the amount is empty");
     EXPECT_NE(preview.Refused[0].Reason.find("12X"), std::string::npos);
 
     const TAddOutcome outcome = ApplyImport(*list, preview);
@@ -186,8 +187,9 @@ TEST_F(RecordCsv, ASpreadsheetsFileIsCheckedRowByRow)
         stock += ValueCodeToStr(static_cast<int16_t>(list->Items(i).Number(Field::Value)), 0) +
                  "=" + std::to_string(list->Items(i).Number(Field::Amount)) + "/" +
                  std::to_string(list->Items(i).Number(Field::Wattage)) + " ";
-    // The Power column is in the file: a merge takes it, as the add dialog's would.
-    EXPECT_EQ(stock, "470R=1/0 4K70=8/4 1K=32767/0 10K=6/0 ");
+    // A merge takes a Power cell that holds ratings, as the add dialog's would,
+    // and a blank one keeps the record's.
+    EXPECT_EQ(stock, "470R=1/0 4K70=8/4 1K=32767/2 10K=6/18 ");
     // The cursor stays on the record it was on.
     EXPECT_EQ(list->CurrentIndex, 2);
     EXPECT_EQ(list->EditValue, 3001);
@@ -203,6 +205,108 @@ TEST_F(RecordCsv, AMergeKeepsWhatTheFileHasNoColumnFor)
     ASSERT_EQ(list->Count(), 1);
     EXPECT_EQ(list->Items(0).Number(Field::Amount), 7);
     EXPECT_EQ(list->Items(0).Text(Field::Notes), "in the red box");
+}
+
+TEST_F(RecordCsv, ABlankCellKeepsTheRecordsFieldUnlessItsColumnIsCleared)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t category;
+        TRecord record;
+        std::string csv;
+        Field field;      // the field the blank cell is in
+        std::string kept; // the record's field, as the CSV form writes it
+    };
+    const Case cases[] = {
+        {"notes", 0, TTipo1("74HC00", 5, "quad NAND, drawer 2"), "Type,Amount,Notes\n74HC00,1,\n",
+         Field::Notes, "quad NAND, drawer 2"},
+        {"power", 10, TTipo2(2047, 5, 0x02), "Value,Amount,Power\n4K7,1, \n", Field::Wattage,
+         "1/4 W"},
+        {"voltage", 15, TTipo4(2047, 5, 63), "Value;Amount;Voltage\n4N7;1;\n", Field::Voltage,
+         "63"},
+        {"file name", 17, Ttipo7("AMP", "d", "n", "amp.pdf"),
+         "Name\tDescription\tFilename\namp\tnew board\t\n", Field::Filename, "amp.pdf"},
+    };
+    for (const Case& c : cases) {
+        for (const bool clear : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (clear ? ", cleared" : ", kept"));
+            auto list = CreateRecordList(Categories[c.category].Kind);
+            list->CategoryIndex = c.category;
+            list->InsertItem(TRecord(c.record));
+            list->SaveDataFile();
+            const TImportPreview preview = PreviewImportText(c.csv, c.category);
+            ASSERT_TRUE(preview.Refused.empty()) << preview.Refused[0].Reason;
+            ASSERT_EQ(preview.Merges, 1);
+            EXPECT_TRUE(ClearableImportColumns(preview).Has(c.field));
+            const FieldSet columns = clear ? FieldSet{c.field} : FieldSet{};
+            const std::vector<TImportReplacement> replaced = ImportReplacements(preview, columns);
+            const bool listed = std::any_of(replaced.begin(), replaced.end(), [&](const auto& r) {
+                return r.Old == c.kept && (r.New.empty() || r.New == "0");
+            });
+            EXPECT_EQ(listed, clear) << "the preview lists what a cleared column empties";
+
+            ApplyImportToFile(preview, columns);
+            auto saved = CreateRecordList(Categories[c.category].Kind);
+            saved->CategoryIndex = c.category;
+            saved->LoadDataFile();
+            ASSERT_EQ(saved->Count(), 1);
+            const TRecord& record = saved->Items(0);
+            const std::string now =
+                IsTextField(c.field) ? std::string(record.Text(c.field))
+                : c.field == Field::Wattage
+                    ? WattageCsvText(static_cast<uint8_t>(record.Number(c.field)))
+                    : std::to_string(record.Number(c.field));
+            EXPECT_EQ(now, clear ? (IsTextField(c.field) || c.field == Field::Wattage ? "" : "0")
+                                 : c.kept);
+            std::filesystem::remove(std::string(Categories[c.category].DataFile));
+        }
+    }
+}
+
+TEST_F(RecordCsv, ThePreviewListsEveryFieldAMergeReplacesOldBesideNew)
+{
+    auto list = CreateRecordList(1);
+    list->CategoryIndex = 0;
+    list->InsertItem(TTipo1("7400", 1, "drawer 1"));
+    list->InsertItem(TTipo1("7402", 1, "drawer 2"));
+    list->InsertItem(TTipo1("7404", 1, ""));
+    const TImportPreview preview = PreviewImportText("Type,Amount,Notes\n"
+                                                     "7400,1,drawer 9\n" // 2: replaced
+                                                     "7402,1,drawer 2\n" // 3: the same
+                                                     "7404,1,box A\n"    // 4: was empty
+                                                     "7400,1,drawer 7\n" // 5: after line 2
+                                                     "7410,1,new\n"      // 6: a new record
+                                                     "7410,1,newer\n",   // 7: into line 6's
+                                                     0, list.get());
+    std::vector<std::string> shown;
+    for (const TImportReplacement& r : ImportReplacements(preview))
+        shown.push_back(std::to_string(r.Line) + " " + r.Key + " " + r.Column + ": " + r.Old +
+                        " -> " + r.New);
+    EXPECT_EQ(shown, (std::vector<std::string>{"2 7400 Notes: drawer 1 -> drawer 9",
+                                               "5 7400 Notes: drawer 9 -> drawer 7",
+                                               "7 7410 Notes: new -> newer"}));
+}
+
+TEST_F(RecordCsv, ASemicolonOrTabSeparatedFileReadsAsTheCommaOne)
+{
+    const std::string comma = "Type,Amount,Notes\r\nBC547,5,\"red; blue\"\r\nBC548,2,\"a, b\"\r\n";
+    for (const char separator : {';', '\t'}) {
+        std::string text = comma;
+        std::string other;
+        bool quoted = false;
+        for (const char c : text) {
+            quoted ^= c == '"';
+            other += c == ',' && !quoted ? separator : c;
+        }
+        const TImportPreview preview = PreviewImportText(other, 0);
+        EXPECT_EQ(preview.Separator, separator);
+        ASSERT_EQ(preview.Rows.size(), 2u);
+        EXPECT_EQ(preview.Rows[0].Fields.Notes, "red; blue");
+        EXPECT_EQ(preview.Rows[1].Fields.Notes, "a, b");
+        EXPECT_EQ(preview.Rows[1].Fields.Amount, 2);
+        EXPECT_TRUE(preview.Refused.empty());
+    }
 }
 
 TEST_F(RecordCsv, RefusedFilesChangeNothing)

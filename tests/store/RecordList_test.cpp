@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The record lists: key order, the cursor commands, add and merge, store and
 // load of the current record, find, and the record limit.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A fault at every I/O call of a save and of a load, for every record kind, and a
 // real full disk (a file-size limit in a child process).
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hostile data files: header fields at their extremes, counts of -32768 and 32767
 // on short files, texts without their zero at every limit, files cut at every
 // byte, a list over capacity, a 100 MB file, and data files that are a folder, a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saves killed with SIGKILL: a child process saves a large list and dies at a
 // random moment, either inside a chosen I/O call (through the fault seam) or when
 // the parent kills it after a random pause. Whatever the moment, the data file is

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Shared pieces of the data-safety tests: lists of every kind filled with records
 // that reach the text limits, a field-by-field dump of a list, and a look at what a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The shopping list model: adds that merge, removal and undo, edits, the file it
 // keeps (round trip, damaged files, a fault at every I/O call of its save) and
 // Bought into a closed category, an open list and a data file that cannot be saved.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The ordering machinery under every record list: bisection with its tie rule,
 // insert-or-destroy, the capacity limit and index errors.
 

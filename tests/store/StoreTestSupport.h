@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Shared pieces of the store tests: a private working directory, a recorder of
 // the messages the store shows, and hex fixtures.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The value codec: the worked table, the wizard's codes, what the parser must
 // refuse, zero, codes outside the layout, and flattening a note to one line.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Values as schematic programs and people write them: every notation of one
 // value gives the codec's code for it, a voltage behind it is kept, and texts
 // that are no value are refused with a reason.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a screen reader is told, read through Qt's accessibility interfaces: the
 // browser window's position and status with their values, every top-level
 // window by its role and caption, combo boxes by their labels.

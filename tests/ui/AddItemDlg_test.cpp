@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The add-item dialogs through their controls: validation of value texts, the
 // Execute contract (kept entries, cleared out fields on Cancel), flags and the
 // number fields.

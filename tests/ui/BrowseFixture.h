@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Shared pieces of the browse-and-edit UI tests: a private working directory, an
 // MDI area to open category windows in, recorders of the numbered messages shown

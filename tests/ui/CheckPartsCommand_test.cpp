@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // `vexal check-parts` as a user runs it: the real executable, with no display
 // and no Qt platform named, against data files it must leave exactly as they
 // were; its table, summary and exit status, and its errors.

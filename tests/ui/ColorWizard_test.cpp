@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The colour-band wizard: codes assembled from the bands, the missing-band
 // message, Clear, and what OK hands back.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The frame of the real program in a private data folder, for the tests of the
 // export and import dialogs: its File menu commands run inside answers to the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Delete stays immediate and Ctrl+Z brings the deleted records back, last deleted
 // first, through the add (a key added again meanwhile takes the record back in).
 

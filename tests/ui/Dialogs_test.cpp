@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the dialogs share: they open in the middle of the screen, the add dialogs
 // and the wizard end in the same OK / Cancel / Help row, and accessible names are
 // the captions without their accelerator marks.

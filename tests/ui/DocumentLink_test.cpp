@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Opening a schematic's document: stand-ins for xdg-mime and xdg-open first in
 // PATH record how they were called, so a test sees exactly what would be run.
 

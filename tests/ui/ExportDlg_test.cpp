@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // File > Export to CSV through the real dialogs: the active window's list as it
 // is held now, all eighteen categories into a folder, a file replaced only after
 // a question, errors that say what and where; and of both CSV dialogs, the names

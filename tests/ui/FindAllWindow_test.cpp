@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Find in All Categories through the real frame: the menu command and its
 // shortcut, results that follow the typing across categories, an open window's
 // edits found before they are saved, opening a hit by keyboard and mouse, the

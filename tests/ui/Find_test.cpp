@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Find on real browser windows: the input box, the search by whole key, the
 // warning of a failed search and where the cursor ends.
 

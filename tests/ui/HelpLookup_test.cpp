@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Finding the help collection: the desktop's data folders are searched in their
 // order ($XDG_DATA_HOME, then each of $XDG_DATA_DIRS), and a folder counts only
 // when it holds both the collection and the documentation it names.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The help: every context and topic ID reaches a real topic, a missing collection
 // is reported, the help window stays usable while a modal dialog waits, search
 // finds topics, and the artwork every category names exists.

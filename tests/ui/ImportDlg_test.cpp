@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // File > Import from CSV through the real dialogs: an export of every category
 // imported into an empty data folder gives the same data files byte for byte;
 // an import into an open window; the preview's counts and refused lines; Cancel
@@ -9,8 +11,14 @@
 #include <QTableWidget>
 #include <sys/stat.h>
 
+#include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
+
 #include "CsvFixture.h"
 #include "dialogs/CsvDialogSupport.h"
+#include "dialogs/ShoppingAddDlg.h"
+#include "shell/MenuTable.h"
 #include "store/ValueCodec.h"
 
 namespace {
@@ -59,18 +67,26 @@ QString Text(QWidget* dialog, const char* label)
     return l ? l->text() : QString();
 }
 
-// The rows of the refused-lines grid, "line | column | reason".
-QStringList RefusedRows(QWidget* preview)
+// The rows of a grid, its cells joined by " | ".
+QStringList GridRows(QWidget* preview, const char* name)
 {
-    auto* grid = preview->findChild<QTableWidget*>(QStringLiteral("StringGrid1"));
+    auto* grid = preview->findChild<QTableWidget*>(QLatin1String(name));
     QStringList rows;
     if (!grid)
         return rows;
-    for (int r = 0; r < grid->rowCount(); ++r)
-        rows << QStringLiteral("%1 | %2 | %3")
-                    .arg(grid->item(r, 0)->text(), grid->item(r, 1)->text(),
-                         grid->item(r, 2)->text());
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << grid->item(r, c)->text();
+        rows << cells.join(QStringLiteral(" | "));
+    }
     return rows;
+}
+
+// The rows of the refused-lines grid, "line | column | reason".
+QStringList RefusedRows(QWidget* preview)
+{
+    return GridRows(preview, "StringGrid1");
 }
 
 class ImportTest : public CsvTest
@@ -110,6 +126,7 @@ protected:
     static void CancelButton(QWidget* preview) { Click(preview, "CancelBtn"); }
 };
 
+const uint8_t Digital = 0;
 const uint8_t FixedResistors = 10;
 const uint8_t Tools = 7;
 const uint8_t Schematics = 17;
@@ -241,7 +258,8 @@ TEST_F(ImportTest, ThePreviewCountsNewAndMergedRecordsAndListsTheRefusedLines)
         EXPECT_EQ(Text(preview, "RefusedLabel"), "Refused lines: 3");
         EXPECT_EQ(Text(preview, "IgnoredLabel"), "Columns not used: Shelf");
         EXPECT_EQ(Text(preview, "MergeNote"),
-                  "A record that merges gets the file's amount added and takes its notes.");
+                  "A record that merges gets the file's amount added and takes its notes; a blank "
+                  "cell keeps what the record holds.");
         const QStringList rows = RefusedRows(preview);
         ASSERT_EQ(rows.size(), 3) << rows.join('\n').toStdString();
         EXPECT_TRUE(rows[0].startsWith("5 | Amount | \"many\" is no whole number"))
@@ -413,4 +431,106 @@ TEST_F(ImportTest, AnImportPastTheRecordLimitKeepsItsRecordsAndShowsMessage13)
     list->CategoryIndex = Tools;
     list->LoadDataFile();
     EXPECT_EQ(list->Count(), RecordLimit + 2);
+}
+
+TEST_F(ImportTest, ThePreviewListsWhatAMergeReplacesAndOnlyAClearedColumnEmptiesABlankCell)
+{
+    const QString file = work.FilePath(QStringLiteral("ics.csv"));
+    WriteBytes(file, "Type,Amount,Notes\r\n74HC00,1,\r\n7400,2,drawer 9\r\n");
+    for (const bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "Notes cleared" : "blank cells keep");
+        WriteRecords(Digital, 2, [](TRecordList& list, int i) {
+            list.EditType = i ? "7400" : "74HC00";
+            list.EditAmount = 5;
+            list.EditNotes = i ? "drawer 1" : "quad NAND";
+        });
+        const bool previewed = Import(file, Digital, [&](QWidget* preview) {
+            EXPECT_EQ(Text(preview, "ReplaceLabel"), "Fields a merge replaces: 1");
+            EXPECT_EQ(GridRows(preview, "StringGrid2"),
+                      QStringList{"3 | 7400 | Notes | drawer 1 | drawer 9"});
+            auto* box = Find<QCheckBox>(preview, "ClearNotes");
+            ASSERT_NE(box, nullptr);
+            EXPECT_FALSE(box->isChecked()) << "off by default";
+            EXPECT_EQ(box->accessibleName(), "Notes");
+            if (clear) {
+                preview->activateWindow();
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    QWidget* focus = QApplication::focusWidget();
+                    return preview->isActiveWindow() && focus && preview->isAncestorOf(focus);
+                }));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return box->isChecked(); }));
+                EXPECT_EQ(Text(preview, "ReplaceLabel"), "Fields a merge replaces: 2");
+                EXPECT_EQ(GridRows(preview, "StringGrid2"),
+                          (QStringList{"2 | 74HC00 | Notes | quad NAND | (empty)",
+                                       "3 | 7400 | Notes | drawer 1 | drawer 9"}));
+            }
+            ImportButton(preview);
+        });
+        ASSERT_TRUE(previewed);
+        auto list = CreateRecordList(1);
+        list->CategoryIndex = Digital;
+        list->LoadDataFile();
+        ASSERT_TRUE(list->FindKey(std::string("74HC00")));
+        list->LoadCurrentRecord();
+        EXPECT_EQ(list->EditAmount, 6);
+        EXPECT_EQ(list->EditNotes, clear ? "" : "quad NAND");
+        ASSERT_TRUE(list->FindKey(std::string("7400")));
+        list->LoadCurrentRecord();
+        EXPECT_EQ(list->EditNotes, "drawer 9");
+    }
+}
+
+TEST_F(ImportTest, ATypedFileNameChoosesItsCategoryAsBrowseDoes)
+{
+    RunCommand("ImportFromCsv1", [&](QWidget* dialog) {
+        auto* box = Find<QComboBox>(dialog, "ComboBox1");
+        ChooseCategory(dialog, Digital);
+        Type(dialog, "Edit1", work.FilePath(QStringLiteral("export/fixed resistors.csv")));
+        EXPECT_EQ(box->currentText(), CategoryName(FixedResistors));
+        Type(dialog, "Edit1", work.FilePath(QStringLiteral("export/bought.csv")));
+        EXPECT_EQ(box->currentText(), CategoryName(FixedResistors)) << "another name leaves it";
+        Click(dialog, "CancelBtn");
+    });
+}
+
+TEST_F(ImportTest, EveryListOfCategoriesFollowsTheMenus)
+{
+    const auto CategoryOfAction = [](const QAction* action) {
+        for (const TMenuItem& item : MenuItems)
+            if (item.Command == TMenuCommand::Category &&
+                action->objectName() == QLatin1String(item.Name))
+                return int(item.Category);
+        return -1;
+    };
+    QStringList menus;
+    // The category entries of the menu bar, menu by menu, as the user sees them.
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->menu())
+                walk(action->menu());
+            else if (const int c = CategoryOfAction(action); c >= 0)
+                menus << CategoryName(static_cast<uint8_t>(c));
+        }
+    };
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->menu())
+            walk(top->menu());
+    ASSERT_EQ(menus.size(), CategoryCount);
+
+    const auto items = [](QComboBox* box) {
+        QStringList names;
+        for (int i = 0; i < box->count(); ++i)
+            names << box->itemText(i);
+        return names;
+    };
+    for (const char* command : {"ImportFromCsv1", "ExportToCsv1"}) {
+        SCOPED_TRACE(command);
+        RunCommand(command, [&](QWidget* dialog) {
+            EXPECT_EQ(items(Find<QComboBox>(dialog, "ComboBox1")), menus);
+            Click(dialog, "CancelBtn");
+        });
+    }
+    TShoppingAddDlg add(frame.get());
+    EXPECT_EQ(items(add.findChild<QComboBox*>(QStringLiteral("ComboBox1"))), menus);
 }

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The category windows by keyboard alone: the bar's buttons keep the keyboard,
 // the bar's shortcuts, the fields' Alt accelerators against the menu bar's.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Print Labels dialog, used from the frame's menu as a user does: what the
 // active window offers, printing to PDF and scanning the codes back, the first
 // position moving on past the labels printed, and a frame with nothing to print.

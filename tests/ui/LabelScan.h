@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Reading printed labels back as a user's scanner would: the PDF rendered page
 // by page (pdftoppm) and every QR code on it decoded (zbarimg).

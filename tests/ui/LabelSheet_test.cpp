@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Label sheets: where each label of a run lies on which sheet, and labels
 // printed to PDF, rendered and scanned back: every code decodes to its part.
 

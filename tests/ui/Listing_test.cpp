@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The listing window over real browser windows of every record kind: caption,
 // header row, cells, column layout, and a cursor that the listing leaves alone.
 

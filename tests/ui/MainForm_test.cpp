@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The frame: its menu bar against the menu table, the window commands, the
 // Window list, the status line, Options, and shutdown with a child that refuses.
 
@@ -120,6 +122,8 @@ TEST_F(Frame, MenuBarIsExactlyTheTable)
         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one row, split for its length
         "&File | Find in &All Categories... | Find a part, a value or a note in every category | "
         "Ctrl+Shift+F | 70 | on",
+        "&File | Storage &Locations... | Where the parts are kept: every location and the parts "
+        "in it |  | 80 | on",
         "&File | Print La&bels... | Print labels with QR codes for parts or a storage location |  "
         "| 81 | on",
         "&File | &Export to CSV... | Write the records of one category or of all of them to CSV "

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Adding a key a record already has, through the add dialogs and the schematic
 // window: the question before a merge overwrites what the record holds, keys of
 // older files stored in Windows-1252, and deleted records that Ctrl+Z brings back.

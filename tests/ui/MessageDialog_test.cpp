@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The numbered-message dialog and the default exception handler of the
 // application object.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A browser window of one category in a test's working directory, filled through
 // its list's edit buffer as the add command fills it, and closed (saved) at the end.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Opening category windows from the frame: one window per category, the
 // captions and icons of the table, reopening after a close, and a second
 // category command that runs while the first window is being created.

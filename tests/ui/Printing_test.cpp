@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The plain-text channel on a page of known size, and the listing printed to PDF.
 
 #include <QFontMetrics>

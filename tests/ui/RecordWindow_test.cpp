@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The record browser windows through their real controls: what ShowRecord
 // enables, how fields are shown and stored, schematic entry in place, and what
 // happens when a data file does not load or save.
@@ -108,7 +110,15 @@ TEST_F(BrowseTest, EmptyCategoryShowsEachKindsInitialFields)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.category));
         TRecordWindow* w = Open(c.category);
-        EXPECT_EQ(w->widget()->size(), c.client);
+        // The designed client keeps every size and place; the facts row comes
+        // between the fields and the button bar, and the window grows by it.
+        auto* facts = Find<QFrame>(w, "FactsPanel");
+        const int bar = Find<QFrame>(w, "Panel1")->height() + Find<QFrame>(w, "Panel2")->height();
+        EXPECT_EQ(w->widget()->size(), c.client + QSize(0, facts->height()));
+        EXPECT_EQ(Find<QFrame>(w, "Bevel1")->geometry(),
+                  QRect(0, 0, c.client.width(), c.client.height() - bar));
+        EXPECT_EQ(facts->geometry(),
+                  QRect(0, c.client.height() - bar, c.client.width(), facts->height()));
         EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "the window is not of fixed size";
         EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
         EXPECT_EQ(w->windowTitle(),

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the fixtures of the UI tests share: recorders of the numbered messages
 // shown and of the errors the windows pass on, data files written and read

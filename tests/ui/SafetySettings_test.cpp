@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A hostile Vexal.ini: huge, negative and garbage values, a huge file, bytes that
 // are no text, and a settings path that is no file at all. Reading never crashes,
 // never hangs, falls back to the default position, and writes nothing.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Vexal.ini: reading the frame position, keeping what else the file holds, and
 // a write that cannot happen.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The shopping list in the real frame: Find's Yes puts a part on it, File >
 // Shoping List shows it, Bought puts it into stock (the category window open or
 // closed), the list outlives the frame, rows removed come back with Ctrl+Z, a bad

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up: the splash reads the settings, the nine dialogs come in their
 // order and go again; and the real program run and closed from outside.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Stored bytes to screen text and back: UTF-8 or Windows-1252 in, unchanged texts
 // back byte for byte, limits in bytes that never cut a character.
 

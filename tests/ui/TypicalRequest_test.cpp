@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One typical request end to end through the real program's frame and widgets:
 // a fixed resistor entered with the colour-band wizard lands in ResFix.dat.
 

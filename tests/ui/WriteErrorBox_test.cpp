@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // "Error writing." when a category window's close cannot save: the box names the
 // file and the system's reason, and offers Retry, "Save a Copy..." and "Close
 // Without Saving" (after a second question), so that a window can always be

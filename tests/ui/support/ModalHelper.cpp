@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ModalHelper.h"
 
 #include <QAbstractButton>
@@ -8,6 +10,7 @@
 
 namespace {
 constexpr int PollMs = 10;
+constexpr int ActivationMs = 1000;
 
 QString Plain(QString caption)
 {
@@ -21,7 +24,13 @@ ModalAnswer::ModalAnswer(Action act, int timeoutMs, QWidget* ignore)
     timer.setInterval(PollMs);
     QObject::connect(&timer, &QTimer::timeout, [this] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != ignored && modal->isVisible()) {
+        // A key sent before the box is the active window goes nowhere (its
+        // mnemonics answer only then), so wait for that a while on a busy machine.
+        const bool ready = modal && modal != ignored && modal->isVisible() &&
+                           (modal->isActiveWindow() || waitedForActiveMs >= ActivationMs);
+        if (modal && modal != ignored && modal->isVisible() && !ready)
+            waitedForActiveMs += PollMs;
+        if (ready) {
             timer.stop();
             answered = true;
             seenTitle = modal->windowTitle();
@@ -34,6 +43,10 @@ ModalAnswer::ModalAnswer(Action act, int timeoutMs, QWidget* ignore)
         if (remainingMs <= 0) {
             timer.stop();
             ADD_FAILURE() << "no modal dialog appeared in time";
+            // A box left open by a step that did not answer it would hold the
+            // test in its event loop for ever: close it, so the test fails instead.
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
         }
     });
     timer.start();

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Answers modal dialogs in UI tests without hanging them: a ModalAnswer waits on a
 // timer for QApplication::activeModalWidget(), hands it to the given action, and
@@ -34,6 +36,7 @@ private:
     QPointer<QWidget> ignored;
     int remainingMs;
     bool answered = false;
+    int waitedForActiveMs = 0;
     QString seenText;
     QString seenTitle;
 };

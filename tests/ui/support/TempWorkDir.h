@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Gives a test its own working directory, home, configuration and runtime
 // folder, so it never touches the user's data files, backups, locks or

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Entry point of every UI test executable: the program's own application object
 // (so tests see its exception handling and message dialog) on the offscreen
 // platform (CTest sets QT_QPA_PLATFORM), then GoogleTest. The process gets a
