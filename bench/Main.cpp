@@ -519,7 +519,8 @@ int main(int argc, char** argv)
     {
         TVexalApplication app(argc, argv);
         int messages = 0;
-        const MessagePresenter oldPresenter = InstallMessagePresenter([&](uint8_t) { ++messages; });
+        const MessagePresenter oldPresenter =
+            InstallMessagePresenter([&](TMessage) { ++messages; });
         const ErrorPassOn oldPassOn = InstallErrorPassOn([](const std::exception_ptr&) {});
 
         benchmark::Initialize(&argc, argv);

@@ -86,7 +86,7 @@ std::unique_ptr<TRecordList> NewList(int kind)
 
 bool Loaded(benchmark::State& state, const TRecordList& list, int count)
 {
-    if (list.Count() != count || list.LoadWasIncomplete() || StoreError != 0) {
+    if (list.Count() != count || list.LoadWasIncomplete() || StoreError != TMessage::None) {
         state.SkipWithError("the load did not give every record");
         return false;
     }
@@ -674,7 +674,7 @@ void StrToCode(benchmark::State& state, int notation)
     std::vector<std::string> texts;
     for (int16_t code : SomeCodes()) {
         std::string text = ValueCodeToStr(code, notation);
-        if (StrToValueCode(text, notation) == code && ValueError == 0)
+        if (StrToValueCode(text, notation) == code && ValueError == TMessage::None)
             texts.push_back(std::move(text));
     }
     texts.push_back(notation == 2 ? "2n2" : "4k7");
@@ -687,7 +687,7 @@ void StrToCode(benchmark::State& state, int notation)
     for (auto _ : state) {
         const int16_t code = StrToValueCode(texts[i], notation);
         benchmark::DoNotOptimize(code);
-        rejected += ValueError != 0;
+        rejected += ValueError != TMessage::None;
         if (++i == texts.size())
             i = 0;
     }
@@ -704,7 +704,8 @@ std::vector<int16_t> ValueCodes(int notation, int count)
     std::vector<int16_t> codes;
     for (int code = -32768; code <= 32767 && static_cast<int>(codes.size()) < count; ++code) {
         const auto c = static_cast<int16_t>(code);
-        if (StrToValueCode(ValueCodeToStr(c, notation), notation) == c && ValueError == 0)
+        if (StrToValueCode(ValueCodeToStr(c, notation), notation) == c &&
+            ValueError == TMessage::None)
             codes.push_back(c);
     }
     return codes;

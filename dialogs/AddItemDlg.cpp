@@ -201,9 +201,9 @@ void TAddItemDlg::OKBtnClick()
     if (KindInfo(kind).KeyIsValue()) {
         const int valueNotation = k.ValueNotation >= 0 ? k.ValueNotation : notation;
         const int16_t code = StrToValueCode(Edit1->text().toStdString(), valueNotation);
-        if (ValueError != 0) {
+        if (ValueError != TMessage::None) {
             // The dialog stays open with the text as typed.
-            ShowErrorMessage(static_cast<uint8_t>(ValueError));
+            ShowErrorMessage(ValueError);
             return;
         }
         GatheredValue = code;

@@ -218,6 +218,6 @@ bool TImportDlg::Apply(const TImportPreview& preview, const FieldSet& clear)
                            "was is kept in:\n%1")
                 .arg(DisplayText(outcome.BackupPath, 1000)));
     if (outcome.PassedRecordLimit)
-        ShowErrorMessage(13);
+        ShowErrorMessage(TMessage::RecordLimit);
     return true;
 }

@@ -149,8 +149,8 @@ void TShoppingAddDlg::OKBtnClick()
     if (!check.Ok) {
         // The dialog stays open with the text as typed: a value the codec refuses
         // brings its numbered message, as in the category's own Add dialog.
-        if (ValueError != 0)
-            ShowErrorMessage(uint8_t(ValueError));
+        if (ValueError != TMessage::None)
+            ShowErrorMessage(ValueError);
         else
             QMessageBox::warning(this, windowTitle(), QString::fromStdString(check.Reason));
         Edit1->setFocus();

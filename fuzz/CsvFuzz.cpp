@@ -85,7 +85,7 @@ void ShoppingRoundTrip(std::string_view text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EnterPrivateFolderOnce([](uint8_t) {});
+    EnterPrivateFolderOnce([](TMessage) {});
     if (size == 0)
         return 0;
     const uint8_t category = data[0] % CategoryCount;

@@ -59,7 +59,7 @@ void RoundTrip(uint8_t category, const std::string& bytes)
     const bool incomplete = list->LoadWasIncomplete();
 
     list->SaveDataFile(); // throws only when writing fails, which it must not here
-    FUZZ_CHECK(StoreError == 0);
+    FUZZ_CHECK(StoreError == TMessage::None);
     if (threw && list->Count() == 0) {
         FUZZ_CHECK(ReadFile(path) == bytes); // an unread file is not replaced by nothing
         return;
@@ -86,7 +86,7 @@ void RoundTrip(uint8_t category, const std::string& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EnterPrivateFolderOnce([](uint8_t) { ++g_messages; });
+    EnterPrivateFolderOnce([](TMessage) { ++g_messages; });
     const std::string input(reinterpret_cast<const char*>(data), size);
     // The reader's buffer size changes how fields meet buffer ends.
     static const size_t buffers[] = {65536, 1, 65536, 64, 65536, 13, 65536, 65536};

@@ -3,12 +3,11 @@
 #pragma once
 // Shared pieces of the fuzz targets: a check that stops the run with a message,
 // a private working folder (and absolute paths on the command line, so that the
-// change of folder does not lose the corpus), and a field-by-field dump of a
-// record list.
+// change of folder does not lose the corpus), and the tests' dump of a record
+// list (tests/RecordDump.h).
 
 #include "store/Messages.h"
-#include "store/RecordList.h"
-#include "store/Records.h"
+#include "tests/RecordDump.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -118,21 +117,4 @@ inline void EmptyWorkingFolder()
 {
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
         std::filesystem::remove_all(entry.path());
-}
-
-inline std::string Dump(const TRecordList& list)
-{
-    std::string dump;
-    const TKindInfo& info = list.Info();
-    for (int r = 0; r < list.Count(); ++r) {
-        const TRecord& record = list.Items(r);
-        for (int i = 0; i < info.FieldCount; ++i) {
-            const Field field = info.FileFields[static_cast<size_t>(i)];
-            dump += IsTextField(field) ? std::string(record.Text(field))
-                                       : std::to_string(record.Number(field));
-            dump += '\x01';
-        }
-        dump += '\x02';
-    }
-    return dump;
 }

@@ -75,7 +75,7 @@ int MakeSeeds(const fs::path& out)
     const fs::path work = out / "work";
     fs::create_directories(work);
     fs::current_path(work);
-    InstallMessagePresenter([](uint8_t) {});
+    InstallMessagePresenter([](TMessage) {});
 
     int seeds = 0;
     auto seed = [&](const std::string& folder, const std::string& name, const std::string& bytes) {

@@ -93,7 +93,7 @@ void ShoppingChangedOnDisk(std::string_view text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EnterPrivateFolderOnce([](uint8_t) {});
+    EnterPrivateFolderOnce([](TMessage) {});
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     PartFactsRoundTrip(text);
     ShoppingChangedOnDisk(text);

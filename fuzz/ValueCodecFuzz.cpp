@@ -26,12 +26,12 @@ bool HasTopLetter(const std::string& display, int notation)
 void CheckStable(const std::string& display, int notation)
 {
     const int16_t code = StrToValueCode(display, notation);
-    if (ValueError != 0)
+    if (ValueError != TMessage::None)
         return;
     const std::string shown = ValueCodeToStr(code, notation);
     if (HasTopLetter(shown, notation))
         return;
-    FUZZ_CHECK(StrToValueCode(shown, notation) == code && ValueError == 0);
+    FUZZ_CHECK(StrToValueCode(shown, notation) == code && ValueError == TMessage::None);
 }
 
 } // namespace
@@ -45,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                            std::min<size_t>(size - 1, 255));
 
     const int16_t code = StrToValueCode(text, notation);
-    FUZZ_CHECK(ValueError == 0 || ValueError == 5);
-    if (ValueError == 0) {
+    FUZZ_CHECK(ValueError == TMessage::None || ValueError == TMessage::ValueNotAccepted);
+    if (ValueError == TMessage::None) {
         const std::string display = ValueCodeToStr(code, notation);
         FUZZ_CHECK(!display.empty() && display[0] != '?');
         if (!HasTopLetter(display, notation)) {
             FUZZ_CHECK(StrToValueCode(display, notation) == code);
-            FUZZ_CHECK(ValueError == 0);
+            FUZZ_CHECK(ValueError == TMessage::None);
         }
     }
 

@@ -2,6 +2,8 @@
 
 #include "store/CategorySearch.h"
 
+#include "store/PartCheck.h"
+
 #include "store/DataFile.h"
 #include "store/Messages.h"
 #include "store/RecordList.h"
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -32,9 +35,9 @@ public:
     TKeepErrorCodes& operator=(const TKeepErrorCodes&) = delete;
 
 private:
-    int16_t m_store;
+    TMessage m_store;
     int16_t m_file;
-    int16_t m_value;
+    TMessage m_value;
 };
 
 void CheckCategory(uint8_t category)
@@ -235,4 +238,51 @@ TSearchResult TCategorySearch::Find(std::string_view query, const std::atomic<bo
 int TCategorySearch::FileReads() const
 {
     return m_fileReads.load();
+}
+
+TSearchResult TCategorySearch::FindParts(const std::vector<TPartKey>& parts, std::string_view query,
+                                         const std::atomic<bool>* cancel)
+{
+    const TSearchQuery parsed(query);
+    TSearchResult result;
+    std::array<std::set<TPartKey>, CategoryCount> wanted;
+    for (const TPartKey& part : parts)
+        if (part.Category < CategoryCount)
+            wanted[part.Category].insert(part);
+    for (uint8_t category = 0; category < CategoryCount; ++category) {
+        if (wanted[category].empty())
+            continue;
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            result.Cancelled = true;
+            break;
+        }
+        if (std::this_thread::get_id() == m_owner)
+            CaptureOpenLists();
+        std::shared_ptr<const TSearchIndex> index;
+        {
+            const std::lock_guard lock(m_findMutex);
+            index = Source(category);
+        }
+        const bool valueKeys = CategoryHasValueKey(category);
+        bool any = false;
+        // One walk of the category's records: the parts are few beside them.
+        for (int r = 0; r < index->Count(); ++r) {
+            const TPartKey key = valueKeys ? PartKeyOfCode(category, index->Value(r))
+                                           : PartKeyOfText(category, index->KeyBytes(r));
+            if (!wanted[category].contains(key))
+                continue;
+            TSearchHit& hit = result.Hits.emplace_back();
+            hit.Category = category;
+            hit.Record = r;
+            hit.Key = index->Key(r);
+            hit.KeyBytes = index->KeyBytes(r);
+            hit.Value = index->Value(r);
+            hit.Amount = index->Amount(r);
+            std::tie(hit.TextField, hit.Text) = index->ShownText(r, parsed);
+            any = true;
+        }
+        if (any)
+            result.Sources.push_back(std::move(index));
+    }
+    return result;
 }

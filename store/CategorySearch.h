@@ -35,6 +35,7 @@
 // - `cancel`, when given and set, ends a Find early with Cancelled set.
 
 #include "store/Categories.h"
+#include "store/PartFacts.h"
 #include "store/SearchIndex.h"
 
 #include <array>
@@ -105,6 +106,12 @@ public:
     // Any thread: appends the hits of one category to `result`.
     void FindIn(uint8_t category, const TSearchQuery& query, TSearchResult& result,
                 const std::atomic<bool>* cancel = nullptr);
+
+    // Any thread: the hits of the records of `parts` (a category and a key
+    // each: the parts kept at a location that matched), shown as `query` shows
+    // a hit, in the order Find gives its hits. A part without a record is left out.
+    TSearchResult FindParts(const std::vector<TPartKey>& parts, std::string_view query,
+                            const std::atomic<bool>* cancel = nullptr);
 
     // How often a data file was read since construction (for checking that a
     // file is read again only after it changed).

@@ -25,8 +25,14 @@ const std::array<std::string_view, MessageCount + 1> ErrorMessages = {
     "The file specified seems not to be associated with any program",
 };
 
-thread_local constinit int16_t StoreError = 0;
-thread_local constinit int16_t ValueError = 0;
+std::string_view ErrorMessageText(TMessage code)
+{
+    const auto number = static_cast<size_t>(code);
+    return number <= MessageCount ? ErrorMessages[number] : std::string_view();
+}
+
+thread_local constinit TMessage StoreError = TMessage::None;
+thread_local constinit TMessage ValueError = TMessage::None;
 
 namespace {
 thread_local TQuietMessages* t_quiet = nullptr;
@@ -52,7 +58,7 @@ TQuietMessages::~TQuietMessages()
     t_quiet = m_outer;
 }
 
-void ShowErrorMessage(uint8_t code)
+void ShowErrorMessage(TMessage code)
 {
     if (t_quiet) {
         t_quiet->m_codes.push_back(code);
@@ -62,6 +68,7 @@ void ShowErrorMessage(uint8_t code)
         presenter(code);
         return;
     }
-    const std::string_view text = code <= MessageCount ? ErrorMessages[code] : "unknown message";
+    const std::string_view text =
+        code != TMessage::None ? ErrorMessageText(code) : "unknown message";
     std::fprintf(stderr, "Vexal: %.*s\n", static_cast<int>(text.size()), text.data());
 }

@@ -40,8 +40,9 @@ TPartCheck CheckPart(uint8_t category, std::string_view text, TPartLimit limit)
         }
         const int notation = CategoryNotation(category);
         check.Code = ParseValueNotation(text, notation).Code;
-        if (ValueError != 0) {
-            check.Reason = "is not a value (" + std::string(ErrorMessages[5]) + ")";
+        if (ValueError != TMessage::None) {
+            check.Reason = "is not a value (" +
+                           std::string(ErrorMessageText(TMessage::ValueNotAccepted)) + ")";
             return check;
         }
         check.Shown = ValueCodeToStr(check.Code, notation);

@@ -253,7 +253,7 @@ TPartsStock::TPartsStock(const std::array<const TRecordList*, CategoryCount>& op
         // Read as Find in All Categories reads a closed category: the list's
         // own load, never saved, under quiet messages.
         const TQuietMessages quiet;
-        const int16_t storeError = StoreError;
+        const TMessage storeError = StoreError;
         auto list = CreateRecordList(Categories[category].Kind);
         list->CategoryIndex = category;
         bool incomplete = false;

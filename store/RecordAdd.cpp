@@ -101,7 +101,7 @@ TAddOutcome AddAll(TRecordList& list, const std::vector<TRecordFields>& items, c
         }
         const int before = list.Count();
         list.RunCursorCommand(cmAdd);
-        if (StoreError == 13)
+        if (StoreError == TMessage::RecordLimit)
             outcome.PassedRecordLimit = true;
         if (found) {
             ++outcome.Merged;
@@ -122,7 +122,7 @@ TAddOutcome AddAll(TRecordList& list, const std::vector<TRecordFields>& items, c
     }
     if (list.Count() > 0)
         list.LoadCurrentRecord();
-    StoreError = outcome.PassedRecordLimit ? 13 : 0;
+    StoreError = outcome.PassedRecordLimit ? TMessage::RecordLimit : TMessage::None;
     return outcome;
 }
 

@@ -19,7 +19,7 @@
 //                     (ECorrupted, std::system_error, EErro "Error writing").
 //
 // Limits: the add that takes a list past RecordLimit keeps its record and the
-// outcome says so (PassedRecordLimit: the caller shows message 13, as the
+// outcome says so (PassedRecordLimit: the caller shows RecordLimit, as the
 // windows do after an add); a new key that finds the list at its capacity
 // (TSortedList::MaxListSize) is refused and listed in Refused.
 

@@ -29,7 +29,7 @@
 // key already there merges (amount added, saturating; the non-blank cells of
 // the file replace what the add dialogs' merge replaces; a blank cell, and a
 // column the file lacks, keep what the record holds unless the user chose to
-// clear that column), the record limit is passed with message 13 to show, and
+// clear that column), the record limit is passed with RecordLimit to show, and
 // rows past the list's capacity are refused.
 //
 // Row checks: the key as the category's add dialog checks it (CheckPart with the
@@ -101,7 +101,7 @@ struct TImportPreview
     std::vector<TCsvProblem> Refused;        // line, column and reason, by line
     std::vector<std::string> IgnoredColumns; // header names no column is called
     FieldSet Columns;                        // the fields the file gives
-    bool PassesRecordLimit = false;          // the import ends past RecordLimit (message 13)
+    bool PassesRecordLimit = false; // the import ends past RecordLimit (TMessage::RecordLimit)
 };
 
 // Checks the CSV file at `path` for an import into `category`, against `target`:

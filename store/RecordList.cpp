@@ -574,9 +574,9 @@ void TRecordList::LoadCurrentRecord()
 {
     if (CurrentIndex < 0 || CurrentIndex >= Count()) {
         ClearEditBuffer();
-        StoreError = 11;
+        StoreError = TMessage::InternalError;
         if (m_info->ShowsLoadFailure)
-            ShowErrorMessage(11);
+            ShowErrorMessage(TMessage::InternalError);
         return;
     }
     CopyFromRecord(Items(CurrentIndex));
@@ -600,8 +600,8 @@ void TRecordList::StoreCurrentRecord()
     if (Count() == 0)
         return;
     if (CurrentIndex < 0 || CurrentIndex >= Count()) {
-        StoreError = 11;
-        ShowErrorMessage(11);
+        StoreError = TMessage::InternalError;
+        ShowErrorMessage(TMessage::InternalError);
         return;
     }
     TRecord& record = Items(CurrentIndex);
@@ -662,7 +662,7 @@ void TRecordList::AddFromEditBuffer()
         if (Count() != before)
             ++m_unsavedChanges;
     }
-    StoreError = 0;
+    StoreError = TMessage::None;
 }
 
 // The key as AddFromEditBuffer searches it.
@@ -749,7 +749,7 @@ void TRecordList::RunCursorCommand(uint8_t command)
     case cmAdd:
         AddFromEditBuffer();
         if (Count() - 1 >= RecordLimit)
-            StoreError = 13;
+            StoreError = TMessage::RecordLimit;
         break;
     case cmDelete:
         if (CurrentIndex >= 0 && CurrentIndex < Count())
@@ -761,7 +761,7 @@ void TRecordList::RunCursorCommand(uint8_t command)
             CurrentIndex = 0;
         break;
     default:
-        StoreError = 11;
+        StoreError = TMessage::InternalError;
         break;
     }
 }
@@ -811,8 +811,8 @@ void TRecordList::ReadFileRecord(const char*& at, const char* end)
         damaged = FileStatus != fsOk;
     }
     if (damaged) {
-        StoreError = 10;
-        ShowErrorMessage(10);
+        StoreError = TMessage::DataFileCorrupted;
+        ShowErrorMessage(TMessage::DataFileCorrupted);
     }
 }
 
@@ -823,7 +823,7 @@ void TRecordList::WriteFileRecord(const TRecord& record, std::string& file) cons
 
 void TRecordList::LoadDataFile()
 {
-    StoreError = 0;
+    StoreError = TMessage::None;
     FreeItems();
     m_unsavedChanges = 0;
     m_loadIncomplete = false;
@@ -848,7 +848,7 @@ void TRecordList::LoadDataFile()
     char* const begin = m_block.get() + bytes.Offset;
     const char* const end = begin + bytes.Size;
     const char* const recordsEnd = InsertFileRecords(count, begin, end);
-    if (StoreError != 0 || !EndsWithRecords(*file, bytes, recordsEnd == end))
+    if (StoreError != TMessage::None || !EndsWithRecords(*file, bytes, recordsEnd == end))
         MarkLoadIncomplete(false);
 }
 
@@ -977,7 +977,7 @@ void TRecordList::SaveDataFile()
         m_lastBackup.clear();
         m_lastBackupReason = BackupReason::None;
     }
-    StoreError = 0;
+    StoreError = TMessage::None;
     // A load that threw left nothing to save; writing now would replace a file
     // that may still hold every record by an empty one.
     if (m_loadThrew && Count() == 0)
@@ -997,7 +997,7 @@ void TRecordList::SaveDataFile()
         return WriteFile(ResolveSymlinks(path));
     });
     if (error != 0) {
-        StoreError = 9;
+        StoreError = TMessage::NoFreeSpace;
         m_lastSaveFailed = true;
         throw EErro("Error writing", AbsolutePath(path), error);
     }
@@ -1007,11 +1007,11 @@ void TRecordList::SaveDataFile()
 
 std::string TRecordList::SaveCopy(const std::string& folder)
 {
-    StoreError = 0;
+    StoreError = TMessage::None;
     const std::string path = AbsolutePath(folder + "/" + DataFilePath());
     const int error = SystemError([&] { return WriteFile(ResolveSymlinks(path)); });
     if (error != 0) {
-        StoreError = 9;
+        StoreError = TMessage::NoFreeSpace;
         throw EErro("Error writing", path, error);
     }
     return path;

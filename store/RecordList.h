@@ -137,7 +137,7 @@ public:
     void StoreCurrentRecord();
     // Reads the record of a data file's bytes that begins at `at` (the bytes end
     // at `end`) into the edit buffer, field by field, and moves `at` behind what
-    // it read; a damaged record sets StoreError 10 and shows message 10.
+    // it read; a damaged record sets StoreError and shows DataFileCorrupted.
     void ReadFileRecord(const char*& at, const char* end);
     // Appends `record` as its data file holds it to `file`, the bytes of a save.
     void WriteFileRecord(const TRecord& record, std::string& file) const;

@@ -11,7 +11,7 @@ using F = Field;
 
 // clang-format off
 constexpr std::array<TKindInfo, 7> Kinds = {{
-    // kind, fields in file order,                                   key,  load,  store,  merge replaces, adds amount, message 11 on load, key typed in upper case
+    // kind, fields in file order,                                   key,  load,  store,  merge replaces, adds amount, InternalError on load, key typed in upper case
     {1, 3, {F::Type, F::Amount, F::Notes},                           F::Type,
         {F::Type, F::Amount, F::Notes}, {F::Amount, F::Notes}, {F::Notes}, true, true, true},
     {2, 3, {F::Value, F::Amount, F::Wattage},                        F::Value,

@@ -158,7 +158,7 @@ struct TKindInfo
     FieldSet Store;        // edit buffer -> record at the cursor
     FieldSet MergeReplace; // edit buffer -> record with the same key, on add
     bool MergeAddsAmount;
-    bool ShowsLoadFailure;  // message 11 when there is no record to load
+    bool ShowsLoadFailure;  // InternalError shown when there is no record to load
     bool KeyTypedUpperCase; // the key field turns letters into upper case as they are typed
 
     bool KeyIsText() const { return Key != Field::Value; }

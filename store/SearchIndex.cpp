@@ -262,7 +262,7 @@ std::string FoldForSearch(std::string_view bytes)
 TSearchQuery::TSearchQuery(std::string_view text)
 {
     // The codec keeps its verdict per thread; a search is no value entry.
-    const int16_t valueError = ValueError;
+    const TMessage valueError = ValueError;
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && IsWordBreak(text[i]))

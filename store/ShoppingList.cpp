@@ -204,6 +204,8 @@ size_t TShoppingList::Find(uint8_t category, const TShoppingRow& key) const
 TShoppingRow TShoppingList::CheckedRow(uint8_t category, std::string_view part, int quantity,
                                        std::string_view notes) const
 {
+    if (part.empty())
+        throw std::invalid_argument("the part is empty");
     const TPartCheck check = CheckPart(category, part);
     if (!check.Ok)
         throw std::invalid_argument("\"" + std::string(part) + "\" " + check.Reason);

@@ -35,7 +35,7 @@ std::string OutsideLayout(int16_t code)
 
 int16_t StrToValueCode(std::string_view text, int notation)
 {
-    ValueError = 5;
+    ValueError = TMessage::ValueNotAccepted;
     if (notation < 0 || notation >= NotationCount)
         return 0;
     const std::string_view letters = Notations[static_cast<size_t>(notation)].InputLetters;
@@ -84,7 +84,7 @@ int16_t StrToValueCode(std::string_view text, int notation)
         if (ValueCodeToStr(code, notation).front() == '?')
             return 0; // no display letter for it
     }
-    ValueError = 0;
+    ValueError = TMessage::None;
     return code;
 }
 

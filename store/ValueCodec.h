@@ -12,8 +12,8 @@
 // (P N U M, shown p n u m F).
 inline constexpr int NotationCount = 3;
 
-// Parses `text` in `notation`. Sets ValueError to 0 on success, 5 on rejection;
-// the returned code means nothing while ValueError is 5. Accepted: digits with
+// Parses `text` in `notation`. Sets ValueError to None on success, to
+// ValueNotAccepted on rejection; the returned code means nothing then. Accepted: digits with
 // exactly one unit letter (letter case free), at most three significant digits,
 // a value that has a display form. Every zero gives code 0.
 int16_t StrToValueCode(std::string_view text, int notation);

@@ -207,7 +207,7 @@ TNotatedValue ParseValueWord(std::string word, int notation)
         return result;
     }
     result.Code = StrToValueCode(codec, notation);
-    if (ValueError != 0) {
+    if (ValueError != TMessage::None) {
         result.Reason = capacitance ? "is no capacitance" : "is no resistance";
         return result;
     }
@@ -218,7 +218,7 @@ TNotatedValue ParseValueWord(std::string word, int notation)
 
 TNotatedValue ParseValueNotation(std::string_view text, int notation)
 {
-    ValueError = 5;
+    ValueError = TMessage::ValueNotAccepted;
     TNotatedValue result;
     if (notation < 0 || notation >= NotationCount) {
         result.Reason = "has no notation";
@@ -258,11 +258,11 @@ TNotatedValue ParseValueNotation(std::string_view text, int notation)
     }
     result = ParseValueWord(std::move(value), notation);
     if (!result.Ok) {
-        ValueError = 5;
+        ValueError = TMessage::ValueNotAccepted;
         return result;
     }
     result.Volts = volts;
-    ValueError = 0;
+    ValueError = TMessage::None;
     return result;
 }
 

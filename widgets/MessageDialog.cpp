@@ -14,16 +14,15 @@
 #include "store/Messages.h"
 #include "widgets/HelpRequest.h"
 
-QString MessageText(uint8_t code)
+QString MessageText(TMessage code)
 {
-    const std::string_view text =
-        code >= 1 && code <= MessageCount ? ErrorMessages[code] : std::string_view();
+    const std::string_view text = ErrorMessageText(code);
     QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return shown;
 }
 
-TMessageDialog::TMessageDialog(uint8_t c, QWidget* parent) : QDialog(parent), code(c)
+TMessageDialog::TMessageDialog(TMessage c, QWidget* parent) : QDialog(parent), code(c)
 {
     setObjectName(QStringLiteral("MessageDialog"));
     setWindowTitle(QStringLiteral("Error"));
@@ -87,7 +86,7 @@ void TMessageDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void ShowMessageDialog(uint8_t code)
+void ShowMessageDialog(TMessage code)
 {
     TMessageDialog dialog(code, QApplication::activeWindow());
     dialog.exec();

@@ -5,7 +5,8 @@
 // the event loop.
 
 #include <QDialog>
-#include <cstdint>
+
+#include "store/Messages.h"
 
 class QLabel;
 
@@ -16,9 +17,9 @@ class TMessageDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TMessageDialog(uint8_t code, QWidget* parent = nullptr);
+    explicit TMessageDialog(TMessage code, QWidget* parent = nullptr);
 
-    uint8_t Code() const { return code; }
+    TMessage Code() const { return code; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -26,14 +27,14 @@ protected:
 private:
     void HelpBtnClick();
 
-    uint8_t code;
+    TMessage code;
 };
 
 // The text of message `code` as shown on screen: CR becomes a line break.
-QString MessageText(uint8_t code);
+QString MessageText(TMessage code);
 
 // Shows message `code` modally; the presenter the application installs.
-void ShowMessageDialog(uint8_t code);
+void ShowMessageDialog(TMessage code);
 
 // Shows what the default exception handler shows for an exception with message
 // `message`: a box captioned with the application's title, the message with a full

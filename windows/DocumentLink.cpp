@@ -16,8 +16,6 @@
 #include "widgets/Logging.h"
 
 namespace {
-constexpr uint8_t FileNotFound = 14;
-constexpr uint8_t NotAssociated = 15;
 // The longest the desktop database may take to name a program for a type.
 constexpr int QueryTimeoutMs = 1000;
 
@@ -131,7 +129,7 @@ private:
         if (failed)
             return;
         failed = true;
-        ShowErrorMessage(NotAssociated);
+        ShowErrorMessage(TMessage::NoAssociatedProgram);
         deleteLater();
     }
 
@@ -152,7 +150,7 @@ void OpenAssociatedDocument(const QString& fileName)
         return;
     const QFileInfo file(fileName);
     if (!IsNormalFile(file)) {
-        ShowErrorMessage(FileNotFound);
+        ShowErrorMessage(TMessage::FileNotFound);
         return;
     }
     // The type from the file's name and first bytes, without a process.

@@ -11,12 +11,12 @@ class QWidget;
 
 // Opens `fileName` (absolute, or relative to the working directory) with its
 // associated program. An empty name does nothing; a missing, hidden or non-regular
-// file shows message 14 at once. Otherwise the opening goes on in the background
+// file shows FileNotFound at once. Otherwise the opening goes on in the background
 // and returns at once: the desktop database is asked (for at most a second)
 // whether a program is associated with the file's type, then xdg-open is run and
 // watched. A type without a program, an opener that cannot start, and an opener
 // that ends with a failure (its program missing, or refusing the file) show
-// message 15 when that is known. No shell is involved at any point.
+// NoAssociatedProgram when that is known. No shell is involved at any point.
 void OpenAssociatedDocument(const QString& fileName);
 
 // Opens a part's datasheet link: a web address (http, https, ftp) in the

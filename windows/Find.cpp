@@ -67,8 +67,8 @@ std::optional<bool> Search(TRecordWindow& window, const QString& typed)
     if (!KindInfo(window.Kind()).KeyIsValue())
         return list.FindKey(StoredKeyOf(list, bytes));
     const int16_t code = StrToValueCode(bytes, window.Notation());
-    if (ValueError != 0) {
-        ShowErrorMessage(uint8_t(ValueError));
+    if (ValueError != TMessage::None) {
+        ShowErrorMessage(ValueError);
         return std::nullopt;
     }
     return list.FindKey(code);

@@ -14,17 +14,22 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "store/LabelCode.h"
 #include "store/PartCheck.h"
+#include "store/PartFacts.h"
+#include "store/SearchIndex.h"
 #include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
 #include "widgets/Icons.h"
 #include "windows/CategoryWindows.h"
 #include "windows/Find.h"
+#include "windows/PartFactsFile.h"
 #include "windows/RecordWindow.h"
 #include "windows/SearchResultModel.h"
 
@@ -35,6 +40,50 @@ constexpr int MaxQueryLength = 255;
 QString FromUtf8(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The parts kept at a location in which every word of `query` occurs.
+std::vector<TPartKey> PartsAtMatchingLocations(const std::string& query)
+{
+    const TSearchQuery words(query);
+    std::vector<TPartKey> parts;
+    if (words.Empty())
+        return parts;
+    TPartFacts& facts = PartFacts();
+    for (const TLocationCount& location : facts.Locations()) {
+        const std::string folded = FoldForSearch(location.Location);
+        bool all = true;
+        for (size_t w = 0; w < words.Words().size() && all; ++w)
+            all = words.Occurs(w, folded);
+        if (!all)
+            continue;
+        for (TPartFactsRow& row : facts.PartsAt(location.Location))
+            parts.push_back(std::move(row.Part));
+    }
+    return parts;
+}
+
+// Adds the hits of `more` that `result` lacks, keeping the order of category,
+// then record.
+void AddHits(TSearchResult& result, TSearchResult more)
+{
+    if (more.Hits.empty())
+        return;
+    const auto before = [](const TSearchHit& a, const TSearchHit& b) {
+        return a.Category != b.Category ? a.Category < b.Category : a.Record < b.Record;
+    };
+    std::vector<TSearchHit> merged;
+    merged.reserve(result.Hits.size() + more.Hits.size());
+    std::merge(result.Hits.begin(), result.Hits.end(), more.Hits.begin(), more.Hits.end(),
+               std::back_inserter(merged), before);
+    merged.erase(std::unique(merged.begin(), merged.end(),
+                             [](const TSearchHit& a, const TSearchHit& b) {
+                                 return a.Category == b.Category && a.Record == b.Record;
+                             }),
+                 merged.end());
+    result.Hits = std::move(merged);
+    for (auto& source : more.Sources)
+        result.Sources.push_back(std::move(source));
 }
 
 // "some records of X could not be read" as a sentence of its own.
@@ -122,6 +171,12 @@ void TFindAllWindow::BuildControls()
     column->addLayout(row);
 
     model = new TSearchResultModel(this);
+    model->LocationOf = [](const TSearchHit& hit) {
+        const TPartKey part = CategoryHasValueKey(hit.Category)
+                                  ? PartKeyOfCode(hit.Category, hit.Value)
+                                  : PartKeyOfText(hit.Category, hit.KeyBytes);
+        return QString::fromStdString(PartFacts().Facts(part).Location);
+    };
     ResultTable = new QTableView(client);
     ResultTable->setObjectName(QStringLiteral("ResultTable"));
     ResultTable->setModel(model);
@@ -146,6 +201,7 @@ void TFindAllWindow::BuildControls()
     header->resizeSection(TSearchResultModel::CategoryColumn, 150);
     header->resizeSection(TSearchResultModel::KeyColumn, 120);
     header->resizeSection(TSearchResultModel::AmountColumn, 64);
+    header->resizeSection(TSearchResultModel::LocationColumn, 100);
     ResultTable->installEventFilter(this);
     connect(ResultTable, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { OpenHit(index.row()); });
@@ -212,11 +268,18 @@ void TFindAllWindow::StartSearch()
     // searches what this took.
     search->CaptureOpenLists();
     const QByteArray query = SearchEdit->text().toUtf8();
+    std::string text(query.constData(), size_t(query.size()));
+    // The facts belong to this thread: the parts at a matching location are
+    // taken here, and the worker finds their records.
+    std::vector<TPartKey> kept = PartsAtMatchingLocations(text);
     running = true;
-    watcher->setFuture(QtConcurrent::run([search = search, cancel = cancel, run,
-                                          text = std::string(query.constData(), query.size())] {
-        return TSearchRun{run, search->Find(text, cancel.get())};
-    }));
+    watcher->setFuture(QtConcurrent::run(
+        [search = search, cancel = cancel, run, text = std::move(text), kept = std::move(kept)] {
+            TSearchResult found = search->Find(text, cancel.get());
+            if (!kept.empty() && !found.Cancelled)
+                AddHits(found, search->FindParts(kept, text, cancel.get()));
+            return TSearchRun{run, std::move(found)};
+        }));
 }
 
 void TFindAllWindow::SearchFinished()

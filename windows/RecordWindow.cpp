@@ -831,24 +831,34 @@ void TRecordWindow::ShowFacts(bool hasRecord)
 
 void TRecordWindow::ShowFactsShown()
 {
-    LocationBox->setEditText(QString::fromStdString(shownFacts.Location));
-    MinimumEdit->ShowNumber(shownFacts.Minimum);
-    DatasheetEdit->setText(QString::fromStdString(shownFacts.Datasheet));
-    DatasheetEdit->setCursorPosition(0);
+    // A field whose text stays is left alone (most parts have no datasheet).
+    const QString location = QString::fromStdString(shownFacts.Location);
+    if (LocationBox->currentText() != location)
+        LocationBox->setEditText(location);
+    if (MinimumEdit->Number() != shownFacts.Minimum)
+        MinimumEdit->ShowNumber(shownFacts.Minimum);
+    const QString datasheet = QString::fromStdString(shownFacts.Datasheet);
+    if (DatasheetEdit->text() != datasheet) {
+        DatasheetEdit->setText(datasheet);
+        DatasheetEdit->setCursorPosition(0);
+    }
 }
 
 void TRecordWindow::ShowStockLevel(bool toStatus)
 {
     const int minimum = MinimumEdit->Number();
     const bool below = factsPart && SpinEdit1 && minimum > 0 && SpinEdit1->Number() < minimum;
-    QPalette palette = SpinEdit1 ? SpinEdit1->palette() : QPalette();
-    if (SpinEdit1) {
-        // The warning colour of the desktop's palette where it has one.
+    // Only a change of the state touches the field: a new palette restyles it,
+    // and records are shown one after another as fast as keys repeat.
+    const int warned = below ? minimum : 0;
+    if (SpinEdit1 && warned != warnedMinimum) {
+        QPalette palette = SpinEdit1->palette();
         palette.setColor(QPalette::Text, below ? QColor(0xB0, 0x00, 0x20)
                                                : QApplication::palette().color(QPalette::Text));
         SpinEdit1->setPalette(palette);
         SpinEdit1->setAccessibleDescription(below ? tr("below the minimum of %1").arg(minimum)
                                                   : QString());
+        warnedMinimum = warned;
     }
     if (!toStatus)
         return;
@@ -1086,14 +1096,14 @@ void TRecordWindow::BringBackDeleted()
 void TRecordWindow::NoteAddLimit()
 {
     // The add that takes the list past the limit keeps its record; the user is told.
-    if (StoreError == 13)
+    if (StoreError == TMessage::RecordLimit)
         addLimitPassed = true;
 }
 
 void TRecordWindow::ShowPendingMessages()
 {
     if (std::exchange(addLimitPassed, false))
-        ShowErrorMessage(13);
+        ShowErrorMessage(TMessage::RecordLimit);
 }
 
 bool TRecordWindow::FormClose()

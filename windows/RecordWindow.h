@@ -183,6 +183,7 @@ private:
     std::optional<TPartKey> factsPart;
     TFacts shownFacts;
     QString belowMinimumText; // what the status panel says of the stock level
+    int warnedMinimum = 0;    // the minimum the amount field warns of, 0 for none
 
     ShownText shownName, shownMemo1, shownMemo2, shownFilename;
 

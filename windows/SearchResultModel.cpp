@@ -65,6 +65,8 @@ QVariant TSearchResultModel::data(const QModelIndex& index, int role) const
         return FromUtf8(hit->Key);
     case AmountColumn:
         return HasAmount(hit->Category) ? QVariant(static_cast<int>(hit->Amount)) : QVariant();
+    case LocationColumn:
+        return LocationOf ? LocationOf(*hit) : QString();
     case TextColumn:
         return FromUtf8(hit->Text);
     default:
@@ -83,6 +85,8 @@ QVariant TSearchResultModel::headerData(int section, Qt::Orientation orientation
         return tr("Key");
     case AmountColumn:
         return tr("Amount");
+    case LocationColumn:
+        return tr("Location");
     case TextColumn:
         return tr("Text");
     default:

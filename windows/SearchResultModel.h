@@ -2,10 +2,11 @@
 
 #pragma once
 // The records that a search across categories found, as a table for a view:
-// category, key as the category shows it, amount, and the text that matched
-// (notes, description or file name on one line).
+// category, key as the category shows it, amount, its storage location, and
+// the text that matched (notes, description or file name on one line).
 
 #include <QAbstractTableModel>
+#include <functional>
 
 #include "store/CategorySearch.h"
 
@@ -13,9 +14,19 @@ class TSearchResultModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { CategoryColumn, KeyColumn, AmountColumn, TextColumn, ColumnCount };
+    enum Column {
+        CategoryColumn,
+        KeyColumn,
+        AmountColumn,
+        LocationColumn,
+        TextColumn,
+        ColumnCount
+    };
 
     explicit TSearchResultModel(QObject* parent = nullptr);
+
+    // Where a hit's part is kept, asked only for the rows a view shows.
+    std::function<QString(const TSearchHit&)> LocationOf;
 
     // Shows `result` in place of what was shown.
     void SetResult(TSearchResult result);

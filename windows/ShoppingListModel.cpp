@@ -228,6 +228,20 @@ const TShoppingRow& TShoppingListModel::Row(int row) const
     return list->Rows().at(std::size_t(row));
 }
 
+std::optional<TBelowMinimumResult> TShoppingListModel::AddBelowMinimum(
+    TPartFacts& facts, const std::function<const TRecordList*(uint8_t)>& openList, QWidget* parent)
+{
+    EnsureLoaded(parent);
+    TBelowMinimumResult result;
+    beginResetModel();
+    const std::optional<TFailure> failure =
+        Attempt([&] { result = ::AddBelowMinimum(*list, facts, openList); });
+    endResetModel();
+    if (!Tell(failure, parent))
+        return std::nullopt;
+    return result;
+}
+
 TBoughtResult TShoppingListModel::Buy(const QList<int>& rows,
                                       const std::function<TRecordList*(uint8_t)>& openList,
                                       QWidget* parent)

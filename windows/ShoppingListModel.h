@@ -16,6 +16,8 @@
 
 #include "store/ShoppingList.h"
 
+class TPartFacts;
+
 class QWidget;
 
 class TShoppingListModel : public QAbstractTableModel
@@ -62,6 +64,15 @@ public:
     TBoughtResult Buy(const QList<int>& rows,
                       const std::function<TRecordList*(uint8_t category)>& openList,
                       QWidget* parent);
+
+    // Add Below Minimum: a row for the difference for every part whose amount
+    // is below its minimum in `facts`, an existing row raised to it (see
+    // AddBelowMinimum in the store). nullopt when the list could not be saved
+    // (the user is told).
+    std::optional<TBelowMinimumResult>
+    AddBelowMinimum(TPartFacts& facts,
+                    const std::function<const TRecordList*(uint8_t category)>& openList,
+                    QWidget* parent);
 
     TShoppingList& List() { return *list; }
 

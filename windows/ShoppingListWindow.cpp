@@ -35,6 +35,7 @@
 #include "widgets/StatusLine.h"
 #include "widgets/TextLimits.h"
 #include "windows/CategoryWindows.h"
+#include "windows/PartFactsFile.h"
 #include "windows/RecordWindow.h"
 #include "windows/ShoppingListModel.h"
 
@@ -55,6 +56,9 @@ constexpr TBarButton BarButtons[] = {
      "Remove the selected rows from the list (Ctrl+Z brings them back)"},
     {"BoughtBtn", "&Bought", "glyph-bought", "Put the selected rows into stock"},
     {"PrintBtn", "&Print", "glyph-print", "Print the shopping list"},
+    // Alt+B is Bought's already.
+    {"AddBelowBtn", "Add Below M&inimum", "glyph-add",
+     "Order the difference for every part whose amount is below its minimum"},
 };
 
 // The Quantity and Notes cells are typed in a line edit; a quantity that is not
@@ -156,7 +160,7 @@ void TShoppingListWindow::BuildControls()
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 3, 4, 3);
     row->setSpacing(4);
-    QToolButton** fields[] = {&AddBtn, &RemoveBtn, &BoughtBtn, &PrintBtn};
+    QToolButton** fields[] = {&AddBtn, &RemoveBtn, &BoughtBtn, &PrintBtn, &AddBelowBtn};
     for (std::size_t i = 0; i < std::size(BarButtons); ++i) {
         const TBarButton& info = BarButtons[i];
         auto* button = new QToolButton(bar);
@@ -213,6 +217,7 @@ void TShoppingListWindow::BuildControls()
     QWidget::setTabOrder(AddBtn, RemoveBtn);
     QWidget::setTabOrder(RemoveBtn, BoughtBtn);
     QWidget::setTabOrder(BoughtBtn, PrintBtn);
+    QWidget::setTabOrder(PrintBtn, AddBelowBtn);
 
     // Delete and Ctrl+Z while the keyboard is in the window; an open cell editor
     // keeps both keys for its own text.
@@ -231,6 +236,7 @@ void TShoppingListWindow::BuildControls()
     connect(RemoveBtn, &QToolButton::clicked, this, &TShoppingListWindow::RemoveClick);
     connect(BoughtBtn, &QToolButton::clicked, this, &TShoppingListWindow::BoughtClick);
     connect(PrintBtn, &QToolButton::clicked, this, &TShoppingListWindow::PrintClick);
+    connect(AddBelowBtn, &QToolButton::clicked, this, &TShoppingListWindow::AddBelowMinimumClick);
     connect(deleteAction, &QAction::triggered, this, &TShoppingListWindow::RemoveClick);
     connect(undoAction, &QAction::triggered, this, &TShoppingListWindow::UndoRemoveClick);
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -375,13 +381,47 @@ void TShoppingListWindow::BoughtClick()
                     .arg(QString::fromStdString(done.Outcome.BackupPath)));
     }
     if (passedLimit)
-        ShowErrorMessage(13);
+        ShowErrorMessage(TMessage::RecordLimit);
     if (result.RowsStocked > 0)
         SetStatusText(model.WithReadAgain(
             result.RowsStocked == 1
                 ? QStringLiteral("Put 1 row into stock.")
                 : QStringLiteral("Put %1 rows into stock.").arg(result.RowsStocked)));
     UpdateButtons();
+}
+
+void TShoppingListWindow::AddBelowMinimumClick()
+{
+    // The open windows' lists as they stand, their screens stored first; the
+    // other categories are read from their data files and never written.
+    const auto openList = [this](uint8_t category) -> const TRecordList* {
+        TRecordWindow* window = OpenRecordWindow(category);
+        if (!window || window->LoadFailed())
+            return nullptr;
+        if (!window->NewSchematicMode())
+            window->StoreRecord();
+        return &window->List();
+    };
+    const std::optional<TBelowMinimumResult> result =
+        model.AddBelowMinimum(PartFacts(), openList, this);
+    if (!result)
+        return;
+    QString text;
+    if (result->Added == 0 && result->Raised == 0)
+        text = tr("No part is below its minimum that the list does not already hold.");
+    else
+        text = tr("Below minimum: %1 added, %2 raised.")
+                   .arg(result->Added == 1 ? tr("1 row") : tr("%1 rows").arg(result->Added))
+                   .arg(result->Raised == 1 ? tr("1 row") : tr("%1 rows").arg(result->Raised));
+    if (!result->Unread.empty()) {
+        QStringList names;
+        for (const auto& [category, reason] : result->Unread)
+            names << CategoryName(category);
+        text += QLatin1Char(' ') + tr("Not read: %1.").arg(names.join(QStringLiteral(", ")));
+    }
+    SetStatusText(model.WithReadAgain(text));
+    UpdateButtons();
+    table->setFocus();
 }
 
 TRecordWindow* TShoppingListWindow::OpenRecordWindow(uint8_t category) const

@@ -37,6 +37,7 @@ public:
     void AddClick();
     void RemoveClick();
     void BoughtClick();
+    void AddBelowMinimumClick();
     void PrintClick();
     void UndoRemoveClick();
 
@@ -58,6 +59,7 @@ private:
     QToolButton* RemoveBtn = nullptr;
     QToolButton* BoughtBtn = nullptr;
     QToolButton* PrintBtn = nullptr;
+    QToolButton* AddBelowBtn = nullptr;
     QAction* deleteAction = nullptr;
     QAction* undoAction = nullptr;
     std::unique_ptr<QPrinter> ownPrinter;

@@ -87,7 +87,7 @@ TStorageLocationsWindow::TStorageLocationsWindow(TOpenCategory open, QWidget* pa
     setWindowTitle(tr("Storage Locations"));
     setWindowIcon(IconByName(QStringLiteral("glyph-list")));
     BuildControls();
-    resize(640, 380);
+    resize(720, 380);
     // Coming back from a category window: what was changed there is shown.
     connect(this, &QMdiSubWindow::aboutToActivate, this, &TStorageLocationsWindow::Refresh);
 }
@@ -168,9 +168,9 @@ void TStorageLocationsWindow::BuildControls()
         {tr("Category"), tr("Part"), tr("Amount"), tr("Minimum")});
     PartList = parts;
     PartList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    PartList->header()->resizeSection(CategoryColumn, 150);
-    PartList->header()->resizeSection(PartColumn, 110);
-    PartList->header()->resizeSection(AmountColumn, 64);
+    PartList->header()->resizeSection(CategoryColumn, 140);
+    PartList->header()->resizeSection(PartColumn, 90);
+    PartList->header()->resizeSection(AmountColumn, 60);
     panes->addLayout(left, 2);
     panes->addLayout(right, 3);
     outer->addLayout(panes, 1);

@@ -88,12 +88,12 @@ TEST_F(AtomicSave, AFailureAnywhereLeavesTheOldFileIntact)
                 EXPECT_STREQ(error.what(), "Error writing");
             }
         }
-        EXPECT_EQ(StoreError, 9);
+        EXPECT_EQ(StoreError, TMessage::NoFreeSpace);
         EXPECT_EQ(ReadBytes("Digital.dat"), OldFile);
         EXPECT_EQ(Entries(), std::set<std::string>{"Digital.dat"});
         // The list is whole: the next save writes it.
         list.SaveDataFile();
-        EXPECT_EQ(StoreError, 0);
+        EXPECT_EQ(StoreError, TMessage::None);
         EXPECT_EQ(ReadBytes("Digital.dat").size(), 8u + 3 * 10);
     }
     FileBufferSize = oldSize;
@@ -137,7 +137,7 @@ TEST_F(AtomicSave, RemovesOnlyLeftoversOfItsOwnTemporaryNames)
 
 TEST_F(AtomicSave, AnIncompleteLoadIsBackedUpOnceUnderAFreshName)
 {
-    // Promises 3 records and holds 2: message 10, A and B load.
+    // Promises 3 records and holds 2: DataFileCorrupted, A and B load.
     const std::string damaged = Hex("19 05 10 27 E8 03 03 00 41 00 01 00 00 42 00 02 00 00");
     WriteBytes("Digital.dat", damaged);
     WriteBytes("Digital.dat.bak", "an older backup");
@@ -160,7 +160,8 @@ TEST_F(AtomicSave, AnIncompleteLoadIsBackedUpOnceUnderAFreshName)
     list.SaveDataFile();
     EXPECT_EQ(list.LastBackupPath(), (Dir() / "Digital.dat.2.bak").string());
     EXPECT_EQ(ReadBytes("Digital.dat.2.bak"), damaged);
-    EXPECT_EQ(Shown, (std::vector<int>{10, 10}));
+    EXPECT_EQ(Shown,
+              (std::vector<TMessage>{TMessage::DataFileCorrupted, TMessage::DataFileCorrupted}));
 }
 
 TEST_F(AtomicSave, AFailedLoadWithNoRecordsIsNotSaved)
@@ -194,7 +195,7 @@ TEST_F(AtomicSave, ABackupThatCannotBeMadeStopsTheSave)
         ScopedFileFault fault(FailNth(FileOp::Open, 2, ENOSPC));
         EXPECT_THROW(list.SaveDataFile(), EErro);
     }
-    EXPECT_EQ(StoreError, 9);
+    EXPECT_EQ(StoreError, TMessage::NoFreeSpace);
     EXPECT_EQ(ReadBytes("Digital.dat"), damaged);
     EXPECT_EQ(Entries(), std::set<std::string>{"Digital.dat"});
     list.SaveDataFile();
@@ -268,7 +269,7 @@ TEST_F(AtomicSave, AFileChangedOnDiskSinceTheLoadIsKeptAsABackup)
         fs::remove("Digital.dat.bak");
         fs::remove("Digital.dat");
     }
-    EXPECT_EQ(Shown, std::vector<int>{});
+    EXPECT_EQ(Shown, std::vector<TMessage>{});
 }
 
 TEST_F(AtomicSave, ABackupOfAChangedFileIsMadeOnceAndStillNamedAfterAFailedSave)
@@ -329,7 +330,7 @@ TEST_F(AtomicSave, PermissionsDecideBetweenReplacingWritingInPlaceAndRefusing)
                 threw = true;
             }
             EXPECT_EQ(threw, row.outcome == Row::Refused);
-            EXPECT_EQ(StoreError, threw ? 9 : 0);
+            EXPECT_EQ(StoreError, threw ? TMessage::NoFreeSpace : TMessage::None);
         });
         ASSERT_EQ(::chmod(Dir().c_str(), 0700), 0);
         EXPECT_EQ(Entries(),
@@ -432,7 +433,7 @@ TEST_F(AtomicSave, AFileWithSeveralNamesIsWrittenInPlaceForEveryName)
         TTipo1List list;
         AddTypes(list, {"A", "B"});
         list.SaveDataFile();
-        EXPECT_EQ(StoreError, 0);
+        EXPECT_EQ(StoreError, TMessage::None);
     });
     EXPECT_EQ(ReadBytes("Digital.dat").size(), 8u + 2 * 10);
     EXPECT_EQ(ReadBytes("elsewhere/shared.dat"), ReadBytes("Digital.dat"));

@@ -10,6 +10,7 @@
 #include "store/CategorySearch.h"
 #include "store/RecordList.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 
 #include <gmock/gmock.h>
 #include <utf8proc.h>
@@ -23,9 +24,6 @@
 #include <utility>
 
 namespace {
-
-constexpr uint8_t Digital = 0, Optic = 4, RDiodes = 8, ResFix = 10, ResVar = 11, Zener = 14,
-                  FixCap = 15, Schema = 17;
 
 struct Rec
 {
@@ -42,7 +40,7 @@ void Fill(TRecordList& list, const Rec& r)
     const int notation = CategoryNotation(list.CategoryIndex);
     if (notation >= 0) {
         list.EditValue = StrToValueCode(r.Key, notation);
-        ASSERT_EQ(ValueError, 0) << r.Key;
+        ASSERT_EQ(ValueError, TMessage::None) << r.Key;
     } else if (list.Kind() == 7) {
         list.EditName = r.Key;
     } else {
@@ -96,17 +94,18 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        SaveCategory(Digital, {{"74HC00", "Quad NAND \xc3\x84\xc3\x96\xc3\x9c"}, // ÄÖÜ
-                               {"4K7NET", "resistor network"}});
-        SaveCategory(RDiodes, {{"1N4007", "", 5, 1u << 3}});
-        SaveCategory(ResFix,
+        SaveCategory(DigitalICs, {{"74HC00", "Quad NAND \xc3\x84\xc3\x96\xc3\x9c"}, // ÄÖÜ
+                                  {"4K7NET", "resistor network"}});
+        SaveCategory(RectifierDiodes, {{"1N4007", "", 5, 1u << 3}});
+        SaveCategory(FixedResistors,
                      {{"4K7", "", 10, 1u << 1}, {"14K7", "", 3, 1u << 3}, {"4K", "", 2, 1u}});
-        SaveCategory(ResVar, {{"4K7", "Trimmer Stra\xc3\x9f"
-                                      "e"},                 // Straße
-                              {"10K", "Caf\xe9 blau", 4}}); // Windows-1252 é
-        SaveCategory(Zener, {{"BZX55C5V1", "", 7, 1u << 2}});
-        SaveCategory(FixCap, {{"2N2", "", 20}, {"22N", "", 1}});
-        SaveCategory(Schema, {{"PSU", "line1\r\nline2", 0, 0, "Bench supply 4k7 pull", "psu.SCH"}});
+        SaveCategory(VariableResistors, {{"4K7", "Trimmer Stra\xc3\x9f"
+                                                 "e"},                 // Straße
+                                         {"10K", "Caf\xe9 blau", 4}}); // Windows-1252 é
+        SaveCategory(ZenerDiodes, {{"BZX55C5V1", "", 7, 1u << 2}});
+        SaveCategory(FixedCapacitors, {{"2N2", "", 20}, {"22N", "", 1}});
+        SaveCategory(Schematics,
+                     {{"PSU", "line1\r\nline2", 0, 0, "Bench supply 4k7 pull", "psu.SCH"}});
     }
 };
 
@@ -120,36 +119,40 @@ TEST_F(CategorySearchTest, MatchesTextsAndValuesInEveryCategory)
     const std::vector<Case> cases = {
         // A value word: by value in every category of a notation that takes it,
         // by text everywhere; never by the display text of another value (14K7).
-        {"4k7", {{ResFix, "4K70"}, {ResVar, "4K70"}, {Digital, "4K7NET"}, {Schema, "PSU"}}},
-        {"4700R", {{ResFix, "4K70"}, {ResVar, "4K70"}}},
-        {"4700", {{ResFix, "4K70"}, {ResVar, "4K70"}}},
-        {"4.7k", {{ResFix, "4K70"}, {ResVar, "4K70"}}},
-        {"2.2nF", {{FixCap, "2n20"}}},
-        {"4K70", {{ResFix, "4K70"}, {ResVar, "4K70"}}},
-        {"2n2", {{FixCap, "2n20"}}},
-        {"2n20", {{FixCap, "2n20"}}},
-        {"4k", {{ResFix, "4K"}, {Digital, "4K7NET"}, {Schema, "PSU"}}},
+        {"4k7",
+         {{FixedResistors, "4K70"},
+          {VariableResistors, "4K70"},
+          {DigitalICs, "4K7NET"},
+          {Schematics, "PSU"}}},
+        {"4700R", {{FixedResistors, "4K70"}, {VariableResistors, "4K70"}}},
+        {"4700", {{FixedResistors, "4K70"}, {VariableResistors, "4K70"}}},
+        {"4.7k", {{FixedResistors, "4K70"}, {VariableResistors, "4K70"}}},
+        {"2.2nF", {{FixedCapacitors, "2n20"}}},
+        {"4K70", {{FixedResistors, "4K70"}, {VariableResistors, "4K70"}}},
+        {"2n2", {{FixedCapacitors, "2n20"}}},
+        {"2n20", {{FixedCapacitors, "2n20"}}},
+        {"4k", {{FixedResistors, "4K"}, {DigitalICs, "4K7NET"}, {Schematics, "PSU"}}},
         // Full case folding, non-ASCII both ways, Windows-1252 bytes decoded.
-        {"STRASSE", {{ResVar, "4K70"}}},
+        {"STRASSE", {{VariableResistors, "4K70"}}},
         {"stra\xc3\x9f"
          "e",
-         {{ResVar, "4K70"}}},
-        {"\xc3\xa4\xc3\xb6\xc3\xbc", {{Digital, "74HC00"}}}, // äöü
-        {"CAF\xc3\x89", {{ResVar, "10K"}}},                  // CAFÉ
-        {"caf\xe9", {{ResVar, "10K"}}},                      // a Windows-1252 query
+         {{VariableResistors, "4K70"}}},
+        {"\xc3\xa4\xc3\xb6\xc3\xbc", {{DigitalICs, "74HC00"}}}, // äöü
+        {"CAF\xc3\x89", {{VariableResistors, "10K"}}},          // CAFÉ
+        {"caf\xe9", {{VariableResistors, "10K"}}},              // a Windows-1252 query
         // Every text field: type, notes, description, file name, wattage texts.
-        {"74hc", {{Digital, "74HC00"}}},
-        {"NETWORK", {{Digital, "4K7NET"}}},
-        {"SUPPLY", {{Schema, "PSU"}}},
-        {"psu.sch", {{Schema, "PSU"}}},
-        {"1/4", {{ResFix, "4K70"}}},
-        {"1/2", {{Zener, "BZX55C5V1"}}},
-        {"1n4007", {{RDiodes, "1N4007"}}},
+        {"74hc", {{DigitalICs, "74HC00"}}},
+        {"NETWORK", {{DigitalICs, "4K7NET"}}},
+        {"SUPPLY", {{Schematics, "PSU"}}},
+        {"psu.sch", {{Schematics, "PSU"}}},
+        {"1/4", {{FixedResistors, "4K70"}}},
+        {"1/2", {{ZenerDiodes, "BZX55C5V1"}}},
+        {"1n4007", {{RectifierDiodes, "1N4007"}}},
         // AND of words, blanks and control characters between them.
-        {"bench  4K7", {{Schema, "PSU"}}},
-        {"nand\tquad", {{Digital, "74HC00"}}},
+        {"bench  4K7", {{Schematics, "PSU"}}},
+        {"nand\tquad", {{DigitalICs, "74HC00"}}},
         {"nand 4k7", {}},
-        {"line1 line2", {{Schema, "PSU"}}},
+        {"line1 line2", {{Schematics, "PSU"}}},
         // A word never spans two texts or two records.
         {"supply4k7", {}},
         {"pullpsu", {}},
@@ -176,7 +179,7 @@ TEST_F(CategorySearchTest, HitCarriesKeyAmountAndTheMatchingTextOnOneLine)
     const TSearchResult cafe = search.Find("blau");
     ASSERT_EQ(cafe.Hits.size(), 1u);
     const TSearchHit& hit = cafe.Hits[0];
-    EXPECT_EQ(hit.Category, ResVar);
+    EXPECT_EQ(hit.Category, VariableResistors);
     EXPECT_EQ(hit.Key, "10K");
     EXPECT_EQ(hit.Value, StrToValueCode("10K", 0));
     EXPECT_EQ(hit.Amount, 4);
@@ -297,23 +300,23 @@ TEST(FoldForSearch, FoldsAsOneUnicodeFoldOfTheWholeTextDoes)
 TEST_F(CategorySearchTest, OpenListIsSearchedAsItIsNowAndTheFileOnceItCloses)
 {
     TCategorySearch search;
-    auto list = MakeList(ResFix, {});
+    auto list = MakeList(FixedResistors, {});
     list->LoadDataFile(); // what the window shows: the file's records
     Fill(*list, {"470R"});
     list->AddFromEditBuffer(); // an edit not saved
-    search.SetOpenList(ResFix, list.get());
-    EXPECT_EQ(Keys(search.Find("470R")), (HitSet{{ResFix, "470R"}}));
+    search.SetOpenList(FixedResistors, list.get());
+    EXPECT_EQ(Keys(search.Find("470R")), (HitSet{{FixedResistors, "470R"}}));
 
     // Changed, but not said: the capture before holds.
     Fill(*list, {"1K"});
     list->AddFromEditBuffer();
     EXPECT_THAT(search.Find("1K").Hits, ::testing::IsEmpty());
-    search.OpenListChanged(ResFix);
-    EXPECT_EQ(Keys(search.Find("1K")), (HitSet{{ResFix, "1K"}}));
+    search.OpenListChanged(FixedResistors);
+    EXPECT_EQ(Keys(search.Find("1K")), (HitSet{{FixedResistors, "1K"}}));
 
-    search.SetOpenList(ResFix, nullptr);
+    search.SetOpenList(FixedResistors, nullptr);
     EXPECT_THAT(search.Find("1K").Hits, ::testing::IsEmpty());
-    EXPECT_EQ(Keys(search.Find("4k7")).count({ResFix, "4K70"}), 1u);
+    EXPECT_EQ(Keys(search.Find("4k7")).count({FixedResistors, "4K70"}), 1u);
 }
 
 TEST_F(CategorySearchTest, FilesAreReadAgainOnlyWhenTheyChanged)
@@ -326,12 +329,12 @@ TEST_F(CategorySearchTest, FilesAreReadAgainOnlyWhenTheyChanged)
     search.Find("bench");
     EXPECT_EQ(search.FileReads(), cold);
 
-    SaveCategory(FixCap, {{"2N2"}, {"3N3"}});
-    EXPECT_EQ(Keys(search.Find("3n3")), (HitSet{{FixCap, "3n30"}}));
+    SaveCategory(FixedCapacitors, {{"2N2"}, {"3N3"}});
+    EXPECT_EQ(Keys(search.Find("3n3")), (HitSet{{FixedCapacitors, "3n30"}}));
     EXPECT_EQ(search.FileReads(), cold + 1);
 
     // A file that appears where there was none.
-    SaveCategory(Optic, {{"BC547", "npn"}});
+    SaveCategory(OpticDevices, {{"BC547", "npn"}});
     EXPECT_EQ(Keys(search.Find("npn")).size(), 1u);
     EXPECT_EQ(search.FileReads(), cold + 2);
 }
@@ -347,10 +350,10 @@ TEST_F(CategorySearchTest, DamagedFileIsSearchedQuietlyWithANoteAndNothingWritte
     const std::vector<Case> cases = {
         {"last record cut short",
          [](std::string& b) { b.resize(b.size() - 2); },
-         {{ResFix, "4K70"}, {ResFix, "14K7"}}},
+         {{FixedResistors, "4K70"}, {FixedResistors, "14K7"}}},
         {"bytes behind the records",
          [](std::string& b) { b += "xyz"; },
-         {{ResFix, "4K"}, {ResFix, "4K70"}, {ResFix, "14K7"}}},
+         {{FixedResistors, "4K"}, {FixedResistors, "4K70"}, {FixedResistors, "14K7"}}},
         {"foreign header", [](std::string& b) { b[4] = 0x7F; }, {}},
     };
     const std::string original = ReadBytes("ResFix.dat");
@@ -360,20 +363,20 @@ TEST_F(CategorySearchTest, DamagedFileIsSearchedQuietlyWithANoteAndNothingWritte
         c.Damage(bytes);
         WriteBytes("ResFix.dat", bytes);
         const auto before = FolderBytes(Dir());
-        StoreError = 0;
+        StoreError = TMessage::None;
 
         TCategorySearch search;
         const TSearchResult result = search.Find("w"); // every wattage text
         HitSet resistors;
         for (const auto& hit : Keys(result))
-            if (hit.first == ResFix)
+            if (hit.first == FixedResistors)
                 resistors.insert(hit);
         EXPECT_EQ(resistors, c.Expected);
-        EXPECT_EQ(result.IncompleteCategories, std::vector<uint8_t>{ResFix});
+        EXPECT_EQ(result.IncompleteCategories, std::vector<uint8_t>{FixedResistors});
         EXPECT_EQ(result.Notes,
                   std::vector<std::string>{"some records of Fixed Resistors could not be read"});
         EXPECT_THAT(Shown, ::testing::IsEmpty());
-        EXPECT_EQ(StoreError, 0);
+        EXPECT_EQ(StoreError, TMessage::None);
         EXPECT_EQ(FolderBytes(Dir()), before); // no write, no backup, no temporary file
     }
 }
@@ -381,16 +384,16 @@ TEST_F(CategorySearchTest, DamagedFileIsSearchedQuietlyWithANoteAndNothingWritte
 TEST_F(CategorySearchTest, FindOnAWorkerThreadSeesTheCaptureAndLeavesThisThreadAlone)
 {
     TCategorySearch search;
-    auto list = MakeList(ResVar, {{"220R", "worker"}});
-    search.SetOpenList(ResVar, list.get());
+    auto list = MakeList(VariableResistors, {{"220R", "worker"}});
+    search.SetOpenList(VariableResistors, list.get());
     search.CaptureOpenLists();
-    StoreError = 13;
+    StoreError = TMessage::RecordLimit;
 
     TSearchResult result;
     std::thread worker([&] { result = search.Find("worker"); });
     worker.join();
-    EXPECT_EQ(Keys(result), (HitSet{{ResVar, "220R"}}));
-    EXPECT_EQ(StoreError, 13);
+    EXPECT_EQ(Keys(result), (HitSet{{VariableResistors, "220R"}}));
+    EXPECT_EQ(StoreError, TMessage::RecordLimit);
 
     std::atomic<bool> cancel{true};
     EXPECT_TRUE(search.Find("4k7", &cancel).Cancelled);

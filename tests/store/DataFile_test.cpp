@@ -191,7 +191,7 @@ TEST_F(DataFile, LoadFailureTable)
         std::string bytes; // written as Digital.dat; "" with `missing` for none
         Outcome outcome;
         const char* loaded;
-        std::vector<int> shown;
+        std::vector<TMessage> shown;
         bool incomplete;
     };
     const std::string type31(31, 'T');
@@ -207,7 +207,7 @@ TEST_F(DataFile, LoadFailureTable)
          Kind1File(3, {{"A", 1}, {"B", 2}}),
          Loads,
          "A:1,B:2",
-         {10},
+         {TMessage::DataFileCorrupted},
          true},
         {"count smaller than the records",
          Kind1File(1, {{"A", 1}, {"B", 2}}),
@@ -219,13 +219,13 @@ TEST_F(DataFile, LoadFailureTable)
          Kind1File(3, {{"A", 1}, {type31, 2}, {"C", 3}}),
          Loads,
          "A:1",
-         {10},
+         {TMessage::DataFileCorrupted},
          true},
         {"record cut inside its amount",
          Kind1File(2, {{"A", 1}}) + Text("B") + "\x05",
          Loads,
          "A:1",
-         {10},
+         {TMessage::DataFileCorrupted},
          true},
         {"two records under one key",
          Kind1File(3, {{"B", 1}, {"A", 2}, {"B", 4}}),
@@ -265,7 +265,7 @@ TEST_F(DataFile, LoadFailureTable)
         }
         EXPECT_EQ(Types(list), row.loaded);
         EXPECT_EQ(Shown, row.shown);
-        EXPECT_EQ(StoreError, row.shown.empty() ? 0 : 10);
+        EXPECT_EQ(StoreError, row.shown.empty() ? TMessage::None : TMessage::DataFileCorrupted);
         EXPECT_EQ(list.LoadWasIncomplete(), row.incomplete);
     }
 }
@@ -291,7 +291,7 @@ TEST_F(DataFile, MissingUnopenableAndUnreadableFiles)
         ScopedFileFault fault(FailNth(FileOp::Read, 8 + 5 + 1));
         EXPECT_NO_THROW(list.LoadDataFile());
         EXPECT_EQ(Types(list), "A:1");
-        EXPECT_EQ(Shown, std::vector<int>{10});
+        EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::DataFileCorrupted});
     }
     // So is a file that ends early (a short read).
     {
@@ -299,7 +299,7 @@ TEST_F(DataFile, MissingUnopenableAndUnreadableFiles)
         ScopedFileFault fault(ShortNth(FileOp::Read, 8 + 5 + 2, 0));
         list.LoadDataFile();
         EXPECT_EQ(Types(list), "A:1");
-        EXPECT_EQ(Shown, std::vector<int>{10});
+        EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::DataFileCorrupted});
     }
     FileBufferSize = oldSize;
 }
@@ -378,7 +378,7 @@ TEST_F(DataFile, SchematicNameOf51BytesIsDamaged)
     list.LoadDataFile();
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.Items(0).Text(Field::Filename).size(), 255u);
-    EXPECT_EQ(Shown, std::vector<int>{10});
+    EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::DataFileCorrupted});
 }
 
 TEST_F(DataFile, EmptyListSavesTheBareHeader)

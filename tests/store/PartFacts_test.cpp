@@ -10,6 +10,7 @@
 #include "store/Categories.h"
 #include "store/PartFacts.h"
 #include "store/ShoppingList.h"
+#include "tests/CategoryIndexes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,6 @@
 namespace {
 
 using PartFacts = StoreTest;
-
-constexpr uint8_t Digital = 0;
-constexpr uint8_t FixedResistors = 10;
-constexpr uint8_t FixedCapacitors = 15;
-constexpr uint8_t Schematics = 17;
 
 TPartKey Key(uint8_t category, std::string_view typed)
 {
@@ -49,7 +45,7 @@ TEST_F(PartFacts, FactsAreKeyedAsTheCategoryStoresThePart)
         TPartFacts facts;
         EXPECT_EQ(facts.Facts(Key(FixedResistors, "4K7")), TFacts{}); // no file, no row
         facts.SetFacts(Key(FixedResistors, "4700r"), {"Drawer 2", 10, ""});
-        facts.SetFacts(Key(Digital, "74hc00"),
+        facts.SetFacts(Key(DigitalICs, "74hc00"),
                        {"  Box \"A\", shelf 1 ", 0, "https://x.test/a?b=1"});
         facts.SetFacts(Key(Schematics, "power supply"), {"", 0, "/home/me/psu.pdf"});
         facts.SetFacts(Key(FixedCapacitors, "2n2"), {"Drawer 2", 5, ""});
@@ -66,7 +62,7 @@ TEST_F(PartFacts, FactsAreKeyedAsTheCategoryStoresThePart)
     EXPECT_TRUE(again.Load().Complete());
     // The record's own key finds them: a value code, a stored key text.
     EXPECT_EQ(again.Facts(PartKeyOfCode(FixedResistors, 2047)), (TFacts{"Drawer 2", 10, ""}));
-    EXPECT_EQ(again.Facts(PartKeyOfText(Digital, "74HC00")).Location, "Box \"A\", shelf 1");
+    EXPECT_EQ(again.Facts(PartKeyOfText(DigitalICs, "74HC00")).Location, "Box \"A\", shelf 1");
     EXPECT_EQ(again.Facts(PartKeyOfText(Schematics, "POWER SUPPLY")).Datasheet, "/home/me/psu.pdf");
     // The same key in another category is another part.
     EXPECT_EQ(again.Facts(PartKeyOfCode(FixedCapacitors, 2047)), TFacts{});
@@ -78,7 +74,7 @@ TEST_F(PartFacts, FactsAreKeyedAsTheCategoryStoresThePart)
 TEST_F(PartFacts, FactsThatCannotBeKeptAreRefusedAndChangeNothing)
 {
     TPartFacts facts;
-    facts.SetFacts(Key(Digital, "7400"), {"Drawer 1", 1, ""});
+    facts.SetFacts(Key(DigitalICs, "7400"), {"Drawer 1", 1, ""});
     const std::string before = ReadBytes(PartFactsFileName);
     const TFacts refused[] = {
         {std::string(LocationLimit + 1, 'L'), 0, ""},
@@ -89,7 +85,7 @@ TEST_F(PartFacts, FactsThatCannotBeKeptAreRefusedAndChangeNothing)
     };
     for (const TFacts& bad : refused) {
         SCOPED_TRACE(bad.Location.substr(0, 12) + " " + std::to_string(bad.Minimum));
-        EXPECT_THROW(facts.SetFacts(Key(Digital, "7400"), bad), std::invalid_argument);
+        EXPECT_THROW(facts.SetFacts(Key(DigitalICs, "7400"), bad), std::invalid_argument);
     }
     EXPECT_THROW(facts.SetFacts({CategoryCount, "X", 0}, {"Drawer 1", 0, ""}), std::out_of_range);
     EXPECT_EQ(ReadBytes(PartFactsFileName), before);
@@ -115,8 +111,8 @@ TEST_F(PartFacts, LocationsSortNaturallyAndMoveTogether)
     }
 
     TPartFacts facts;
-    facts.SetFacts(Key(Digital, "7400"), {"Drawer 10", 0, ""});
-    facts.SetFacts(Key(Digital, "74HC00"), {"Drawer 2", 0, ""});
+    facts.SetFacts(Key(DigitalICs, "7400"), {"Drawer 10", 0, ""});
+    facts.SetFacts(Key(DigitalICs, "74HC00"), {"Drawer 2", 0, ""});
     facts.SetFacts(Key(FixedResistors, "4K7"), {"Drawer 10", 3, ""});
     facts.SetFacts(Key(FixedResistors, "1K"), {"", 3, ""});
     auto counts = [&] {
@@ -134,17 +130,17 @@ TEST_F(PartFacts, LocationsSortNaturallyAndMoveTogether)
     EXPECT_EQ(facts.RenameLocation("Drawer 10", "Drawer 2"), 2u);
     EXPECT_EQ(counts(), "Drawer 2=3 ");
     // A part without facts gets a row; one already there is not counted again.
-    EXPECT_EQ(
-        facts.MoveToLocation(
-            {Key(Digital, "CD4017"), Key(Digital, "7400"), Key(FixedResistors, "1K")}, " Box 1 "),
-        3u);
-    EXPECT_EQ(facts.MoveToLocation({Key(Digital, "CD4017")}, "Box 1"), 0u);
+    EXPECT_EQ(facts.MoveToLocation(
+                  {Key(DigitalICs, "CD4017"), Key(DigitalICs, "7400"), Key(FixedResistors, "1K")},
+                  " Box 1 "),
+              3u);
+    EXPECT_EQ(facts.MoveToLocation({Key(DigitalICs, "CD4017")}, "Box 1"), 0u);
     EXPECT_EQ(counts(), "Box 1=3 Drawer 2=2 ");
     // Taking the location away drops a row that has nothing else.
     EXPECT_EQ(facts.RenameLocation("Box 1", ""), 3u);
     EXPECT_EQ(Describe(facts), "0:74HC00@Drawer 2/0 10:4K70@Drawer 2/3 10:1K@/3 ");
     EXPECT_EQ(Describe(facts), Describe(*std::make_unique<TPartFacts>()));
-    facts.RemoveParts({Key(FixedResistors, "4K7"), Key(Digital, "NONE")});
+    facts.RemoveParts({Key(FixedResistors, "4K7"), Key(DigitalICs, "NONE")});
     EXPECT_EQ(Describe(facts), "0:74HC00@Drawer 2/0 10:1K@/3 ");
 }
 
@@ -171,25 +167,25 @@ TEST_F(PartFacts, ADamagedOrSpreadsheetFileLoadsItsGoodRowsAndIsKeptOnTheNextSav
             {3, "Category"}, {4, "Part"}, {5, "Minimum"}, {6, "Minimum"}, {7, "Part"}, {8, ""}}));
     EXPECT_EQ(Describe(facts), "10:4K70@Drawer 2/3 0:7400@Box;1/2 ");
 
-    facts.SetFacts(Key(Digital, "7400"), {"Box 1", 2, ""});
+    facts.SetFacts(Key(DigitalICs, "7400"), {"Box 1", 2, ""});
     EXPECT_EQ(ReadBytes("Parts.csv.bak"), damaged);
     EXPECT_EQ(facts.LastBackupPath(), (Dir() / "Parts.csv.bak").string());
-    facts.SetFacts(Key(Digital, "7400"), {"Box 2", 2, ""});
+    facts.SetFacts(Key(DigitalICs, "7400"), {"Box 2", 2, ""});
     EXPECT_EQ(facts.LastBackupPath(), "");
 
     // No header naming Category and Part: nothing is read, and the file is kept.
     WriteBytes(PartFactsFileName, "Fixed Resistors,4K7,Drawer 2\r\n");
     TPartFacts headless;
     EXPECT_NE(headless.Load().FileError.find("naming Category and Part"), std::string::npos);
-    headless.SetFacts(Key(Digital, "7400"), {"Box 1", 0, ""});
+    headless.SetFacts(Key(DigitalICs, "7400"), {"Box 1", 0, ""});
     EXPECT_EQ(ReadBytes("Parts.csv.1.bak"), "Fixed Resistors,4K7,Drawer 2\r\n");
 }
 
 TEST_F(PartFacts, AChangeByAnotherProgramIsReadBeforeTheNextChange)
 {
     TPartFacts facts;
-    facts.SetFacts(Key(Digital, "7400"), {"Box 1", 0, ""});
-    EXPECT_EQ(facts.Facts(Key(Digital, "74HC00")), TFacts{});
+    facts.SetFacts(Key(DigitalICs, "7400"), {"Box 1", 0, ""});
+    EXPECT_EQ(facts.Facts(Key(DigitalICs, "74HC00")), TFacts{});
     // A spreadsheet adds a row and saves (the size changes, as may the inode).
     WriteBytes(PartFactsFileName,
                ReadBytes(PartFactsFileName) + "Digital IC's,74HC00,Box 2,4,\r\n");
@@ -214,7 +210,7 @@ TEST_F(PartFacts, AChangeByAnotherProgramIsReadBeforeTheNextChange)
     const timespec times[2] = {before.st_atim,
                                {before.st_mtim.tv_sec, (before.st_mtim.tv_nsec + 1) % 1000000000}};
     ASSERT_EQ(::utimensat(AT_FDCWD, PartFactsFileName, times, 0), 0);
-    facts.SetFacts(Key(Digital, "7400"), {"Box 6", 0, ""});
+    facts.SetFacts(Key(DigitalICs, "7400"), {"Box 6", 0, ""});
     EXPECT_TRUE(facts.ReadAgain());
     EXPECT_EQ(facts.Facts(Key(FixedResistors, "1K")).Location, "Box 5");
 }
@@ -247,12 +243,12 @@ TEST_F(PartFacts, SomethingElseInPlaceOfTheFileIsNeverReplaced)
         EXPECT_NE(facts.Load().FileError.find(c.message), std::string::npos)
             << facts.LoadReport().FileError;
         try {
-            facts.SetFacts(Key(Digital, "7400"), {"Box 1", 0, ""});
+            facts.SetFacts(Key(DigitalICs, "7400"), {"Box 1", 0, ""});
             ADD_FAILURE() << "the change went through";
         } catch (const EErro& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
-        EXPECT_EQ(facts.Facts(Key(Digital, "7400")), TFacts{});
+        EXPECT_EQ(facts.Facts(Key(DigitalICs, "7400")), TFacts{});
         EXPECT_EQ(FileIdentityOf(PartFactsFileName), identity);
         EXPECT_EQ(FolderNames(Dir()), std::vector<std::string>{PartFactsFileName});
     }
@@ -267,7 +263,7 @@ TEST_F(PartFacts, AFaultAtEveryCallOfTheSaveLeavesTheOldFile)
     ScopedBufferSize buffer(64);
     TPartFacts probe;
     probe.Load();
-    const TPartKey part = Key(Digital, "PART0");
+    const TPartKey part = Key(DigitalICs, "PART0");
     ExpectEveryFaultOfTheSaveLeavesTheOldFile(
         PartFactsFileName,
         [&] {
@@ -293,9 +289,9 @@ TEST_F(PartFacts, PartsBelowTheirMinimumGoOnTheShoppingListForTheDifference)
     resistors->InsertItem(TTipo2(2047, 1, 0));
 
     TPartFacts facts;
-    facts.SetFacts(Key(Digital, "7400"), {"", 5, ""});       // 3 missing
-    facts.SetFacts(Key(Digital, "74HC00"), {"", 9, ""});     // enough
-    facts.SetFacts(Key(Digital, "CD4017"), {"", 2, ""});     // no record: 2 missing
+    facts.SetFacts(Key(DigitalICs, "7400"), {"", 5, ""});    // 3 missing
+    facts.SetFacts(Key(DigitalICs, "74HC00"), {"", 9, ""});  // enough
+    facts.SetFacts(Key(DigitalICs, "CD4017"), {"", 2, ""});  // no record: 2 missing
     facts.SetFacts(Key(FixedResistors, "4K7"), {"", 4, ""}); // 3 missing, row at 10 stays
     facts.SetFacts(Key(FixedResistors, "1K"), {"A", 0, ""}); // no minimum
     facts.SetFacts(Key(Schematics, "PSU"), {"", 3, ""});     // no amounts: left out
@@ -308,7 +304,7 @@ TEST_F(PartFacts, PartsBelowTheirMinimumGoOnTheShoppingListForTheDifference)
 
     TShoppingList shopping;
     shopping.Add(FixedResistors, "4K7", 10);
-    shopping.Add(Digital, "7400", 1, "for the clock");
+    shopping.Add(DigitalICs, "7400", 1, "for the clock");
     const TBelowMinimumResult result = AddBelowMinimum(shopping, facts, [&](uint8_t category) {
         return category == FixedResistors ? resistors.get() : nullptr;
     });

@@ -13,6 +13,7 @@
 #include "store/PartsList.h"
 #include "store/RecordList.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 
 #include <gmock/gmock.h>
 
@@ -22,9 +23,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-constexpr uint8_t Analog = 1, LowPower = 2, Optic = 4, RDiodes = 8, ResFix = 10, ResVar = 11,
-                  ResAdj = 12, Zener = 14, FixCap = 15, PolCap = 16;
 
 struct Stock
 {
@@ -46,7 +44,7 @@ void SaveStock(const std::vector<Stock>& stock)
         }
         if (list->Info().KeyIsValue()) {
             list->EditValue = StrToValueCode(s.Key, CategoryNotation(s.Category));
-            ASSERT_EQ(ValueError, 0) << s.Key;
+            ASSERT_EQ(ValueError, TMessage::None) << s.Key;
         } else {
             list->EditType = s.Key;
         }
@@ -59,12 +57,22 @@ void SaveStock(const std::vector<Stock>& stock)
 }
 
 const std::vector<Stock> WorkshopStock = {
-    {ResFix, "4K7", 20},     {ResFix, "10K", 3},      {ResFix, "100R", 0},
-    {ResVar, "10K", 2},      {ResAdj, "10K", 1},      {FixCap, "100N", 30, 50},
-    {FixCap, "22P", 10, 50}, {FixCap, "10U", 5, 16},  {PolCap, "10U", 8, 25},
-    {PolCap, "100U", 2, 10}, {Analog, "NE555", 4},    {Analog, "LM358N", 2},
-    {LowPower, "BC547", 10}, {RDiodes, "1N4148", 20}, {Optic, "5MM RED", 10},
-    {Zener, "BZX55C5V1", 3},
+    {FixedResistors, "4K7", 20},
+    {FixedResistors, "10K", 3},
+    {FixedResistors, "100R", 0},
+    {VariableResistors, "10K", 2},
+    {AdjustableResistors, "10K", 1},
+    {FixedCapacitors, "100N", 30, 50},
+    {FixedCapacitors, "22P", 10, 50},
+    {FixedCapacitors, "10U", 5, 16},
+    {PolarizedCapacitors, "10U", 8, 25},
+    {PolarizedCapacitors, "100U", 2, 10},
+    {AnalogICs, "NE555", 4},
+    {AnalogICs, "LM358N", 2},
+    {LowPowerTransistors, "BC547", 10},
+    {RectifierDiodes, "1N4148", 20},
+    {OpticDevices, "5MM RED", 10},
+    {ZenerDiodes, "BZX55C5V1", 3},
 };
 
 std::string Fixture(const char* name)

@@ -76,7 +76,7 @@ TEST_F(RecordList, EachKindStoresAndMergesItsOwnFields)
         merged->RunCursorCommand(cmAdd);
         EXPECT_EQ(merged->Count(), 1);
         EXPECT_EQ(merged->CurrentIndex, 0);
-        EXPECT_EQ(StoreError, 0);
+        EXPECT_EQ(StoreError, TMessage::None);
         EXPECT_EQ(Current(*merged), row.afterMerge);
     }
     EXPECT_TRUE(Shown.empty());
@@ -249,24 +249,25 @@ TEST_F(RecordList, CursorCommandsOnAnEmptyList)
             list->EditType = "left over";
             list->EditAmount = 9;
             Shown.clear();
-            StoreError = 0;
+            StoreError = TMessage::None;
             list->RunCursorCommand(row.command);
             EXPECT_EQ(list->CurrentIndex, row.index) << kind << "/" << int(row.command);
-            EXPECT_EQ(StoreError, 11);
+            EXPECT_EQ(StoreError, TMessage::InternalError);
             EXPECT_EQ(list->EditType, "");
             EXPECT_EQ(list->EditAmount, 0);
             // Kind 3 clears the buffer without a message.
-            EXPECT_EQ(Shown, kind == 3 ? std::vector<int>{} : std::vector<int>{11});
+            EXPECT_EQ(Shown, kind == 3 ? std::vector<TMessage>{}
+                                       : std::vector<TMessage>{TMessage::InternalError});
         }
     }
     TTipo1List list;
     EXPECT_THROW(list.RunCursorCommand(cmDelete), EListIndexError);
     list.StoreCurrentRecord(); // nothing to store into, nothing reported
     for (int command : {0, 199, 206, 255}) {
-        StoreError = 0;
+        StoreError = TMessage::None;
         Shown.clear();
         list.RunCursorCommand(static_cast<uint8_t>(command));
-        EXPECT_EQ(StoreError, 11);
+        EXPECT_EQ(StoreError, TMessage::InternalError);
         EXPECT_TRUE(Shown.empty());
     }
 }
@@ -305,8 +306,8 @@ TEST_F(RecordList, CursorCommandsOnThreeRecords)
     list.RunCursorCommand(cmAdd);
     list.CurrentIndex = 4;
     list.StoreCurrentRecord();
-    EXPECT_EQ(StoreError, 11);
-    EXPECT_EQ(Shown, std::vector<int>{11});
+    EXPECT_EQ(StoreError, TMessage::InternalError);
+    EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::InternalError});
     EXPECT_THROW(list.RunCursorCommand(cmDelete), EListIndexError);
     EXPECT_EQ(list.Count(), 1);
 }
@@ -416,12 +417,12 @@ TEST_F(RecordList, TheAddPastTheRecordLimitStaysAndReports13)
     for (int i = 0; i < RecordLimit; ++i) {
         list.EditValue = static_cast<int16_t>(i);
         list.RunCursorCommand(cmAdd);
-        ASSERT_EQ(StoreError, 0) << i;
+        ASSERT_EQ(StoreError, TMessage::None) << i;
     }
     ASSERT_EQ(list.Count(), RecordLimit);
     list.EditValue = 20000;
     list.RunCursorCommand(cmAdd);
-    EXPECT_EQ(StoreError, 13);
+    EXPECT_EQ(StoreError, TMessage::RecordLimit);
     EXPECT_EQ(list.Count(), RecordLimit + 1);
     EXPECT_TRUE(list.FindKey(int16_t{20000}));
 
@@ -429,7 +430,7 @@ TEST_F(RecordList, TheAddPastTheRecordLimitStaysAndReports13)
     list.EditValue = 5;
     list.EditAmount = 2;
     list.RunCursorCommand(cmAdd);
-    EXPECT_EQ(StoreError, 13);
+    EXPECT_EQ(StoreError, TMessage::RecordLimit);
     EXPECT_EQ(list.Count(), RecordLimit + 1);
 }
 

@@ -207,14 +207,14 @@ void SaveSweep(const std::filesystem::path& dir, int kind, bool damagedOld, uint
         EXPECT_TRUE(threw || !mustFail) << "a failed save reported success";
         EXPECT_TRUE(TemporaryFiles(dir, file).empty());
         if (threw) {
-            EXPECT_EQ(StoreError, 9);
+            EXPECT_EQ(StoreError, TMessage::NoFreeSpace);
             EXPECT_TRUE(ReadBytes(file) == oldBytes) << "the old file changed";
             for (const std::string& name : FolderNames(dir))
                 EXPECT_TRUE(name == file ||
                             (name == file + ".bak" && ReadBytes(dir / name) == oldBytes))
                     << name;
         } else {
-            EXPECT_EQ(StoreError, 0);
+            EXPECT_EQ(StoreError, TMessage::None);
             EXPECT_TRUE(ReadBytes(file) == newBytes) << "the new file is not complete";
         }
         // The list is unchanged: saving again without the fault succeeds, and a
@@ -282,8 +282,8 @@ TEST_F(SafetyFaults, EveryFailedLoadKeepsWhatItCouldNotRead)
                 EXPECT_TRUE(Shown.empty());
             } else {
                 EXPECT_LE(Shown.size(), 1u);
-                for (int code : Shown)
-                    EXPECT_EQ(code, 10);
+                for (TMessage code : Shown)
+                    EXPECT_EQ(code, TMessage::DataFileCorrupted);
             }
             EXPECT_EQ(FolderNames(Dir()), std::vector<std::string>{file}) << "a load wrote a file";
             EXPECT_TRUE(ReadBytes(file) == bytes) << "a load changed the file";
@@ -310,7 +310,7 @@ TEST_F(SafetyFaults, EveryFailedLoadKeepsWhatItCouldNotRead)
 }
 
 // A save in a child process whose files may not grow past `limit` bytes. Returns
-// 0 when the save raised "Error writing" with StoreError 9, 1 when it succeeded,
+// 0 when the save raised "Error writing" with StoreError NoFreeSpace, 1 when it succeeded,
 // anything else for a wrong outcome.
 int SaveUnderFileSizeLimit(TRecordList& list, rlim_t limit)
 {
@@ -326,7 +326,7 @@ int SaveUnderFileSizeLimit(TRecordList& list, rlim_t limit)
             list.SaveDataFile();
             code = 1;
         } catch (const EErro&) {
-            code = StoreError == 9 ? 0 : 4;
+            code = StoreError == TMessage::NoFreeSpace ? 0 : 4;
         } catch (...) {
         }
         ::_exit(code);

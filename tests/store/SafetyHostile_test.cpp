@@ -70,12 +70,12 @@ struct LoadResult
 {
     std::string threw; // "" or the exception's type
     int count = 0;
-    std::vector<int> shown;
+    std::vector<TMessage> shown;
     bool incomplete = false;
 };
 
 // Loads the data file of `kind` and checks that the load wrote nothing.
-LoadResult Load(std::vector<int>& shown, int kind, TRecordList* into = nullptr)
+LoadResult Load(std::vector<TMessage>& shown, int kind, TRecordList* into = nullptr)
 {
     const std::vector<std::string> namesBefore = FolderNames(std::filesystem::current_path());
     std::unique_ptr<TRecordList> own;
@@ -157,7 +157,7 @@ TEST_F(SafetyHostile, CountsAndCutsOnShortFiles)
             int count;
             std::string records;
             int loaded;
-            bool message;    // message 10 once
+            bool message;    // DataFileCorrupted shown once
             bool incomplete; // bytes left unread
         };
         const Row rows[] = {
@@ -179,7 +179,8 @@ TEST_F(SafetyHostile, CountsAndCutsOnShortFiles)
             const LoadResult result = Load(Shown, kind);
             EXPECT_EQ(result.threw, "");
             EXPECT_EQ(result.count, row.loaded);
-            EXPECT_EQ(result.shown, row.message ? std::vector<int>{10} : std::vector<int>{});
+            EXPECT_EQ(result.shown, row.message ? std::vector<TMessage>{TMessage::DataFileCorrupted}
+                                                : std::vector<TMessage>{});
             EXPECT_EQ(result.incomplete, row.incomplete);
         }
 
@@ -191,7 +192,7 @@ TEST_F(SafetyHostile, CountsAndCutsOnShortFiles)
             const LoadResult result = Load(Shown, kind, list.get());
             EXPECT_EQ(result.threw, "");
             EXPECT_EQ(result.count, length >= FileHeaderSize + first.size() ? 1 : 0);
-            EXPECT_EQ(result.shown, std::vector<int>{10});
+            EXPECT_EQ(result.shown, std::vector<TMessage>{TMessage::DataFileCorrupted});
             EXPECT_TRUE(result.incomplete);
             // The save keeps the cut file as a backup and writes what was loaded.
             list->SaveDataFile();
@@ -245,7 +246,9 @@ TEST_F(SafetyHostile, TextsWithoutTheirZero)
                 const LoadResult result = Load(Shown, kind, list.get());
                 EXPECT_EQ(result.threw, "");
                 EXPECT_EQ(result.count, row.loads ? 2 : 1);
-                EXPECT_EQ(result.shown, row.loads ? std::vector<int>{} : std::vector<int>{10});
+                EXPECT_EQ(result.shown, row.loads
+                                            ? std::vector<TMessage>{}
+                                            : std::vector<TMessage>{TMessage::DataFileCorrupted});
                 if (row.loads) {
                     // The second record sorts last in every kind.
                     EXPECT_EQ(list->Items(1).Text(field), full);
@@ -415,7 +418,7 @@ TEST_F(SafetyHostile, UnreadableFile)
             list->SaveDataFile();
             failures |= 16;
         } catch (const EErro&) {
-            failures |= StoreError == 9 ? 0 : 32;
+            failures |= StoreError == TMessage::NoFreeSpace ? 0 : 32;
         }
         ::_exit(failures);
     }

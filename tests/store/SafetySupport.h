@@ -2,10 +2,10 @@
 
 #pragma once
 // Shared pieces of the data-safety tests: lists of every kind filled with records
-// that reach the text limits, a field-by-field dump of a list, and a look at what a
-// folder holds.
+// that reach the text limits and a look at what a folder holds.
 
 #include "StoreTestSupport.h"
+#include "tests/RecordDump.h"
 
 #include "store/Categories.h"
 #include "store/DataFile.h"
@@ -88,26 +88,6 @@ inline void FillList(TRecordList& list, int count, unsigned seed)
         }
         list.InsertItem(std::move(record));
     }
-}
-
-// Every file field of every record, in list order, one line per record.
-inline std::string Dump(const TRecordList& list)
-{
-    std::string dump;
-    const TKindInfo& info = list.Info();
-    for (int r = 0; r < list.Count(); ++r) {
-        const TRecord& record = list.Items(r);
-        for (int i = 0; i < info.FieldCount; ++i) {
-            const Field field = info.FileFields[static_cast<size_t>(i)];
-            if (IsTextField(field))
-                dump += ToHex(record.Text(field));
-            else
-                dump += std::to_string(record.Number(field));
-            dump += '|';
-        }
-        dump += '\n';
-    }
-    return dump;
 }
 
 // The names in `folder`, sorted.

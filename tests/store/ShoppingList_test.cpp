@@ -10,6 +10,7 @@
 #include "store/PartCheck.h"
 #include "store/RecordAdd.h"
 #include "store/ShoppingList.h"
+#include "tests/CategoryIndexes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,6 @@
 namespace {
 
 using ShoppingList = StoreTest;
-
-constexpr uint8_t Digital = 0;
-constexpr uint8_t FixedResistors = 10;
-constexpr uint8_t FixedCapacitors = 15;
-constexpr uint8_t Zener = 14;
-constexpr uint8_t Schematics = 17;
 
 TShoppingList NewShopping()
 {
@@ -53,10 +48,10 @@ TEST_F(ShoppingList, AddsMergeByCategoryAndKey)
     };
     const std::string longType(31, 'Z');
     const Step steps[] = {
-        {Digital, "74hc00", 1, "", "0:74HC00x1 "},
-        {Digital, "74HC00", 1, "", "0:74HC00x2 "},
-        {Digital, "74hc00", 30000, "for the clock", "0:74HC00x30002(for the clock) "},
-        {Digital, "74HC00", 5000, "", "0:74HC00x32767(for the clock) "},
+        {DigitalICs, "74hc00", 1, "", "0:74HC00x1 "},
+        {DigitalICs, "74HC00", 1, "", "0:74HC00x2 "},
+        {DigitalICs, "74hc00", 30000, "for the clock", "0:74HC00x30002(for the clock) "},
+        {DigitalICs, "74HC00", 5000, "", "0:74HC00x32767(for the clock) "},
         {FixedResistors, "4k7", 3, "", "0:74HC00x32767(for the clock) 10:4K70x3 "},
         // The same value typed otherwise is the same part.
         {FixedResistors, "4700R", 2, "", "0:74HC00x32767(for the clock) 10:4K70x5 "},
@@ -65,9 +60,10 @@ TEST_F(ShoppingList, AddsMergeByCategoryAndKey)
         {Schematics, "power supply", 1, "", "... 17:POWER SUPPLY"},
         {FixedResistors, "2N2", 1, "", "is not a value"},
         {FixedCapacitors, "4k7", 1, "", "is not a value"},
-        {Zener, longType.c_str(), 1, "", "is longer than 30 bytes"},
-        {Digital, "X", 0, "", "quantity"},
-        {Digital, "X", 32768, "", "quantity"},
+        {ZenerDiodes, longType.c_str(), 1, "", "is longer than 30 bytes"},
+        {DigitalICs, "", 1, "", "the part is empty"},
+        {DigitalICs, "X", 0, "", "quantity"},
+        {DigitalICs, "X", 32768, "", "quantity"},
     };
     TShoppingList list = NewShopping();
     for (const Step& step : steps) {
@@ -92,7 +88,7 @@ TEST_F(ShoppingList, TheFileReadsBackAsItWasWritten)
     {
         TShoppingList list = NewShopping();
         EXPECT_EQ(list.Count(), 0u); // no file: an empty list
-        list.Add(Digital, "74HC00", 4, "quote \" comma, and\r\nline break");
+        list.Add(DigitalICs, "74HC00", 4, "quote \" comma, and\r\nline break");
         list.Add(FixedResistors, "R47", 2, "Widerstände ±1 %");
         list.SetQuantity(1, 32767);
         list.SetNotes(0, "");
@@ -118,7 +114,7 @@ TEST_F(ShoppingList, RemoveAndUndoBringTheRowsBackInPlace)
 {
     TShoppingList list = NewShopping();
     for (const char* part : {"A", "B", "C", "D"})
-        list.Add(Digital, part);
+        list.Add(DigitalICs, part);
     list.Remove({3, 1, 1});
     EXPECT_EQ(Describe(list.Rows()), "0:Ax1 0:Cx1 ");
     ASSERT_TRUE(list.CanUndoRemove());
@@ -154,10 +150,10 @@ TEST_F(ShoppingList, ADamagedFileLoadsItsGoodRowsAndIsKeptOnTheNextSave)
         skipped,
         (std::vector<std::pair<int64_t, std::string>>{
             {3, ""}, {4, "Category"}, {5, "Part"}, {6, "Quantity"}, {8, "Quantity"}, {9, "Part"}}));
-    list.Add(Digital, "7400");
+    list.Add(DigitalICs, "7400");
     EXPECT_EQ(ReadBytes("Shopping.csv.bak"), damaged);
     EXPECT_EQ(list.LastBackupPath(), (Dir() / "Shopping.csv.bak").string());
-    list.Add(Digital, "7400");
+    list.Add(DigitalICs, "7400");
     EXPECT_EQ(FolderNames(Dir()), (std::vector<std::string>{"Shopping.csv", "Shopping.csv.bak"}));
 
     // A file without the header loads nothing and is kept all the same.
@@ -165,7 +161,7 @@ TEST_F(ShoppingList, ADamagedFileLoadsItsGoodRowsAndIsKeptOnTheNextSave)
     TShoppingList headless = NewShopping();
     EXPECT_FALSE(headless.Load().FileError.empty());
     EXPECT_EQ(headless.Count(), 0u);
-    headless.Add(Digital, "7400");
+    headless.Add(DigitalICs, "7400");
     EXPECT_EQ(ReadBytes("Shopping.csv.1.bak"), "Digital IC's,7400,1\r\n");
 }
 
@@ -174,7 +170,7 @@ TEST_F(ShoppingList, AFolderInPlaceOfTheFileIsNeverReplaced)
     std::filesystem::create_directory(ShoppingFileName);
     TShoppingList list = NewShopping();
     EXPECT_NE(list.Load().FileError.find("is a folder"), std::string::npos);
-    EXPECT_THROW(list.Add(Digital, "7400"), EErro);
+    EXPECT_THROW(list.Add(DigitalICs, "7400"), EErro);
     EXPECT_EQ(list.Count(), 0u);
     EXPECT_TRUE(std::filesystem::is_directory(ShoppingFileName));
 }
@@ -204,11 +200,11 @@ TEST_F(ShoppingList, RaiseToRaisesARowOrAddsOneButNeverLowers)
         const char* expected; // the list afterwards
     };
     const Step steps[] = {
-        {Digital, "7400", 3, "", TRaiseResult::Added, "0:7400x3 "},
-        {Digital, "7400", 2, "lower", TRaiseResult::Unchanged, "0:7400x3 "},
-        {Digital, "7400", 3, "same", TRaiseResult::Unchanged, "0:7400x3 "},
-        {Digital, "7400", 5, "board A", TRaiseResult::Raised, "0:7400x5(board A) "},
-        {Digital, "7400", 6, "", TRaiseResult::Raised, "0:7400x6(board A) "},
+        {DigitalICs, "7400", 3, "", TRaiseResult::Added, "0:7400x3 "},
+        {DigitalICs, "7400", 2, "lower", TRaiseResult::Unchanged, "0:7400x3 "},
+        {DigitalICs, "7400", 3, "same", TRaiseResult::Unchanged, "0:7400x3 "},
+        {DigitalICs, "7400", 5, "board A", TRaiseResult::Raised, "0:7400x5(board A) "},
+        {DigitalICs, "7400", 6, "", TRaiseResult::Raised, "0:7400x6(board A) "},
         {FixedResistors, "4700r", 32767, "", TRaiseResult::Added,
          "0:7400x6(board A) 10:4K70x32767 "},
     };
@@ -225,12 +221,13 @@ TEST_F(ShoppingList, RaiseToRaisesARowOrAddsOneButNeverLowers)
     EXPECT_EQ(Describe(NewShopping().Rows()), "0:7400x6(board A) 10:4K70x32767 ");
 
     // Many in one save; a refused one stops them all before anything changes.
-    const std::vector<TRaiseResult> results = list.RaiseAll(
-        {{Digital, "7400", 7, ""}, {Digital, "CD4017", 1, ""}, {Digital, "cd4017", 4, ""}});
+    const std::vector<TRaiseResult> results = list.RaiseAll({{DigitalICs, "7400", 7, ""},
+                                                             {DigitalICs, "CD4017", 1, ""},
+                                                             {DigitalICs, "cd4017", 4, ""}});
     EXPECT_EQ(results, (std::vector<TRaiseResult>{TRaiseResult::Raised, TRaiseResult::Added,
                                                   TRaiseResult::Added}));
     EXPECT_EQ(Describe(list.Rows()), "0:7400x7(board A) 10:4K70x32767 0:CD4017x4 ");
-    EXPECT_THROW(list.RaiseAll({{Digital, "7400", 9, ""}, {Digital, "X", 0, ""}}),
+    EXPECT_THROW(list.RaiseAll({{DigitalICs, "7400", 9, ""}, {DigitalICs, "X", 0, ""}}),
                  std::invalid_argument);
     EXPECT_THROW(list.RaiseTo(FixedResistors, "2N2", 1), std::invalid_argument);
     EXPECT_EQ(Describe(list.Rows()), "0:7400x7(board A) 10:4K70x32767 0:CD4017x4 ");
@@ -239,16 +236,16 @@ TEST_F(ShoppingList, RaiseToRaisesARowOrAddsOneButNeverLowers)
 TEST_F(ShoppingList, AnotherProgramsChangeIsReadBeforeTheNextChange)
 {
     TShoppingList list = NewShopping();
-    list.Add(Digital, "7400", 2);
-    list.Add(Digital, "74HC00", 1);
+    list.Add(DigitalICs, "7400", 2);
+    list.Add(DigitalICs, "74HC00", 1);
     EXPECT_FALSE(list.ReadAgain());
     // A spreadsheet appends a row; the next Add keeps it.
     WriteBytes(ShoppingFileName, ReadBytes(ShoppingFileName) + "Zener Diodes,BZX5V1,3,,\r\n");
-    list.Add(Digital, "CD4017");
+    list.Add(DigitalICs, "CD4017");
     EXPECT_TRUE(list.ReadAgain());
     EXPECT_EQ(Describe(list.Rows()), "0:7400x2 0:74HC00x1 14:BZX5V1x3 0:CD4017x1 ");
     EXPECT_EQ(Describe(NewShopping().Rows()), Describe(list.Rows()));
-    list.Add(Digital, "CD4017");
+    list.Add(DigitalICs, "CD4017");
     EXPECT_FALSE(list.ReadAgain());
 
     // A sync tool puts back an older version: a row given by its index is found
@@ -271,7 +268,7 @@ TEST_F(ShoppingList, AnotherProgramsChangeIsReadBeforeTheNextChange)
     // A version that cannot be read whole any more is kept before it is written.
     const std::string damaged = ReadBytes(ShoppingFileName) + "Digital IC's,7400,lots\r\n";
     WriteBytes(ShoppingFileName, damaged);
-    list.Add(Digital, "7400");
+    list.Add(DigitalICs, "7400");
     EXPECT_TRUE(list.ReadAgain());
     EXPECT_EQ(ReadBytes("Shopping.csv.bak"), damaged);
     EXPECT_EQ(list.LastBackupPath(), (Dir() / "Shopping.csv.bak").string());
@@ -360,18 +357,18 @@ void SaveCategory(uint8_t category, const std::function<void(TRecordList&)>& fil
 
 TEST_F(ShoppingList, BoughtPutsRowsIntoClosedCategoriesAndOpenLists)
 {
-    SaveCategory(Digital, [](TRecordList& l) {
+    SaveCategory(DigitalICs, [](TRecordList& l) {
         l.InsertItem(TTipo1("74HC00", 5, "keep these notes"));
         l.InsertItem(TTipo1("7400", 32760, ""));
     });
     SaveCategory(FixedResistors, [](TRecordList& l) { l.InsertItem(TTipo2(2047, 1, 6)); });
     TShoppingList shopping = NewShopping();
-    shopping.Add(Digital, "74HC00", 3);
-    shopping.Add(FixedResistors, "1K", 2);      // row 1, into the open list
-    shopping.Add(Digital, "7400", 10);          // saturates at 32767
-    shopping.Add(Schematics, "PSU", 1);         // kind 7: a record with the name
-    shopping.Add(FixedResistors, "4K7", 4);     // row 4, merges into the open list
-    shopping.Add(Digital, "CD4017", 1, "keep"); // row 5 is not bought
+    shopping.Add(DigitalICs, "74HC00", 3);
+    shopping.Add(FixedResistors, "1K", 2);         // row 1, into the open list
+    shopping.Add(DigitalICs, "7400", 10);          // saturates at 32767
+    shopping.Add(Schematics, "PSU", 1);            // kind 7: a record with the name
+    shopping.Add(FixedResistors, "4K7", 4);        // row 4, merges into the open list
+    shopping.Add(DigitalICs, "CD4017", 1, "keep"); // row 5 is not bought
 
     auto resistors = LoadCategory(FixedResistors);
     CategoryWindowOpen[FixedResistors] = true;
@@ -386,7 +383,7 @@ TEST_F(ShoppingList, BoughtPutsRowsIntoClosedCategoriesAndOpenLists)
         EXPECT_EQ(c.Error, "") << int(c.Category);
     EXPECT_EQ(Describe(shopping.Rows()), "0:CD4017x1(keep) ");
     EXPECT_EQ(Describe(NewShopping().Rows()), "0:CD4017x1(keep) ");
-    EXPECT_EQ(Stock(*LoadCategory(Digital)), "7400=32767 74HC00=8/keep these notes ");
+    EXPECT_EQ(Stock(*LoadCategory(DigitalICs)), "7400=32767 74HC00=8/keep these notes ");
     EXPECT_EQ(Stock(*LoadCategory(Schematics)), "PSU=0 ");
     // The open list took its rows; its window saves them when it closes.
     EXPECT_EQ(Stock(*resistors), "2047=5 3001=2 ");
@@ -399,12 +396,12 @@ TEST_F(ShoppingList, BoughtPutsRowsIntoClosedCategoriesAndOpenLists)
 
 TEST_F(ShoppingList, BoughtWhoseDataFileCannotBeSavedChangesNothing)
 {
-    SaveCategory(Digital, [](TRecordList& l) { l.InsertItem(TTipo1("74HC00", 5, "")); });
-    const std::string dataFile(Categories[Digital].DataFile);
+    SaveCategory(DigitalICs, [](TRecordList& l) { l.InsertItem(TTipo1("74HC00", 5, "")); });
+    const std::string dataFile(Categories[DigitalICs].DataFile);
     const std::string dataBytes = ReadBytes(dataFile);
     TShoppingList shopping = NewShopping();
-    shopping.Add(Digital, "74HC00", 3);
-    shopping.Add(Zener, "BZX5V1", 2);
+    shopping.Add(DigitalICs, "74HC00", 3);
+    shopping.Add(ZenerDiodes, "BZX5V1", 2);
 
     TBoughtResult result;
     {
@@ -418,19 +415,19 @@ TEST_F(ShoppingList, BoughtWhoseDataFileCannotBeSavedChangesNothing)
     EXPECT_EQ(result.RowsStocked, 1u);
     EXPECT_EQ(ReadBytes(dataFile), dataBytes);
     EXPECT_EQ(Describe(shopping.Rows()), "0:74HC00x3 ");
-    EXPECT_EQ(Stock(*LoadCategory(Zener)), "BZX5V1=2 ");
+    EXPECT_EQ(Stock(*LoadCategory(ZenerDiodes)), "BZX5V1=2 ");
 
     // An open window's category is never written behind its back.
-    CategoryWindowOpen[Digital] = true;
-    EXPECT_THROW(AddToStockFile(Digital, {{"74HC00", 0, 1}}), std::logic_error);
-    CategoryWindowOpen[Digital] = false;
+    CategoryWindowOpen[DigitalICs] = true;
+    EXPECT_THROW(AddToStockFile(DigitalICs, {{"74HC00", 0, 1}}), std::logic_error);
+    CategoryWindowOpen[DigitalICs] = false;
     EXPECT_EQ(ReadBytes(dataFile), dataBytes);
 }
 
 TEST_F(ShoppingList, StockAddsKeepTheRecordLimitAndTheCapacity)
 {
     auto list = CreateRecordList(1);
-    list->CategoryIndex = Digital;
+    list->CategoryIndex = DigitalICs;
     std::vector<TStockItem> items;
     items.reserve(TRecordList::MaxListSize + 2);
     for (int i = 0; i < TRecordList::MaxListSize + 2; ++i)

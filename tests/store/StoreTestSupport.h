@@ -5,6 +5,7 @@
 // the messages the store shows, and hex fixtures.
 
 #include "store/Messages.h"
+#include "tests/RecordDump.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,9 @@ protected:
         m_dir = pattern;
         m_oldDir = std::filesystem::current_path();
         std::filesystem::current_path(m_dir);
-        m_oldPresenter = InstallMessagePresenter([this](uint8_t code) { Shown.push_back(code); });
-        StoreError = 0;
-        ValueError = 0;
+        m_oldPresenter = InstallMessagePresenter([this](TMessage code) { Shown.push_back(code); });
+        StoreError = TMessage::None;
+        ValueError = TMessage::None;
     }
 
     void TearDown() override
@@ -50,7 +51,7 @@ protected:
 
     const std::filesystem::path& Dir() const { return m_dir; }
 
-    std::vector<int> Shown; // message codes, in the order shown
+    std::vector<TMessage> Shown; // message codes, in the order shown
 
 private:
     std::filesystem::path m_dir;
@@ -81,19 +82,6 @@ inline std::string Hex(std::string_view text)
         }
     }
     return bytes;
-}
-
-inline std::string ToHex(std::string_view bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char c : bytes) {
-        if (!text.empty())
-            text += ' ';
-        text += digits[c >> 4];
-        text += digits[c & 15];
-    }
-    return text;
 }
 
 inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes)

@@ -61,9 +61,9 @@ TEST(ValueCodec, WorkedExamples)
         {"1000G", 0, 12001, "1T"},
     };
     for (const Worked& w : table) {
-        ValueError = 5;
+        ValueError = TMessage::ValueNotAccepted;
         EXPECT_EQ(StrToValueCode(w.text, w.notation), w.code) << w.text;
-        EXPECT_EQ(ValueError, 0) << w.text;
+        EXPECT_EQ(ValueError, TMessage::None) << w.text;
         EXPECT_EQ(ValueCodeToStr(static_cast<int16_t>(w.code), w.notation), w.display) << w.code;
     }
 }
@@ -87,18 +87,19 @@ TEST(ValueCodec, RefusesTextsThatStandForNoValue)
         {"R0047", 0}, {"?15001", 0}, {"4K7", 3},   {"47P", -1},
     };
     for (const auto& [text, notation] : table) {
-        ValueError = 0;
+        ValueError = TMessage::None;
         StrToValueCode(text, notation);
-        EXPECT_EQ(ValueError, 5) << '"' << text << "\" in notation " << notation;
+        EXPECT_EQ(ValueError, TMessage::ValueNotAccepted)
+            << '"' << text << "\" in notation " << notation;
     }
 }
 
 TEST(ValueCodec, ZeroIsOneValueAndDisplaysAsZero)
 {
     for (const char* text : {"0R", "0K", "R0", "0M00", "0G", "00R000"}) {
-        ValueError = 5;
+        ValueError = TMessage::ValueNotAccepted;
         EXPECT_EQ(StrToValueCode(text, 0), 0) << text;
-        EXPECT_EQ(ValueError, 0) << text;
+        EXPECT_EQ(ValueError, TMessage::None) << text;
     }
     EXPECT_EQ(StrToValueCode("0n", 2), 0);
     // Every code whose mantissa is 0.
@@ -115,7 +116,7 @@ TEST(ValueCodec, CodesOutsideTheLayoutDisplayAsNoValue)
         const std::string shown = ValueCodeToStr(static_cast<int16_t>(code), 0);
         EXPECT_EQ(shown, "?" + std::to_string(code));
         StrToValueCode(shown, 0);
-        EXPECT_EQ(ValueError, 5) << shown;
+        EXPECT_EQ(ValueError, TMessage::ValueNotAccepted) << shown;
     }
 }
 
@@ -144,7 +145,7 @@ TEST(ValueCodec, EveryDisplayParsesBackToItsValue)
                 continue;
             ASSERT_LE(shown.size(), 4u) << code;
             const int16_t parsed = StrToValueCode(shown, notation);
-            ASSERT_EQ(ValueError, 0) << code << " shown as " << shown;
+            ASSERT_EQ(ValueError, TMessage::None) << code << " shown as " << shown;
             ASSERT_EQ(ValueOf(parsed), ValueOf(code)) << code << " shown as " << shown;
         }
     }

@@ -74,7 +74,7 @@ TEST(ValueNotation, EveryWayOfWritingAValueGivesItsCode)
         SCOPED_TRACE(c.text);
         const TNotatedValue value = ParseValueNotation(c.text, c.notation);
         ASSERT_TRUE(value.Ok) << value.Reason;
-        EXPECT_EQ(ValueError, 0);
+        EXPECT_EQ(ValueError, TMessage::None);
         EXPECT_EQ(ValueCodeToStr(value.Code, c.notation), c.shown);
         EXPECT_EQ(value.Volts, c.volts);
     }
@@ -106,7 +106,7 @@ TEST(ValueNotation, TextsThatAreNoValueSayWhy)
         SCOPED_TRACE(c.text);
         const TNotatedValue value = ParseValueNotation(c.text, c.notation);
         EXPECT_FALSE(value.Ok);
-        EXPECT_EQ(ValueError, 5);
+        EXPECT_EQ(ValueError, TMessage::ValueNotAccepted);
         EXPECT_EQ(value.Reason, c.reason);
     }
 }

@@ -19,12 +19,11 @@
 #include "help/Help.h"
 #include "help/HelpWindow.h"
 #include "shell/MainForm.h"
+#include "tests/CategoryIndexes.h"
 #include "tools/ColorWizard.h"
 #include "widgets/MessageDialog.h"
 
 namespace {
-constexpr uint8_t Digital = 0;     // kind 1
-constexpr uint8_t Schematics = 17; // kind 7
 
 QString Read(QObject* object, QAccessible::Text text = QAccessible::Name)
 {
@@ -41,11 +40,11 @@ QAccessible::Role RoleOf(QObject* object)
 
 TEST_F(BrowseTest, PositionAndStatusAreReadWithTheirValues)
 {
-    WriteRecords(Digital, 3, [](TRecordList& l, int i) {
+    WriteRecords(DigitalICs, 3, [](TRecordList& l, int i) {
         l.EditType = "74HC0" + std::to_string(i);
         l.EditAmount = 1;
     });
-    TRecordWindow* w = Open(Digital);
+    TRecordWindow* w = Open(DigitalICs);
     auto* position = Find<QLabel>(w, "Panel3");
     auto* status = Find<QLabel>(w, "Panel4");
     EXPECT_EQ(Read(position), "Position 1:3");
@@ -93,7 +92,7 @@ TEST(Accessible, EveryTopLevelWindowHasTheWindowRoleAndItsCaption)
     ASSERT_TRUE(help.isVisible());
     TTipo1AddDlg add;
     TListing listing;
-    TMessageDialog message(15);
+    TMessageDialog message(TMessage::NoAssociatedProgram);
     TColorWizard wizard;
 
     struct Case

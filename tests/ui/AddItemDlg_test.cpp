@@ -56,7 +56,7 @@ TEST_F(AddItemDlgTest, RejectedValueKeepsTheDialogOpenAndCancelClearsTheOutField
                                   textAfter = Find<QLineEdit>(modal, "Edit1")->text();
                                   Click(modal, "CancelBtn");
                               });
-    EXPECT_EQ(Shown, std::vector<int>{5});
+    EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::ValueNotAccepted});
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(textAfter, "12X");
     EXPECT_FALSE(ok);
@@ -96,7 +96,8 @@ TEST_F(AddItemDlgTest, VariableKindParsesInTheCallersNotation)
                                           Click(modal, "CancelBtn");
                                   });
         EXPECT_EQ(ok, c.accepted);
-        EXPECT_EQ(Shown, c.accepted ? std::vector<int>{} : std::vector<int>{5});
+        EXPECT_EQ(Shown, c.accepted ? std::vector<TMessage>{}
+                                    : std::vector<TMessage>{TMessage::ValueNotAccepted});
         if (c.accepted) {
             EXPECT_EQ(value, c.code);
         }

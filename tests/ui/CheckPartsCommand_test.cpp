@@ -10,6 +10,7 @@
 #include "store/PartFacts.h"
 #include "store/RecordList.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,8 +26,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-constexpr uint8_t Analog = 1, ResFix = 10, FixCap = 15;
 
 struct TRun
 {
@@ -78,9 +77,9 @@ void MakeData(const TempWorkDir& work)
     QDir::setCurrent(work.FilePath(QStringLiteral("data")));
     for (const auto& [category, records] :
          std::map<uint8_t, std::vector<std::pair<const char*, int16_t>>>{
-             {ResFix, {{"4K7", 20}, {"10K", 3}}},
-             {FixCap, {{"100N", 30}}},
-             {Analog, {{"NE555", 4}}}}) {
+             {FixedResistors, {{"4K7", 20}, {"10K", 3}}},
+             {FixedCapacitors, {{"100N", 30}}},
+             {AnalogICs, {{"NE555", 4}}}}) {
         auto list = CreateRecordList(Categories[category].Kind);
         list->CategoryIndex = category;
         for (const auto& [key, amount] : records)
@@ -88,7 +87,7 @@ void MakeData(const TempWorkDir& work)
         list->SaveDataFile();
     }
     TPartFacts facts;
-    facts.SetFacts(PartKeyOfCode(ResFix, 2047), {"Drawer 2", 0, ""});
+    facts.SetFacts(PartKeyOfCode(FixedResistors, 2047), {"Drawer 2", 0, ""});
     QDir::setCurrent(old);
 }
 

@@ -11,11 +11,9 @@
 #include <QTimer>
 
 #include "BrowseFixture.h"
+#include "tests/CategoryIndexes.h"
 
 namespace {
-constexpr uint8_t Digital = 0;     // kind 1
-constexpr uint8_t FixedRes = 10;   // kind 2
-constexpr uint8_t Schematics = 17; // kind 7
 
 // As the keyboard does: to the focus widget, else to the active window.
 void PressCtrlZ()
@@ -63,12 +61,12 @@ protected:
 
 TEST_F(DeleteUndoTest, CtrlZBringsBackTheDeletedRecordsLastDeletedFirst)
 {
-    WriteRecords(Digital, 3, [](TRecordList& l, int i) {
+    WriteRecords(DigitalICs, 3, [](TRecordList& l, int i) {
         l.EditType = std::string(1, char('A' + i));
         l.EditAmount = static_cast<int16_t>(i + 1);
         l.EditNotes = "note " + l.EditType;
     });
-    TRecordWindow* w = OpenActive(Digital);
+    TRecordWindow* w = OpenActive(DigitalICs);
     Click(w, "SpeedButton5");
     Click(w, "SpeedButton4"); // B, at once
     EXPECT_EQ(Keys(w), "A1 C3");
@@ -90,17 +88,17 @@ TEST_F(DeleteUndoTest, CtrlZBringsBackTheDeletedRecordsLastDeletedFirst)
     EXPECT_TRUE(Shown.empty());
 
     ASSERT_TRUE(w->close());
-    EXPECT_EQ(ReadRecords(Digital)->Count(), 3);
+    EXPECT_EQ(ReadRecords(DigitalICs)->Count(), 3);
 }
 
 TEST_F(DeleteUndoTest, AKeyAddedAgainMeanwhileTakesTheDeletedOneBackThroughTheAdd)
 {
-    WriteRecords(FixedRes, 1, [](TRecordList& l, int) {
+    WriteRecords(FixedResistors, 1, [](TRecordList& l, int) {
         l.EditValue = 2047; // 4K7
         l.EditAmount = 10;
         l.EditWattage = 0x02;
     });
-    TRecordWindow* w = OpenActive(FixedRes);
+    TRecordWindow* w = OpenActive(FixedResistors);
     Click(w, "SpeedButton4");
     EXPECT_EQ(StatusOf(w), "Deleted 4K70. Ctrl+Z brings it back.");
     // Booked again with other ticks before the user notices.

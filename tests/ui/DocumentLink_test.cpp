@@ -103,15 +103,15 @@ class TMessageRecorder
 {
 public:
     TMessageRecorder()
-        : previous(InstallMessagePresenter([this](uint8_t code) { codes.push_back(code); }))
+        : previous(InstallMessagePresenter([this](TMessage code) { codes.push_back(code); }))
     {
     }
     ~TMessageRecorder() { InstallMessagePresenter(previous); }
-    std::vector<int> codes;
+    std::vector<TMessage> codes;
 
     // The codes shown once `count` have been, or after `waitMs`; an opening goes on
     // in the background, so its message comes later.
-    std::vector<int> Awaited(size_t count, int waitMs = 3000)
+    std::vector<TMessage> Awaited(size_t count, int waitMs = 3000)
     {
         static_cast<void>(QTest::qWaitFor([&] { return codes.size() >= count; }, waitMs));
         return codes;
@@ -150,16 +150,16 @@ TEST(DocumentLink, RefusedNamesShowTheirMessageAndOpenNothing)
     struct Case
     {
         QString name;
-        std::vector<int> messages;
+        std::vector<TMessage> messages;
     };
     const Case cases[] = {
         {QString(), {}},
-        {work.FilePath(QStringLiteral("missing.pdf")), {14}},
-        {QStringLiteral("missing.pdf"), {14}},
-        {work.FilePath(QStringLiteral(".hidden.pdf")), {14}},
-        {work.FilePath(QStringLiteral("folder.pdf")), {14}},
+        {work.FilePath(QStringLiteral("missing.pdf")), {TMessage::FileNotFound}},
+        {QStringLiteral("missing.pdf"), {TMessage::FileNotFound}},
+        {work.FilePath(QStringLiteral(".hidden.pdf")), {TMessage::FileNotFound}},
+        {work.FilePath(QStringLiteral("folder.pdf")), {TMessage::FileNotFound}},
         // Its type, found without asking xdg-mime, has no program.
-        {QStringLiteral("board.unknown"), {15}},
+        {QStringLiteral("board.unknown"), {TMessage::NoAssociatedProgram}},
     };
     for (const Case& c : cases) {
         TMessageRecorder messages;
@@ -206,7 +206,7 @@ TEST(DocumentLink, OpensAsOneFileUrlInTheFilesFolderWithoutAShell)
     }
 }
 
-TEST(DocumentLink, AnOpenerThatCannotStartOrThatFailsShowsMessage15)
+TEST(DocumentLink, AnOpenerThatCannotStartOrThatFailsShowsThatNoProgramIsAssociated)
 {
     TempWorkDir work;
     WriteFile(work.FilePath(QStringLiteral("amp.pdf")), "%PDF");
@@ -215,12 +215,12 @@ TEST(DocumentLink, AnOpenerThatCannotStartOrThatFailsShowsMessage15)
         const char* name;
         bool withOpener;
         int openerExit;
-        std::vector<int> messages;
+        std::vector<TMessage> messages;
     };
     const Case cases[] = {
-        {"no xdg-open", false, 0, {15}},
-        {"the associated program is missing", true, 3, {15}},
-        {"the program refuses the file", true, 4, {15}},
+        {"no xdg-open", false, 0, {TMessage::NoAssociatedProgram}},
+        {"the associated program is missing", true, 3, {TMessage::NoAssociatedProgram}},
+        {"the program refuses the file", true, 4, {TMessage::NoAssociatedProgram}},
         {"the program opened it", true, 0, {}},
     };
     for (const Case& c : cases) {

@@ -15,10 +15,9 @@
 #include "dialogs/CsvDialogSupport.h"
 #include "help/HelpWindow.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 
 namespace {
-const uint8_t FixedResistors = 10;
-const uint8_t Schematics = 17;
 
 class ExportTest : public CsvTest
 {

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,15 +23,17 @@
 #include "BrowseFixture.h"
 #include "help/HelpWindow.h"
 #include "shell/MainForm.h"
+#include "store/PartFacts.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 #include "windows/FindAllWindow.h"
+#include "windows/PartFactsFile.h"
 #include "windows/SearchResultModel.h"
 
 #define EXPECT_SOON(condition)                                                                     \
     EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
 
 namespace {
-constexpr uint8_t Digital = 0, ResFix = 10, ResVar = 11, Schema = 17;
 
 struct Rec
 {
@@ -60,14 +63,16 @@ void Save(uint8_t category, const std::vector<Rec>& records)
     list->SaveDataFile();
 }
 
-// The results as "Category | Key | Amount | Text" lines.
-std::set<std::string> Rows(const TSearchResultModel& model)
+// The results as "Category | Key | Amount | Text" lines (with the location
+// before the text when `location`).
+std::set<std::string> Rows(const TSearchResultModel& model, bool location = false)
 {
     std::set<std::string> rows;
     for (int r = 0; r < model.rowCount(); ++r) {
         QStringList cells;
         for (int c = 0; c < model.columnCount(); ++c)
-            cells << model.index(r, c).data().toString();
+            if (location || c != TSearchResultModel::LocationColumn)
+                cells << model.index(r, c).data().toString();
         rows.insert(cells.join(QStringLiteral(" | ")).toStdString());
     }
     return rows;
@@ -84,12 +89,12 @@ class FindAllTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        oldPresenter = InstallMessagePresenter([this](uint8_t code) { shown.push_back(code); });
+        oldPresenter = InstallMessagePresenter([this](TMessage code) { shown.push_back(code); });
         CategoryWindowOpen.fill(false);
-        Save(Digital, {{"74HC00", "Quad NAND gate"}, {"4K7NET", "resistor network", 3}});
-        Save(ResFix, {{"470R", "", 50}, {"4K7", "", 100}, {"10K", "", 80}, {"1M", "", 20}});
-        Save(ResVar, {{"4K7", "NTC thermistor", 5}});
-        Save(Schema, {{"PSU", "", 0, "Bench supply, 4k7 trimmer"}});
+        Save(DigitalICs, {{"74HC00", "Quad NAND gate"}, {"4K7NET", "resistor network", 3}});
+        Save(FixedResistors, {{"470R", "", 50}, {"4K7", "", 100}, {"10K", "", 80}, {"1M", "", 20}});
+        Save(VariableResistors, {{"4K7", "NTC thermistor", 5}});
+        Save(Schematics, {{"PSU", "", 0, "Bench supply, 4k7 trimmer"}});
         frame = std::make_unique<TMainForm>();
         frame->show();
         frame->activateWindow();
@@ -141,7 +146,7 @@ protected:
 
     TempWorkDir work;
     std::unique_ptr<TMainForm> frame;
-    std::vector<int> shown;
+    std::vector<TMessage> shown;
 
 private:
     MessagePresenter oldPresenter;
@@ -232,7 +237,7 @@ TEST_F(FindAllTest, AnOpenWindowIsSearchedWithItsUnsavedEdits)
     }();
     frame->findChild<QAction*>(QStringLiteral("Digital1"))->trigger();
     QApplication::processEvents();
-    TRecordWindow* digital = CategoryWindow(Digital);
+    TRecordWindow* digital = CategoryWindow(DigitalICs);
     ASSERT_NE(digital, nullptr);
 
     // A note typed in and stored by moving on, and one only typed in, not stored.
@@ -276,7 +281,7 @@ TEST_F(FindAllTest, EnterOrADoubleClickOpensTheRecordInItsCategory)
     EXPECT_EQ(QApplication::focusWidget(), table);
     EXPECT_EQ(table->currentIndex().row(), 0);
     Press(Qt::Key_Return);
-    TRecordWindow* resistors = CategoryWindow(ResFix);
+    TRecordWindow* resistors = CategoryWindow(FixedResistors);
     ASSERT_NE(resistors, nullptr);
     EXPECT_EQ(frame->MdiArea()->activeSubWindow(), resistors);
     EXPECT_EQ(BrowseTest::Position(resistors), "3:4");
@@ -293,7 +298,7 @@ TEST_F(FindAllTest, EnterOrADoubleClickOpensTheRecordInItsCategory)
     // The search answers after the typing pause; the window moves when it does.
     EXPECT_SOON(BrowseTest::Position(resistors) == "1:4");
     EXPECT_EQ(frame->MdiArea()->activeSubWindow(), resistors);
-    EXPECT_EQ(CategoryWindow(ResFix), resistors) << "no second window";
+    EXPECT_EQ(CategoryWindow(FixedResistors), resistors) << "no second window";
 
     // A double click on a row of another category opens that one.
     frame->MdiArea()->setActiveSubWindow(window);
@@ -307,7 +312,7 @@ TEST_F(FindAllTest, EnterOrADoubleClickOpensTheRecordInItsCategory)
     QWidget* top = table->window();
     QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {},
                        table->viewport()->mapTo(top, cell.center()));
-    TRecordWindow* digital = CategoryWindow(Digital);
+    TRecordWindow* digital = CategoryWindow(DigitalICs);
     ASSERT_NE(digital, nullptr);
     EXPECT_EQ(frame->MdiArea()->activeSubWindow(), digital);
     EXPECT_EQ(BrowseTest::Find<QLineEdit>(digital, "Edit1")->text(), "74HC00");
@@ -334,11 +339,11 @@ TEST_F(FindAllTest, AScannedLabelCodeOpensItsPartAtOnce)
         const char* Count;
     };
     const Case cases[] = {
-        {"vexal:part/10/10K0", ResFix, "10K", ""},
-        {"VEXAL:PART/0/74hc00", Digital, "74HC00", ""},
-        {"vexal:part/0/4K7NET", Digital, "4K7NET", ""},
-        {"vexal:part/0/74HC99", Digital, "4K7NET", "74HC99 is not in Digital IC's"},
-        {"vexal:part/10/4X7", ResFix, "10K", "4X7 is not in Fixed Resistors"},
+        {"vexal:part/10/10K0", FixedResistors, "10K", ""},
+        {"VEXAL:PART/0/74hc00", DigitalICs, "74HC00", ""},
+        {"vexal:part/0/4K7NET", DigitalICs, "4K7NET", ""},
+        {"vexal:part/0/74HC99", DigitalICs, "4K7NET", "74HC99 is not in Digital IC's"},
+        {"vexal:part/10/4X7", FixedResistors, "10K", "4X7 is not in Fixed Resistors"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Code);
@@ -354,6 +359,36 @@ TEST_F(FindAllTest, AScannedLabelCodeOpensItsPartAtOnce)
         else
             EXPECT_EQ(frame->MdiArea()->activeSubWindow(), opened);
     }
+}
+
+TEST_F(FindAllTest, ALocationIsFoundAndShownInItsColumn)
+{
+    QFile facts(work.FilePath(QStringLiteral("Parts.csv")));
+    ASSERT_TRUE(facts.open(QIODevice::WriteOnly));
+    facts.write("Category,Part,Location,Minimum,Datasheet\r\n"
+                "Fixed Resistors,4K7,Drawer 3 shop A,,\r\n"
+                "Digital IC's,74HC00,Drawer 3 shop A,,\r\n"
+                "Fixed Resistors,1M,Drawer 30,,\r\n");
+    facts.close();
+    PartFacts().Load();
+    TFindAllWindow* window = OpenFind();
+    ASSERT_NE(window, nullptr);
+    // Every word in the location, or every word in the record's own texts.
+    Type(window, QStringLiteral("shop drawer"));
+    EXPECT_EQ(Rows(window->Results(), true),
+              std::set<std::string>({"Digital IC's | 74HC00 | 1 | Drawer 3 shop A | Quad NAND gate",
+                                     "Fixed Resistors | 4K70 | 100 | Drawer 3 shop A | "}));
+    QLineEdit* field = frame->findChild<QLineEdit*>("SearchEdit");
+    field->clear();
+    Type(window, QStringLiteral("drawer 3"));
+    EXPECT_EQ(window->Results().rowCount(), 3);
+    field->clear();
+    Type(window, QStringLiteral("nand"));
+    EXPECT_EQ(
+        Rows(window->Results(), true),
+        std::set<std::string>({"Digital IC's | 74HC00 | 1 | Drawer 3 shop A | Quad NAND gate"}));
+    EXPECT_EQ(window->Results().headerData(TSearchResultModel::LocationColumn, Qt::Horizontal),
+              "Location");
 }
 
 TEST_F(FindAllTest, ADamagedFileIsSearchedForWhatCanBeReadAndNoted)
@@ -415,7 +450,8 @@ TEST_F(FindAllTest, ControlsAreNamedForScreenReaders)
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->rowCount(), 1);
     EXPECT_EQ(grid->columnDescription(0), "Category");
-    EXPECT_EQ(grid->columnDescription(3), "Text");
+    EXPECT_EQ(grid->columnDescription(3), "Location");
+    EXPECT_EQ(grid->columnDescription(4), "Text");
     QAccessibleInterface* cell = grid->cellAt(0, 0);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->text(QAccessible::Name), "Variable Resistors");

@@ -17,16 +17,10 @@
 #include "OpenCategoryWindow.h"
 #include "TempWorkDir.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 #include "windows/Find.h"
 
 namespace {
-
-constexpr uint8_t DigitalICs = 0;
-constexpr uint8_t FixedResistors = 10;
-constexpr uint8_t VariableResistors = 11;
-constexpr uint8_t AdjustableCapacitors = 13;
-constexpr uint8_t FixedCapacitors = 15;
-constexpr uint8_t Schematics = 17;
 
 // What the user does with the boxes a find shows, and what they showed.
 struct TFindAnswers
@@ -88,7 +82,7 @@ void AddValue(TOpenCategoryWindow& w, const char* text, int notation)
 {
     w.Add([&](TRecordList& list) {
         list.EditValue = StrToValueCode(text, notation);
-        ASSERT_EQ(ValueError, 0) << text;
+        ASSERT_EQ(ValueError, TMessage::None) << text;
         list.EditAmount = 1;
     });
 }
@@ -195,7 +189,9 @@ TEST(Find, ValuesAreParsedInTheWindowsNotation)
         const std::string name = Categories[c.category].Name.data() + (" " + c.typed.toStdString());
         EXPECT_EQ(result.Result, c.outcome) << name;
         const bool rejected = c.outcome == FindResult::Outcome::Rejected;
-        EXPECT_EQ(messages.codes, rejected ? std::vector<int>{5} : std::vector<int>{}) << name;
+        EXPECT_EQ(messages.codes, rejected ? std::vector<TMessage>{TMessage::ValueNotAccepted}
+                                           : std::vector<TMessage>{})
+            << name;
         EXPECT_EQ(answers.warned, c.outcome == FindResult::Outcome::NotFound) << name;
         const int16_t storedCode = StrToValueCode(c.stored, w.Window().Notation());
         EXPECT_EQ(w.List().EditValue == storedCode, c.outcome == FindResult::Outcome::Found)

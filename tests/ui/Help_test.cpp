@@ -253,7 +253,7 @@ TEST_F(HelpTest, MessageHelpCanBeReadAndScrolledWhileTheMessageWaits)
         checked = true;
         ClickButton(dialog, "OK");
     });
-    ShowErrorMessage(5);
+    ShowErrorMessage(TMessage::ValueNotAccepted);
     EXPECT_TRUE(checked);
     EXPECT_TRUE(HelpWindow::Instance().isVisible()); // it outlives the dialog
     HelpWindow::Instance().close();
@@ -568,7 +568,7 @@ TEST_F(HelpTest, F1InEveryDialogShowsItsTopic)
     TTipo1AddDlg add;
     TColorWizard wizard;
     TListing listing;
-    TMessageDialog message(15);
+    TMessageDialog message(TMessage::NoAssociatedProgram);
     struct Case
     {
         QDialog* dialog;
@@ -693,7 +693,7 @@ TEST_F(HelpTest, F1InTheBackupAndMergeMessagesShowsTheirTopics)
     }
     QApplication::processEvents();
 
-    // A file cut short: message 10 when it opens, the backup when it closes.
+    // A file cut short: DataFileCorrupted when it opens, the backup when it closes.
     ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() - 3));
     {
         ModalAnswer damaged([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });

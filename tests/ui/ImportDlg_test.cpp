@@ -20,6 +20,7 @@
 #include "dialogs/ShoppingAddDlg.h"
 #include "shell/MenuTable.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 
 namespace {
 // `count` value codes of `notation` that the codec gives back from their text,
@@ -29,7 +30,8 @@ std::vector<int16_t> ValueCodes(int notation, int count)
     std::vector<int16_t> codes;
     for (int code = -32768; code <= 32767 && int(codes.size()) < count; code += 97) {
         const auto c = static_cast<int16_t>(code);
-        if (StrToValueCode(ValueCodeToStr(c, notation), notation) == c && ValueError == 0)
+        if (StrToValueCode(ValueCodeToStr(c, notation), notation) == c &&
+            ValueError == TMessage::None)
             codes.push_back(c);
     }
     return codes;
@@ -126,10 +128,6 @@ protected:
     static void CancelButton(QWidget* preview) { Click(preview, "CancelBtn"); }
 };
 
-const uint8_t Digital = 0;
-const uint8_t FixedResistors = 10;
-const uint8_t Tools = 7;
-const uint8_t Schematics = 17;
 } // namespace
 
 TEST_F(ImportTest, AnExportOfEveryCategoryImportedIntoAnEmptyFolderGivesTheSameDataFiles)
@@ -426,7 +424,7 @@ TEST_F(ImportTest, AnImportPastTheRecordLimitKeepsItsRecordsAndShowsMessage13)
         ImportButton(preview);
     });
     ASSERT_TRUE(previewed);
-    EXPECT_EQ(Shown, std::vector<int>{13});
+    EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::RecordLimit});
     auto list = CreateRecordList(1);
     list->CategoryIndex = Tools;
     list->LoadDataFile();
@@ -439,12 +437,12 @@ TEST_F(ImportTest, ThePreviewListsWhatAMergeReplacesAndOnlyAClearedColumnEmpties
     WriteBytes(file, "Type,Amount,Notes\r\n74HC00,1,\r\n7400,2,drawer 9\r\n");
     for (const bool clear : {false, true}) {
         SCOPED_TRACE(clear ? "Notes cleared" : "blank cells keep");
-        WriteRecords(Digital, 2, [](TRecordList& list, int i) {
+        WriteRecords(DigitalICs, 2, [](TRecordList& list, int i) {
             list.EditType = i ? "7400" : "74HC00";
             list.EditAmount = 5;
             list.EditNotes = i ? "drawer 1" : "quad NAND";
         });
-        const bool previewed = Import(file, Digital, [&](QWidget* preview) {
+        const bool previewed = Import(file, DigitalICs, [&](QWidget* preview) {
             EXPECT_EQ(Text(preview, "ReplaceLabel"), "Fields a merge replaces: 1");
             EXPECT_EQ(GridRows(preview, "StringGrid2"),
                       QStringList{"3 | 7400 | Notes | drawer 1 | drawer 9"});
@@ -469,7 +467,7 @@ TEST_F(ImportTest, ThePreviewListsWhatAMergeReplacesAndOnlyAClearedColumnEmpties
         });
         ASSERT_TRUE(previewed);
         auto list = CreateRecordList(1);
-        list->CategoryIndex = Digital;
+        list->CategoryIndex = DigitalICs;
         list->LoadDataFile();
         ASSERT_TRUE(list->FindKey(std::string("74HC00")));
         list->LoadCurrentRecord();
@@ -485,7 +483,7 @@ TEST_F(ImportTest, ATypedFileNameChoosesItsCategoryAsBrowseDoes)
 {
     RunCommand("ImportFromCsv1", [&](QWidget* dialog) {
         auto* box = Find<QComboBox>(dialog, "ComboBox1");
-        ChooseCategory(dialog, Digital);
+        ChooseCategory(dialog, DigitalICs);
         Type(dialog, "Edit1", work.FilePath(QStringLiteral("export/fixed resistors.csv")));
         EXPECT_EQ(box->currentText(), CategoryName(FixedResistors));
         Type(dialog, "Edit1", work.FilePath(QStringLiteral("export/bought.csv")));

@@ -22,10 +22,10 @@
 #include "dialogs/AddItemDlg.h"
 #include "dialogs/Listing.h"
 #include "shell/MainForm.h"
+#include "tests/CategoryIndexes.h"
 #include "widgets/CategoryText.h"
 
 namespace {
-constexpr uint8_t Digital = 0; // kind 1
 
 std::string FocusName()
 {
@@ -45,11 +45,11 @@ protected:
 
     TRecordWindow* OpenWith(int records)
     {
-        WriteRecords(Digital, records, [](TRecordList& l, int i) {
+        WriteRecords(DigitalICs, records, [](TRecordList& l, int i) {
             l.EditType = QStringLiteral("T%1").arg(i, 5, 10, QLatin1Char('0')).toStdString();
             l.EditAmount = 1;
         });
-        TRecordWindow* w = Open(Digital);
+        TRecordWindow* w = Open(DigitalICs);
         area.setActiveSubWindow(w);
         return w;
     }

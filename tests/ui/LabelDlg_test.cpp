@@ -22,10 +22,10 @@
 #include "shell/MainForm.h"
 #include "store/LabelCode.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 #include "windows/LabelDlg.h"
 
 namespace {
-constexpr uint8_t Digital = 0, ResFix = 10;
 
 class LabelDlgTest : public RecordingTest
 {
@@ -34,13 +34,13 @@ protected:
     {
         RecordingTest::SetUp();
         const char* resistors[] = {"4K7", "10K", "470R"};
-        WriteRecords(ResFix, 3, [&](TRecordList& list, int i) {
+        WriteRecords(FixedResistors, 3, [&](TRecordList& list, int i) {
             list.EditValue = StrToValueCode(resistors[i], 0);
             list.EditAmount = 10;
             list.EditWattage = 2;
         });
         const char* chips[] = {"74HC00", "CD4017/B"};
-        WriteRecords(Digital, 2, [&](TRecordList& list, int i) {
+        WriteRecords(DigitalICs, 2, [&](TRecordList& list, int i) {
             list.EditType = chips[i];
             list.EditNotes = "Logic";
         });

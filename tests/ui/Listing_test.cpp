@@ -20,16 +20,9 @@
 #include "TempWorkDir.h"
 #include "dialogs/Listing.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 
 namespace {
-
-constexpr uint8_t DigitalICs = 0;
-constexpr uint8_t RectifierBridges = 9;
-constexpr uint8_t FixedResistors = 10;
-constexpr uint8_t AdjustableResistors = 12;
-constexpr uint8_t ZenerDiodes = 14;
-constexpr uint8_t FixedCapacitors = 15;
-constexpr uint8_t Schematics = 17;
 
 // What the listing window showed while it was open.
 struct TShownListing
@@ -82,7 +75,7 @@ TShownListing ListThroughButton(TOpenCategoryWindow& w)
 int16_t Code(const char* text, int notation)
 {
     const int16_t code = StrToValueCode(text, notation);
-    EXPECT_EQ(ValueError, 0) << text;
+    EXPECT_EQ(ValueError, TMessage::None) << text;
     return code;
 }
 

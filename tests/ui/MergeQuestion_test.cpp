@@ -18,11 +18,9 @@
 
 #include "BrowseFixture.h"
 #include "dialogs/AddItemDlg.h"
+#include "tests/CategoryIndexes.h"
 
 namespace {
-constexpr uint8_t Digital = 0;     // kind 1, like the seven categories after it
-constexpr uint8_t FixedRes = 10;   // kind 2
-constexpr uint8_t Schematics = 17; // kind 7
 
 void TypeInto(QWidget* field, const QString& text)
 {
@@ -195,12 +193,12 @@ TEST_F(MergeQuestionTest, RestockWithStaleNotesAsksAndEachAnswerDoesWhatItSays)
 
 TEST_F(MergeQuestionTest, NoQuestionWhenNothingWouldBeLostAndTheAmountStillSaturates)
 {
-    WriteRecords(Digital, 2, [](TRecordList& l, int i) {
+    WriteRecords(DigitalICs, 2, [](TRecordList& l, int i) {
         l.EditType = i == 0 ? "BC547" : "EMPTY";
         l.EditAmount = 32760;
         l.EditNotes = i == 0 ? "TO-92" : "";
     });
-    TRecordWindow* w = Open(Digital);
+    TRecordWindow* w = Open(DigitalICs);
     EXPECT_EQ(Add(w, Part("BC547", "10", "TO-92")).times, 0) << "the same notes";
     EXPECT_EQ(Add(w, Part("EMPTY", "1", "now noted")).times, 0) << "nothing to overwrite";
     const TAsked asked = Add(w, Part("bc547", "1", ""), QStringLiteral("&No"));
@@ -208,13 +206,13 @@ TEST_F(MergeQuestionTest, NoQuestionWhenNothingWouldBeLostAndTheAmountStillSatur
     EXPECT_TRUE(asked.text.contains(QLatin1String("(empty)"))) << asked.text.toStdString();
     EXPECT_EQ(Position(w), "1:2");
     ASSERT_TRUE(w->close());
-    EXPECT_EQ(Saved(Digital),
+    EXPECT_EQ(Saved(DigitalICs),
               (std::vector<std::string>{"BC547 32767 TO-92", "EMPTY 32761 now noted"}));
 }
 
 TEST_F(MergeQuestionTest, ResistorWattageFlagsAreAskedAboutByTheirCaptions)
 {
-    TRecordWindow* w = Open(FixedRes);
+    TRecordWindow* w = Open(FixedResistors);
     auto resistor = [](const char* value, std::initializer_list<int> ticked) {
         return [=](QWidget* modal) {
             TypeInto(Find(modal, "Edit1"), QString::fromLatin1(value));
@@ -240,16 +238,16 @@ TEST_F(MergeQuestionTest, ResistorWattageFlagsAreAskedAboutByTheirCaptions)
 
 TEST_F(MergeQuestionTest, AddMergesIntoAKeyStoredInWindows1252AndStoresNewKeysInUtf8)
 {
-    WriteRecords(Digital, 1, [](TRecordList& l, int) {
+    WriteRecords(DigitalICs, 1, [](TRecordList& l, int) {
         l.EditType = "R\xC9SIST"; // RÉSIST, from an older program
         l.EditAmount = 2;
     });
-    TRecordWindow* w = Open(Digital);
+    TRecordWindow* w = Open(DigitalICs);
     EXPECT_EQ(Add(w, Part("résist", "3", "")).times, 0);
     EXPECT_EQ(Find<QLineEdit>(w, "Edit1")->text(), QStringLiteral("RÉSIST"));
     EXPECT_EQ(Add(w, Part("étage", "1", "")).times, 0);
     ASSERT_TRUE(w->close());
-    EXPECT_EQ(Saved(Digital), (std::vector<std::string>{"R\xC9SIST 5 ", "\xC3\x89TAGE 1 "}));
+    EXPECT_EQ(Saved(DigitalICs), (std::vector<std::string>{"R\xC9SIST 5 ", "\xC3\x89TAGE 1 "}));
 }
 
 TEST_F(MergeQuestionTest, SchematicTypedInPlaceAsksOncePerEntry)

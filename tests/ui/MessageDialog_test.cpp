@@ -66,19 +66,19 @@ TEST(MessageDialog, ShowsTheMessageWithStopIconOkAndHelp)
         buttons = ButtonTexts(modal);
         ClickButton(modal, QStringLiteral("OK"));
     });
-    ShowErrorMessage(11);
+    ShowErrorMessage(TMessage::InternalError);
     ASSERT_TRUE(answer.Answered());
     EXPECT_EQ(title, "Error");
     EXPECT_EQ(text, "Weird. A internal error occured.\nContact the programmer for assistance");
     EXPECT_TRUE(hasIcon);
     EXPECT_EQ(buttons, QStringList({"&OK", "&Help"}));
-    EXPECT_EQ(MessageText(5), "Oops!! That value is not accepted");
+    EXPECT_EQ(MessageText(TMessage::ValueNotAccepted), "Oops!! That value is not accepted");
 }
 
 TEST(MessageDialog, HelpLeavesTheDialogOpen)
 {
     TempWorkDir work;
-    TMessageDialog dialog(5);
+    TMessageDialog dialog(TMessage::ValueNotAccepted);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     // Help may answer with a window of its own or a box of its own; close a box.

@@ -59,11 +59,11 @@ class TMessageCodes
 {
 public:
     TMessageCodes()
-        : previous(InstallMessagePresenter([this](uint8_t code) { codes.push_back(code); }))
+        : previous(InstallMessagePresenter([this](TMessage code) { codes.push_back(code); }))
     {
     }
     ~TMessageCodes() { InstallMessagePresenter(previous); }
-    std::vector<int> codes;
+    std::vector<TMessage> codes;
 
 private:
     MessagePresenter previous;

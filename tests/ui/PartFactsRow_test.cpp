@@ -16,11 +16,10 @@
 #include "BrowseFixture.h"
 #include "store/PartFacts.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 #include "windows/PartFactsFile.h"
 
 namespace {
-constexpr uint8_t Digital = 0, RectifierDiodes = 8, FixedRes = 10, VariableRes = 11, Zener = 14,
-                  FixedCaps = 15, Schematics = 17;
 
 std::string PartsCsv(const TempWorkDir& work)
 {
@@ -30,7 +29,7 @@ std::string PartsCsv(const TempWorkDir& work)
 
 void WriteResistors()
 {
-    RecordingTest::WriteRecords(FixedRes, 3, [](TRecordList& list, int i) {
+    RecordingTest::WriteRecords(FixedResistors, 3, [](TRecordList& list, int i) {
         const char* values[] = {"470R", "4K7", "10K"};
         list.EditValue = StrToValueCode(values[i], 0);
         list.EditAmount = int16_t(3 + 10 * i);
@@ -81,8 +80,8 @@ protected:
 TEST_F(PartFactsRowTest, EveryKindHasTheRowWithLettersNoFieldOrMenuUses)
 {
     const QString menuLetters = QStringLiteral("FSRCOWH");
-    for (const uint8_t category :
-         {Digital, FixedRes, RectifierDiodes, FixedCaps, VariableRes, Zener, Schematics}) {
+    for (const uint8_t category : {DigitalICs, FixedResistors, RectifierDiodes, FixedCapacitors,
+                                   VariableResistors, ZenerDiodes, Schematics}) {
         SCOPED_TRACE(int(category));
         TRecordWindow* w = Open(category);
         QMap<QString, int> letters;
@@ -122,7 +121,7 @@ TEST_F(PartFactsRowTest, EveryKindHasTheRowWithLettersNoFieldOrMenuUses)
 TEST_F(PartFactsRowTest, FactsAreKeptPerRecordInPartsCsvAndLocationsAreOffered)
 {
     WriteResistors();
-    TRecordWindow* w = OpenActive(FixedRes);
+    TRecordWindow* w = OpenActive(FixedResistors);
     TypeInto(w, Qt::Key_L, QStringLiteral("Drawer 10"));
     TypeInto(w, Qt::Key_M, QStringLiteral("5"));
     TypeInto(w, Qt::Key_E, QStringLiteral("https://example.com/470r.pdf"));
@@ -162,7 +161,7 @@ TEST_F(PartFactsRowTest, FactsAreKeptPerRecordInPartsCsvAndLocationsAreOffered)
 TEST_F(PartFactsRowTest, AnAmountBelowItsMinimumIsShownAndSaid)
 {
     WriteResistors(); // amounts 3, 13, 23
-    TRecordWindow* w = OpenActive(FixedRes);
+    TRecordWindow* w = OpenActive(FixedResistors);
     auto* amount = Find<QSpinBox>(w, "SpinEdit1");
     const QColor normal = amount->palette().color(QPalette::Text);
     TypeInto(w, Qt::Key_M, QStringLiteral("10"));
@@ -186,7 +185,7 @@ TEST_F(PartFactsRowTest, AnAmountBelowItsMinimumIsShownAndSaid)
 TEST_F(PartFactsRowTest, FactsFollowTheRecordThroughDeleteUndoMergeAndSave)
 {
     WriteResistors();
-    TRecordWindow* w = OpenActive(FixedRes);
+    TRecordWindow* w = OpenActive(FixedResistors);
     TypeInto(w, Qt::Key_L, QStringLiteral("Drawer 1"));
     Click(w, "SpeedButton5");
     TypeInto(w, Qt::Key_L, QStringLiteral("Drawer 2"));
@@ -221,7 +220,7 @@ TEST_F(PartFactsRowTest, FactsFollowTheRecordThroughDeleteUndoMergeAndSave)
 TEST_F(PartFactsRowTest, DatasheetLinksOpenByTheDocumentLinksRules)
 {
     WriteResistors();
-    TRecordWindow* w = OpenActive(FixedRes);
+    TRecordWindow* w = OpenActive(FixedResistors);
     // Web addresses go to the browser; anything else is a file name, so that
     // a made-up scheme never reaches an opener.
     for (const char* link :
@@ -230,7 +229,7 @@ TEST_F(PartFactsRowTest, DatasheetLinksOpenByTheDocumentLinksRules)
         Shown.clear();
         Find<QLineEdit>(w, "DatasheetEdit")->setText(QString::fromLatin1(link));
         Click(w, "DatasheetButton");
-        EXPECT_EQ(Shown, std::vector<int>({14}));
+        EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::FileNotFound});
     }
 }
 
@@ -249,7 +248,7 @@ TEST_F(PartFactsRowTest, ADamagedFactsFileIsReportedOnceAndItsGoodRowsUsed)
             seen = box->text();
         modal->close();
     });
-    TRecordWindow* w = OpenActive(FixedRes);
+    TRecordWindow* w = OpenActive(FixedResistors);
     EXPECT_TRUE(answer.Answered());
     EXPECT_TRUE(seen.contains("line 3, column Minimum")) << seen.toStdString();
     EXPECT_EQ(Location(w), "Drawer 1");

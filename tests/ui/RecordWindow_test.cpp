@@ -18,15 +18,10 @@
 #include "BrowseFixture.h"
 #include "dialogs/AddItemDlg.h"
 #include "store/PosixFile.h"
+#include "tests/CategoryIndexes.h"
 #include "widgets/SpinField.h"
 
 namespace {
-constexpr uint8_t Digital = 0;     // kind 1
-constexpr uint8_t FixedRes = 10;   // kind 2
-constexpr uint8_t AdjCaps = 13;    // kind 5, notation 2
-constexpr uint8_t Zener = 14;      // kind 6
-constexpr uint8_t FixedCaps = 15;  // kind 4
-constexpr uint8_t Schematics = 17; // kind 7
 
 std::string TypeName(int i)
 {
@@ -70,8 +65,8 @@ TEST_P(ShowRecordEnabling, FollowsCountCursorAndLimit)
 {
     const EnablingCase& c = GetParam();
     if (c.records > 0)
-        WriteRecords(Digital, c.records, Types);
-    TRecordWindow* w = Open(Digital);
+        WriteRecords(DigitalICs, c.records, Types);
+    TRecordWindow* w = Open(DigitalICs);
     for (int i = 0; i < c.nexts; ++i)
         Click(w, "SpeedButton5");
     EXPECT_EQ(Position(w), QString::fromLatin1(c.position));
@@ -101,10 +96,8 @@ TEST_F(BrowseTest, EmptyCategoryShowsEachKindsInitialFields)
         QSize client;
     };
     const Case cases[] = {
-        {Digital, 0, std::nullopt, {340, 259}},
-        {FixedRes, 0, std::nullopt, {340, 259}},
-        {FixedCaps, 1, 0, {331, 209}},
-        {Zener, 0, 1, {352, 303}},
+        {DigitalICs, 0, std::nullopt, {340, 259}}, {FixedResistors, 0, std::nullopt, {340, 259}},
+        {FixedCapacitors, 1, 0, {331, 209}},       {ZenerDiodes, 0, 1, {352, 303}},
         {Schematics, 0, std::nullopt, {377, 289}},
     };
     for (const Case& c : cases) {
@@ -139,24 +132,24 @@ TEST_F(BrowseTest, EmptyCategoryShowsEachKindsInitialFields)
 
 TEST_F(BrowseTest, ShowsValueCodesInTheCategorysNotationAndWattageAsTicks)
 {
-    WriteRecords(FixedRes, 1, [](TRecordList& l, int) {
+    WriteRecords(FixedResistors, 1, [](TRecordList& l, int) {
         l.EditValue = 2047;
         l.EditWattage = 0x82;
     });
-    WriteRecords(AdjCaps, 1, [](TRecordList& l, int) { l.EditValue = 2022; });
-    TRecordWindow* res = Open(FixedRes);
+    WriteRecords(AdjustableCapacitors, 1, [](TRecordList& l, int) { l.EditValue = 2022; });
+    TRecordWindow* res = Open(FixedResistors);
     EXPECT_EQ(Find<QLineEdit>(res, "Edit1")->text(), "4K70");
     for (int i = 1; i <= 8; ++i) {
         const std::string name = "CheckBox" + std::to_string(i);
         EXPECT_EQ(Find<QCheckBox>(res, name.c_str())->isChecked(), i == 2 || i == 8) << name;
     }
-    EXPECT_EQ(Find<QLineEdit>(Open(AdjCaps), "Edit1")->text(), "2n20");
+    EXPECT_EQ(Find<QLineEdit>(Open(AdjustableCapacitors), "Edit1")->text(), "2n20");
 }
 
 TEST_F(BrowseTest, WalksEditsAndDeletes)
 {
-    WriteRecords(Digital, 3, Types);
-    TRecordWindow* w = Open(Digital);
+    WriteRecords(DigitalICs, 3, Types);
+    TRecordWindow* w = Open(DigitalICs);
     auto* amount = Find<QSpinBox>(w, "SpinEdit1");
     auto* notes = Find<QPlainTextEdit>(w, "Memo1");
 
@@ -183,17 +176,17 @@ TEST_F(BrowseTest, WalksEditsAndDeletes)
     EXPECT_EQ(amount->value(), 42);
 
     w->close();
-    EXPECT_EQ(ReadRecords(Digital)->Count(), 0);
-    EXPECT_FALSE(CategoryWindowOpen[Digital]);
+    EXPECT_EQ(ReadRecords(DigitalICs)->Count(), 0);
+    EXPECT_FALSE(CategoryWindowOpen[DigitalICs]);
 }
 
 TEST_F(BrowseTest, NotesGoBackToTheFileWithCrLfLineBreaks)
 {
-    WriteRecords(Digital, 1, Types);
-    TRecordWindow* w = Open(Digital);
+    WriteRecords(DigitalICs, 1, Types);
+    TRecordWindow* w = Open(DigitalICs);
     Find<QPlainTextEdit>(w, "Memo1")->setPlainText(QStringLiteral("a\nb"));
     w->close();
-    auto list = ReadRecords(Digital);
+    auto list = ReadRecords(DigitalICs);
     list->RunCursorCommand(cmFirst);
     EXPECT_EQ(list->EditNotes, "a\r\nb");
 }
@@ -204,18 +197,18 @@ TEST_F(BrowseTest, NotesGoBackToTheFileWithCrLfLineBreaks)
 
 TEST_F(BrowseTest, AmountAboveTheTypingRangeIsShownAndKept)
 {
-    WriteRecords(Digital, 2, [](TRecordList& l, int i) {
+    WriteRecords(DigitalICs, 2, [](TRecordList& l, int i) {
         l.EditType = TypeName(i);
         l.EditAmount = i == 0 ? 1200 : 7;
     });
-    TRecordWindow* w = Open(Digital);
+    TRecordWindow* w = Open(DigitalICs);
     auto* amount = Find<QSpinBox>(w, "SpinEdit1");
     EXPECT_EQ(amount->text(), "1200");
     Click(w, "SpeedButton5");
     Click(w, "SpeedButton1");
     EXPECT_EQ(amount->value(), 1200);
     w->close();
-    auto list = ReadRecords(Digital);
+    auto list = ReadRecords(DigitalICs);
     list->RunCursorCommand(cmFirst);
     EXPECT_EQ(list->EditAmount, 1200);
 }
@@ -237,12 +230,12 @@ TEST_F(BrowseTest, TypedSpinTextsAreStoredWithinTheirRange)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " '" + c.typed + "'");
-        WriteRecords(Zener, 2, [](TRecordList& l, int i) {
+        WriteRecords(ZenerDiodes, 2, [](TRecordList& l, int i) {
             l.EditType = TypeName(i);
             l.EditAmount = 5;
             l.EditVoltage = 12;
         });
-        TRecordWindow* w = Open(Zener);
+        TRecordWindow* w = Open(ZenerDiodes);
         TypeInto(Find<QSpinBox>(w, c.field), QString::fromLatin1(c.typed));
         Click(w, "SpeedButton5");
         Click(w, "SpeedButton1");
@@ -257,17 +250,17 @@ TEST_F(BrowseTest, TypedSpinTextsAreStoredWithinTheirRange)
 TEST_F(BrowseTest, UnchangedWindows1252NotesAreWrittenBackByteForByte)
 {
     const std::string cafe = "Caf\xe9 \x80 5\r\nok"; // Windows-1252, not UTF-8
-    WriteRecords(Digital, 2, [&](TRecordList& l, int i) {
+    WriteRecords(DigitalICs, 2, [&](TRecordList& l, int i) {
         l.EditType = TypeName(i);
         l.EditNotes = cafe;
     });
-    TRecordWindow* w = Open(Digital);
+    TRecordWindow* w = Open(DigitalICs);
     auto* notes = Find<QPlainTextEdit>(w, "Memo1");
     EXPECT_EQ(notes->toPlainText(), QString::fromUtf8("Café € 5\nok"));
     Click(w, "SpeedButton5");    // stores record 0 unchanged
     notes->appendPlainText("!"); // edits record 1
     w->close();
-    auto list = ReadRecords(Digital);
+    auto list = ReadRecords(DigitalICs);
     list->RunCursorCommand(cmFirst);
     EXPECT_EQ(list->EditNotes, cafe);
     list->RunCursorCommand(cmNext);
@@ -278,11 +271,11 @@ TEST_F(BrowseTest, StoredNotesLongerThanTheTypingLimitAreShownWhole)
 {
     // 254 bytes of Windows-1252 are 508 bytes as UTF-8.
     const std::string accents(254, '\xe9');
-    WriteRecords(Digital, 1, [&](TRecordList& l, int) {
+    WriteRecords(DigitalICs, 1, [&](TRecordList& l, int) {
         l.EditType = "X";
         l.EditNotes = accents;
     });
-    TRecordWindow* w = Open(Digital);
+    TRecordWindow* w = Open(DigitalICs);
     auto* notes = Find<QPlainTextEdit>(w, "Memo1");
     EXPECT_EQ(notes->toPlainText(), QString(254, QChar(0xE9)));
     notes->setFocus();
@@ -290,7 +283,7 @@ TEST_F(BrowseTest, StoredNotesLongerThanTheTypingLimitAreShownWhole)
     QTest::keyClicks(notes, QStringLiteral("more"));
     EXPECT_EQ(notes->toPlainText().size(), 254) << "typing does not make it longer";
     w->close();
-    auto list = ReadRecords(Digital);
+    auto list = ReadRecords(DigitalICs);
     list->RunCursorCommand(cmFirst);
     EXPECT_EQ(list->EditNotes, accents);
 }
@@ -434,7 +427,7 @@ TEST_F(BrowseTest, ForeignFileOpensEmptyAndIsNotTouchedOnClose)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(foreign);
     }
-    TRecordWindow* w = Open(FixedRes);
+    TRecordWindow* w = Open(FixedResistors);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->LoadFailed());
     EXPECT_EQ(PassedOn, std::vector<std::string>{"Error reading data file."});
@@ -442,22 +435,22 @@ TEST_F(BrowseTest, ForeignFileOpensEmptyAndIsNotTouchedOnClose)
     EXPECT_EQ(Position(w), "1:0");
     EXPECT_EQ(Enabled(w), "00100000");
     EXPECT_TRUE(w->close());
-    EXPECT_EQ(FileBytes(FixedRes), foreign);
-    EXPECT_FALSE(CategoryWindowOpen[FixedRes]);
+    EXPECT_EQ(FileBytes(FixedResistors), foreign);
+    EXPECT_FALSE(CategoryWindowOpen[FixedResistors]);
     EXPECT_EQ(PassedOn.size(), 1u);
 }
 
 TEST_F(BrowseTest, PartlyReadFileTellsWhereTheBackupIsWhenSaving)
 {
-    WriteRecords(Digital, 2, Types);
-    const QByteArray whole = FileBytes(Digital);
+    WriteRecords(DigitalICs, 2, Types);
+    const QByteArray whole = FileBytes(DigitalICs);
     {
         QFile file(work.FilePath(QStringLiteral("Digital.dat")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(whole.left(whole.size() - 3));
     }
-    TRecordWindow* w = Open(Digital);
-    EXPECT_EQ(Shown, std::vector<int>{10});
+    TRecordWindow* w = Open(DigitalICs);
+    EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::DataFileCorrupted});
     EXPECT_EQ(Position(w), "1:1");
     QString seen;
     ModalAnswer answer([&](QWidget* modal) {
@@ -468,7 +461,7 @@ TEST_F(BrowseTest, PartlyReadFileTellsWhereTheBackupIsWhenSaving)
     });
     EXPECT_TRUE(w->close());
     ASSERT_TRUE(answer.Answered());
-    const auto list = ReadRecords(Digital);
+    const auto list = ReadRecords(DigitalICs);
     EXPECT_EQ(list->Count(), 1);
     // The message names the copy, and the copy holds the file as it was.
     const QStringList backups =
@@ -483,11 +476,11 @@ TEST_F(BrowseTest, PartlyReadFileTellsWhereTheBackupIsWhenSaving)
 
 TEST_F(BrowseTest, FileChangedByAnotherProgramIsKeptAndNamedWhenSaving)
 {
-    WriteRecords(Digital, 2, Types);
-    TRecordWindow* w = Open(Digital);
+    WriteRecords(DigitalICs, 2, Types);
+    TRecordWindow* w = Open(DigitalICs);
     // Another program puts its own version there while the window is open.
-    WriteRecords(Digital, 1, Types);
-    const QByteArray theirs = FileBytes(Digital);
+    WriteRecords(DigitalICs, 1, Types);
+    const QByteArray theirs = FileBytes(DigitalICs);
     QString seen;
     ModalAnswer answer([&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
@@ -504,8 +497,8 @@ TEST_F(BrowseTest, FileChangedByAnotherProgramIsKeptAndNamedWhenSaving)
     QFile copy(backup);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), theirs);
-    EXPECT_EQ(ReadRecords(Digital)->Count(), 2);
-    EXPECT_EQ(Shown, std::vector<int>{});
+    EXPECT_EQ(ReadRecords(DigitalICs)->Count(), 2);
+    EXPECT_EQ(Shown, std::vector<TMessage>{});
 }
 
 // ---------------------------------------------------------------------------
@@ -547,8 +540,8 @@ protected:
 
 TEST_F(WindowAddTest, AddsMergesAndLeavesEverythingAsItWasOnCancel)
 {
-    WriteRecords(Digital, 2, Types); // T00000 (1), T00001 (2)
-    TRecordWindow* w = Open(Digital);
+    WriteRecords(DigitalICs, 2, Types); // T00000 (1), T00001 (2)
+    TRecordWindow* w = Open(DigitalICs);
     Add(w, "t00001", "5");
     EXPECT_EQ(Position(w), "2:2");
     EXPECT_EQ(Find<QSpinBox>(w, "SpinEdit1")->value(), 7) << "merged into T00001";
@@ -566,10 +559,10 @@ TEST_F(WindowAddTest, AddsMergesAndLeavesEverythingAsItWasOnCancel)
 
 TEST_F(WindowAddTest, AddPastTheRecordLimitKeepsTheRecordAndSaysSo)
 {
-    WriteRecords(Digital, 10000, Types);
-    TRecordWindow* w = Open(Digital);
+    WriteRecords(DigitalICs, 10000, Types);
+    TRecordWindow* w = Open(DigitalICs);
     Add(w, "ZZZ", "1");
-    EXPECT_EQ(Shown, std::vector<int>{13});
+    EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::RecordLimit});
     EXPECT_EQ(Position(w), "10001:10001");
     EXPECT_EQ(Find<QLineEdit>(w, "Edit1")->text(), "ZZZ");
     EXPECT_FALSE(Find<QAbstractButton>(w, "SpeedButton3")->isEnabled());
@@ -577,8 +570,8 @@ TEST_F(WindowAddTest, AddPastTheRecordLimitKeepsTheRecordAndSaysSo)
 
 TEST_F(BrowseTest, EveryControlIsNamedAndEveryLabelHasItsBuddy)
 {
-    for (uint8_t category :
-         {Digital, FixedRes, uint8_t(8), FixedCaps, AdjCaps, Zener, Schematics}) {
+    for (uint8_t category : {DigitalICs, FixedResistors, uint8_t(8), FixedCapacitors,
+                             AdjustableCapacitors, ZenerDiodes, Schematics}) {
         SCOPED_TRACE(int(category));
         TRecordWindow* w = Open(category);
         for (QWidget* c : w->widget()->findChildren<QWidget*>()) {
@@ -637,8 +630,8 @@ TEST_F(BrowseTest, SchematicFileFieldCollectsChosenFilesAndOpensWhatIsTyped)
 
     // The open button uses the text on screen, stored or not.
     Click(w, "SpeedButton11");
-    EXPECT_EQ(Shown, std::vector<int>{14});
+    EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::FileNotFound});
     files->setEditText(QString());
     Click(w, "SpeedButton11");
-    EXPECT_EQ(Shown, std::vector<int>{14}) << "an empty name does nothing";
+    EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::FileNotFound}) << "an empty name does nothing";
 }

@@ -24,7 +24,7 @@ class RecordingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        oldPresenter = InstallMessagePresenter([this](uint8_t code) { Shown.push_back(code); });
+        oldPresenter = InstallMessagePresenter([this](TMessage code) { Shown.push_back(code); });
         oldPassOn = InstallErrorPassOn([this](std::exception_ptr error) {
             try {
                 std::rethrow_exception(error);
@@ -76,7 +76,7 @@ public:
     }
 
 protected:
-    std::vector<int> Shown;
+    std::vector<TMessage> Shown;
     std::vector<std::string> PassedOn;
 
 private:

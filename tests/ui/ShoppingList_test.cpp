@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <memory>
 
 #include "BrowseFixture.h"
@@ -26,14 +27,12 @@
 #include "shell/MainForm.h"
 #include "shell/Startup.h"
 #include "store/PosixFile.h"
+#include "tests/CategoryIndexes.h"
 #include "widgets/PrintFont.h"
 #include "windows/ShoppingListModel.h"
 #include "windows/ShoppingListWindow.h"
 
 namespace {
-constexpr uint8_t DigitalICs = 0;
-constexpr uint8_t FixedResistors = 10;
-constexpr uint8_t Schematics = 17;
 
 #define ASSERT_SOON(condition)                                                                     \
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
@@ -45,7 +44,7 @@ class ShoppingList : public ::testing::Test
 protected:
     void SetUp() override
     {
-        oldPresenter = InstallMessagePresenter([this](uint8_t code) { Shown.push_back(code); });
+        oldPresenter = InstallMessagePresenter([this](TMessage code) { Shown.push_back(code); });
         CategoryWindowOpen.fill(false);
         StartFrame();
     }
@@ -202,7 +201,7 @@ protected:
     TempWorkDir work;
     std::unique_ptr<TMainForm> frame;
     std::unique_ptr<TStartupDialogs> dialogs;
-    std::vector<int> Shown;
+    std::vector<TMessage> Shown;
 
 private:
     MessagePresenter oldPresenter;
@@ -462,7 +461,7 @@ TEST_F(ShoppingList, TheAddDialogChecksThePartAsTheCategoryDoes)
     });
     BrowseTest::Click(list, "AddBtn");
     ASSERT_TRUE(add.Answered());
-    EXPECT_EQ(Shown, std::vector<int>({5}));
+    EXPECT_EQ(Shown, std::vector<TMessage>{TMessage::ValueNotAccepted});
     EXPECT_TRUE(Rows(list).isEmpty());
     // Adjustable capacitors take 2n2 and the value is kept as the code.
     AddThroughDialog(list, QStringLiteral("Adjustable Capacitors"), QStringLiteral("2n2"), 1, {});
@@ -538,4 +537,33 @@ TEST_F(ShoppingList, EveryControlHasANameAndAHintAndF1ShowsItsTopic)
     });
     BrowseTest::Click(list, "AddBtn");
     EXPECT_TRUE(add.Answered());
+}
+
+TEST_F(ShoppingList, AddBelowMinimumOrdersTheDifferenceAndSaysHowManyRows)
+{
+    WriteTypes(0, {{"74HC00", 2}, {"CD4017", 5}});
+    QFile facts(work.FilePath(QStringLiteral("Parts.csv")));
+    ASSERT_TRUE(facts.open(QIODevice::WriteOnly));
+    facts.write("Category,Part,Location,Minimum,Datasheet\r\n"
+                "Digital IC's,74HC00,,10,\r\n"
+                "Digital IC's,CD4017,,3,\r\n"
+                "Digital IC's,7402,,4,\r\n");
+    facts.close();
+    WriteShoppingFile("Category,Part,Quantity,Notes,Added\r\n"
+                      "Digital IC's,7402,2,cheap,2024-05-17\r\n");
+    // The open window's amount as typed, not yet stored, counts.
+    TRecordWindow* digital = OpenCategory("Digital1", 0);
+    ASSERT_NE(digital, nullptr);
+    BrowseTest::Find<QSpinBox>(digital, "SpinEdit1")->setValue(4);
+    TShoppingListWindow* list = OpenList();
+    auto* button = BrowseTest::Find<QToolButton>(list, "AddBelowBtn");
+    EXPECT_EQ(button->text(), "Add Below M&inimum");
+    button->click();
+    EXPECT_EQ(Rows(list), QStringList({"Digital IC's|7402|4|cheap", "Digital IC's|74HC00|6|"}));
+    EXPECT_EQ(StatusText(), "Below minimum: 1 row added, 1 row raised.");
+    // Nothing is lowered or added twice.
+    button->click();
+    EXPECT_EQ(Rows(list), QStringList({"Digital IC's|7402|4|cheap", "Digital IC's|74HC00|6|"}));
+    EXPECT_EQ(StatusText(), "No part is below its minimum that the list does not already hold.");
+    EXPECT_TRUE(ShoppingFile().contains("74HC00,6"));
 }

@@ -28,6 +28,7 @@
 #include "help/HelpWindow.h"
 #include "shell/MainForm.h"
 #include "store/ValueCodec.h"
+#include "tests/CategoryIndexes.h"
 #include "widgets/PrintFont.h"
 #include "windows/FindAllWindow.h"
 #include "windows/LabelDlg.h"
@@ -37,7 +38,6 @@
     EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
 
 namespace {
-constexpr uint8_t Digital = 0, ResFix = 10;
 
 // A tree's rows as "cell | cell" lines.
 QStringList Rows(const QTreeWidget* tree)
@@ -58,12 +58,12 @@ protected:
     void SetUp() override
     {
         RecordingTest::SetUp();
-        WriteRecords(ResFix, 3, [](TRecordList& list, int i) {
+        WriteRecords(FixedResistors, 3, [](TRecordList& list, int i) {
             const char* values[] = {"470R", "4K7", "10K"};
             list.EditValue = StrToValueCode(values[i], 0);
             list.EditAmount = int16_t(3 + 10 * i);
         });
-        WriteRecords(Digital, 2, [](TRecordList& list, int i) {
+        WriteRecords(DigitalICs, 2, [](TRecordList& list, int i) {
             const char* types[] = {"74HC00", "CD4017"};
             list.EditType = types[i];
             list.EditAmount = int16_t(5 - 3 * i);
@@ -143,7 +143,7 @@ TEST_F(StorageLocationsTest, LocationsAndTheirPartsAndEnterOpensThePart)
     QTest::keyClick(parts, Qt::Key_Return);
     auto* resistors = qobject_cast<TRecordWindow*>(frame->MdiArea()->activeSubWindow());
     ASSERT_NE(resistors, nullptr);
-    EXPECT_EQ(resistors->Category(), ResFix);
+    EXPECT_EQ(resistors->Category(), FixedResistors);
     EXPECT_EQ(Find<QLineEdit>(resistors, "Edit1")->text(), "10K");
 
     // A location typed in that window shows here when it comes back.

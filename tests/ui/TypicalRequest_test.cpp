@@ -37,9 +37,9 @@ QByteArray Hex(const char* text)
 TEST(TypicalRequest, FixedResistorThroughTheWizardIsWrittenToResFix)
 {
     TempWorkDir work;
-    std::vector<int> shown;
+    std::vector<TMessage> shown;
     const MessagePresenter oldPresenter =
-        InstallMessagePresenter([&](uint8_t code) { shown.push_back(code); });
+        InstallMessagePresenter([&](TMessage code) { shown.push_back(code); });
     CategoryWindowOpen.fill(false);
 
     TMainForm frame;
@@ -122,9 +122,9 @@ TEST(TypicalRequest, LoadAndSaveErrorsReachTheDefaultHandlerAndStopTheFrameClose
     ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 2);
     QPointer<QMdiSubWindow> tools = frame->MdiArea()->subWindowList().back();
     {
-        std::vector<int> shown;
+        std::vector<TMessage> shown;
         const MessagePresenter old =
-            InstallMessagePresenter([&](uint8_t c) { shown.push_back(c); });
+            InstallMessagePresenter([&](TMessage c) { shown.push_back(c); });
         ModalAnswer add([](QWidget* modal) {
             QTest::keyClicks(BrowseTest::Find(modal, "Edit1"), QStringLiteral("screwdriver"));
             BrowseTest::Click(modal, "OKBtn");

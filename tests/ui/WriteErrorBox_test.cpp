@@ -19,11 +19,10 @@
 #include "shell/MainForm.h"
 #include "shell/Startup.h"
 #include "store/PosixFile.h"
+#include "tests/CategoryIndexes.h"
 #include "widgets/WriteErrorBox.h"
 
 namespace {
-constexpr uint8_t Digital = 0; // kind 1
-constexpr uint8_t Tools = 7;   // kind 1
 
 void Types(TRecordList& list, int i)
 {
@@ -74,10 +73,10 @@ protected:
     // Opens Digital IC's on one record and changes its amount to 77.
     TRecordWindow* OpenChanged()
     {
-        WriteRecords(Digital, 1, Types);
-        before = FileBytes(Digital);
+        WriteRecords(DigitalICs, 1, Types);
+        before = FileBytes(DigitalICs);
         readOnly.emplace(ReadOnlyWorkingFolder());
-        TRecordWindow* w = Open(Digital);
+        TRecordWindow* w = Open(DigitalICs);
         auto* amount = Find<QSpinBox>(w, "SpinEdit1");
         amount->setFocus();
         amount->selectAll();
@@ -89,7 +88,7 @@ protected:
     {
         const QString old = QDir::currentPath();
         QDir::setCurrent(folder);
-        auto list = ReadRecords(Digital);
+        auto list = ReadRecords(DigitalICs);
         QDir::setCurrent(old);
         list->RunCursorCommand(cmFirst);
         return list->Count() == 1 ? list->EditAmount : -1;
@@ -126,9 +125,9 @@ TEST_F(WriteErrorBox, SaysWhatAndWhyAndCancelKeepsTheWindowUntilARetrySaves)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(alive);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(CategoryWindowOpen[Digital]);
+    EXPECT_TRUE(CategoryWindowOpen[DigitalICs]);
     EXPECT_TRUE(PassedOn.empty());
-    EXPECT_EQ(FileBytes(Digital), before);
+    EXPECT_EQ(FileBytes(DigitalICs), before);
     EXPECT_EQ(Position(w), "1:1");
 
     // The cause gone, Retry saves and closes.
@@ -138,7 +137,7 @@ TEST_F(WriteErrorBox, SaysWhatAndWhyAndCancelKeepsTheWindowUntilARetrySaves)
     }});
     EXPECT_TRUE(w->close());
     EXPECT_EQ(retry.Answered(), 1u);
-    EXPECT_FALSE(CategoryWindowOpen[Digital]);
+    EXPECT_FALSE(CategoryWindowOpen[DigitalICs]);
     EXPECT_EQ(AmountIn(work.Path()), 77);
 }
 
@@ -182,9 +181,9 @@ TEST_F(WriteErrorBox, SaveACopyWritesTheRecordsToAFolderTheUserPicksAndCloses)
     EXPECT_TRUE(itself.contains("is the data file this window saves to")) << itself.toStdString();
     EXPECT_EQ(replace, elsewhere + QStringLiteral("/Digital.dat already exists. Replace it?"));
     EXPECT_TRUE(saved.contains(elsewhere + QStringLiteral("/Digital.dat"))) << saved.toStdString();
-    EXPECT_FALSE(CategoryWindowOpen[Digital]);
+    EXPECT_FALSE(CategoryWindowOpen[DigitalICs]);
     EXPECT_EQ(AmountIn(elsewhere), 77);
-    EXPECT_EQ(FileBytes(Digital), before);
+    EXPECT_EQ(FileBytes(DigitalICs), before);
 }
 
 TEST_F(WriteErrorBox, CloseWithoutSavingAsksFirstNamingTheCategoryAndWhatIsLost)
@@ -208,21 +207,21 @@ TEST_F(WriteErrorBox, CloseWithoutSavingAsksFirstNamingTheCategoryAndWhatIsLost)
     EXPECT_EQ(lost, "The one change made since the window was opened (a record added, changed or "
                     "deleted) will be lost; Digital.dat stays as it is. The window holds one "
                     "record.");
-    EXPECT_FALSE(CategoryWindowOpen[Digital]);
-    EXPECT_EQ(FileBytes(Digital), before);
+    EXPECT_FALSE(CategoryWindowOpen[DigitalICs]);
+    EXPECT_EQ(FileBytes(DigitalICs), before);
 }
 
 // Leaving closes every window; each that cannot save asks on its own, and a
 // Cancel in any keeps the program (and that window) open.
 TEST_F(WriteErrorBox, TheFramesCloseAsksForEachWindowThatCannotSave)
 {
-    WriteRecords(Digital, 1, Types);
+    WriteRecords(DigitalICs, 1, Types);
     WriteRecords(Tools, 2, Types);
     readOnly.emplace(ReadOnlyWorkingFolder());
     TMainForm frame;
     TStartupDialogs dialogs(&frame);
     frame.show();
-    for (const uint8_t category : {Digital, Tools}) {
+    for (const uint8_t category : {DigitalICs, Tools}) {
         CategoryWindowOpen[category] = true;
         CurrentCategory = category;
         CreateRecordWindow(Categories[category].Kind, frame.findChild<QMdiArea*>());
@@ -244,9 +243,9 @@ TEST_F(WriteErrorBox, TheFramesCloseAsksForEachWindowThatCannotSave)
                                   "File: " + work.FilePath(QStringLiteral("Digital.dat"))}));
     EXPECT_TRUE(frame.isVisible());
     EXPECT_FALSE(CategoryWindowOpen[Tools]);
-    EXPECT_TRUE(CategoryWindowOpen[Digital]);
+    EXPECT_TRUE(CategoryWindowOpen[DigitalICs]);
 
     readOnly.reset();
     EXPECT_TRUE(frame.close());
-    EXPECT_FALSE(CategoryWindowOpen[Digital]);
+    EXPECT_FALSE(CategoryWindowOpen[DigitalICs]);
 }
