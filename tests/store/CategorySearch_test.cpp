@@ -219,7 +219,7 @@ TEST_F(CategorySearchTest, HitCarriesKeyAmountAndTheMatchingTextOnOneLine)
 // description lies before its notes).
 TEST_F(CategorySearchTest, ShownTextIsTheFirstOfNotesDescriptionAndFileNameWithAWord)
 {
-    SaveCategory(Schema, {{"AMP", "board spare", 0, 0, "supply board", "amp.sch"}});
+    SaveCategory(Schematics, {{"AMP", "board spare", 0, 0, "supply board", "amp.sch"}});
     const struct
     {
         const char* Query;
