@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class QWidget;
+class TPartFacts;
 class TRecordList;
 
 class TCategoryLists
@@ -26,4 +28,9 @@ public:
     // After a change of its list: the window of `category` shows the record at
     // its cursor again. Does nothing when the category has no window open.
     virtual void ShowList(uint8_t category) = 0;
+
+    // The part facts of the data folder (Parts.csv), read when first needed; a
+    // file that could not be read in full is reported to the user over
+    // `parent`. nullptr when there are none to use.
+    virtual TPartFacts* Facts(QWidget* parent) = 0;
 };

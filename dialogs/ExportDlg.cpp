@@ -217,9 +217,9 @@ void TExportDlg::OKBtnClick()
 void TExportDlg::WriteCategory(uint8_t category, const QString& path)
 {
     if (TRecordList* list = lists.OpenList(category))
-        ExportRecords(*list, LocalPath(path));
+        ExportRecords(*list, LocalPath(path), lists.Facts(this));
     else
-        ExportCategory(category, LocalPath(path));
+        ExportCategory(category, LocalPath(path), lists.Facts(this));
 }
 
 bool TExportDlg::ExportOne(uint8_t category, const QString& path)

@@ -139,11 +139,12 @@ void TImportDlg::OKBtnClick()
     const QString name = CategoryName(category);
     TImportPreview preview;
     bool intoWindow = false;
+    TPartFacts* facts = lists.Facts(this);
     try {
         TBusyCursor busy;
         const TRecordList* list = lists.OpenList(category);
         intoWindow = list != nullptr;
-        preview = PreviewImport(LocalPath(path), category, list);
+        preview = PreviewImport(LocalPath(path), category, list, facts);
     } catch (const ECsvFile& refused) {
         QMessageBox::warning(
             this, windowTitle(),
@@ -167,18 +168,18 @@ void TImportDlg::OKBtnClick()
     }
 }
 
-bool TImportDlg::Apply(const TImportPreview& preview, const FieldSet& clear)
+bool TImportDlg::Apply(const TImportPreview& preview, const TImportColumns& clear)
 {
     const uint8_t category = preview.Category;
     const QString name = CategoryName(category);
-    TAddOutcome outcome;
+    TImportOutcome outcome;
     SetStatusText(QString::fromLatin1(ImportingText));
     try {
         if (TRecordList* list = lists.OpenList(category)) {
-            outcome = ApplyImport(*list, preview, clear);
+            outcome = ApplyImport(*list, preview, clear, lists.Facts(this));
             lists.ShowList(category);
         } else {
-            outcome = ApplyImportToFile(preview, clear);
+            outcome = ApplyImportToFile(preview, clear, lists.Facts(this));
         }
     } catch (...) {
         ClearStatusText();
@@ -188,10 +189,20 @@ bool TImportDlg::Apply(const TImportPreview& preview, const FieldSet& clear)
                                  .arg(name, ErrorText(std::current_exception())));
         return false;
     }
-    SetStatusText(QStringLiteral("Imported into %1: %2 new, %3 merged.")
-                      .arg(name)
-                      .arg(outcome.Added)
-                      .arg(outcome.Merged));
+    QString done = QStringLiteral("Imported into %1: %2 new, %3 merged")
+                       .arg(name)
+                       .arg(outcome.Added)
+                       .arg(outcome.Merged);
+    if (outcome.FactsChanged > 0)
+        done += QStringLiteral(", the facts of %1 parts changed").arg(outcome.FactsChanged);
+    SetStatusText(done + QLatin1Char('.'));
+    if (!outcome.FactsError.empty())
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("The records were imported into %1, but the "
+                                            "locations, minimums and datasheet links of the file "
+                                            "could not be saved; the part facts are as they "
+                                            "were.\n\n%2")
+                                 .arg(name, DisplayText(outcome.FactsError, 1000)));
     if (!outcome.Refused.empty()) {
         QStringList reasons;
         for (const TAddRefusal& refusal : outcome.Refused) {

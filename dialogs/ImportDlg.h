@@ -13,7 +13,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class FieldSet;
+struct TImportColumns;
 class TCategoryLists;
 struct TImportPreview;
 
@@ -36,7 +36,7 @@ private:
     // Chooses the category that the name of the file at `path` names, if any.
     void ChooseFileCategory(const QString& path);
     void OKBtnClick();
-    bool Apply(const TImportPreview& preview, const FieldSet& clear);
+    bool Apply(const TImportPreview& preview, const TImportColumns& clear);
 
     TCategoryLists& lists;
     QLineEdit* Edit1 = nullptr;

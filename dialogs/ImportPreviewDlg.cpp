@@ -33,9 +33,14 @@ QString MergeTakes(const TImportPreview& preview)
                                                    {Field::Voltage, "voltage"},
                                                    {Field::Wattage, "power ratings"},
                                                    {Field::Filename, "file name"}};
+    const std::pair<Fact, const char*> facts[] = {
+        {Fact::Location, "location"}, {Fact::Minimum, "minimum"}, {Fact::Datasheet, "datasheet"}};
     QStringList taken;
     for (const auto& [field, name] : names)
         if (info.MergeReplace.Has(field) && preview.Columns.Has(field))
+            taken << QString::fromLatin1(name);
+    for (const auto& [fact, name] : facts)
+        if (preview.Columns.Has(fact))
             taken << QString::fromLatin1(name);
     QString text;
     if (taken.size() > 1)
@@ -163,7 +168,7 @@ TImportPreviewDlg::TImportPreviewDlg(const TImportPreview& preview, bool intoWin
     QString used = QStringLiteral("CRIH");
     if (preview.Merges > 0) {
         replaceLine = AddLine(QString(), "ReplaceLabel");
-        const FieldSet clearable = ClearableImportColumns(preview);
+        const TImportColumns clearable = ClearableImportColumns(preview);
         auto* group = new QGroupBox(
             QStringLiteral("Where a cell is blank, empty the record's field in these columns:"),
             this);
@@ -171,10 +176,19 @@ TImportPreviewDlg::TImportPreviewDlg(const TImportPreview& preview, bool intoWin
         group->setAccessibleName(group->title());
         auto* row = new QHBoxLayout(group);
         const uint8_t kind = Categories.at(preview.Category).Kind;
-        for (const Field field : AllFields) {
-            if (!clearable.Has(field))
+        std::vector<std::pair<TImportColumns, std::string>> columns;
+        for (const Field field : AllFields)
+            if (clearable.Has(field))
+                columns.emplace_back(FieldSet{field}, RecordCsvColumnName(kind, field));
+        for (const Fact fact : AllFacts) {
+            if (!clearable.Has(fact))
                 continue;
-            const QString name = QString::fromStdString(RecordCsvColumnName(kind, field));
+            TImportColumns one;
+            one.Add(fact);
+            columns.emplace_back(one, RecordCsvColumnName(fact));
+        }
+        for (const auto& [column, columnName] : columns) {
+            const QString name = QString::fromStdString(columnName);
             auto* box = new QCheckBox(WithFreeLetter(name, used), group);
             box->setObjectName(QStringLiteral("Clear") + name.section(QLatin1Char(' '), 0, 0));
             box->setAccessibleName(AccessibleCaption(box->text()));
@@ -182,7 +196,7 @@ TImportPreviewDlg::TImportPreviewDlg(const TImportPreview& preview, bool intoWin
                 QStringLiteral("A blank %1 cell empties the record's field instead of keeping it")
                     .arg(name));
             row->addWidget(box);
-            clearBoxes.append({field, box});
+            clearBoxes.append({column, box});
             connect(box, &QCheckBox::toggled, this, [this] { ShowReplacements(); });
         }
         row->addStretch(1);
@@ -239,7 +253,7 @@ TImportPreviewDlg::TImportPreviewDlg(const TImportPreview& preview, bool intoWin
             QWidget::setTabOrder(previous, w);
         previous = w;
     };
-    for (const auto& [field, box] : clearBoxes)
+    for (const auto& [column, box] : clearBoxes)
         next(box);
     if (StringGrid2)
         next(StringGrid2);
@@ -253,12 +267,19 @@ TImportPreviewDlg::TImportPreviewDlg(const TImportPreview& preview, bool intoWin
     AddHelpKey(this, ImportHelpContext);
 }
 
-FieldSet TImportPreviewDlg::ClearedColumns() const
+TImportColumns TImportPreviewDlg::ClearedColumns() const
 {
-    FieldSet cleared;
-    for (const auto& [field, box] : clearBoxes)
-        if (box->isChecked())
-            cleared.Add(field);
+    TImportColumns cleared;
+    for (const auto& [column, box] : clearBoxes) {
+        if (!box->isChecked())
+            continue;
+        for (const Field field : AllFields)
+            if (column.Has(field))
+                cleared.Add(field);
+        for (const Fact fact : AllFacts)
+            if (column.Has(fact))
+                cleared.Add(fact);
+    }
     return cleared;
 }
 
@@ -280,6 +301,9 @@ void TImportPreviewDlg::ShowReplacements()
         ++row;
     }
     StringGrid2->resizeColumnsToContents();
+    // The sizes just set would leave the last column short of the grid's edge.
+    StringGrid2->horizontalHeader()->setStretchLastSection(false);
+    StringGrid2->horizontalHeader()->setStretchLastSection(true);
     StringGrid2->setEnabled(!replacements.empty());
 }
 

@@ -12,7 +12,7 @@
 #include <QDialog>
 #include <QList>
 
-#include "store/Records.h"
+#include "store/RecordCsv.h"
 
 struct TImportPreview;
 class QCheckBox;
@@ -28,22 +28,22 @@ public:
     // (else its data file does).
     TImportPreviewDlg(const TImportPreview& preview, bool intoWindow, QWidget* parent = nullptr);
 
-    // The columns whose blank cells the user chose to have empty the record's field.
-    FieldSet ClearedColumns() const;
+    // The columns whose blank cells the user chose to have empty the record's field
+    // or the part's fact.
+    TImportColumns ClearedColumns() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QLabel* AddLine(const QString& text, const char* name);
-    void AddClearBoxes(const FieldSet& clearable, QWidget* parent);
     void ShowReplacements();
 
     const TImportPreview& preview;
     QWidget* lines = nullptr;
     QLabel* replaceLine = nullptr;
-    QList<std::pair<Field, QCheckBox*>> clearBoxes;
-    QTableWidget* StringGrid2 = nullptr; // the fields a merge replaces
+    QList<std::pair<TImportColumns, QCheckBox*>> clearBoxes; // each box's one column
+    QTableWidget* StringGrid2 = nullptr;                     // the fields a merge replaces
     QTableWidget* StringGrid1 = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;

@@ -7,6 +7,7 @@
 
 #include "store/Categories.h"
 #include "widgets/CategoryText.h"
+#include "windows/PartFactsFile.h"
 #include "windows/RecordWindow.h"
 
 int TFrameCategoryLists::ActiveCategory() const
@@ -53,4 +54,10 @@ void TFrameCategoryLists::ShowList(uint8_t category)
 {
     if (TRecordWindow* window = Window(category))
         window->ShowRecord();
+}
+
+TPartFacts* TFrameCategoryLists::Facts(QWidget* parent)
+{
+    ReportPartFactsLoad(parent);
+    return &PartFacts();
 }

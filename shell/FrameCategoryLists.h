@@ -16,6 +16,7 @@ public:
     int ActiveCategory() const override;
     TRecordList* OpenList(uint8_t category) override;
     void ShowList(uint8_t category) override;
+    TPartFacts* Facts(QWidget* parent) override;
 
 private:
     // The shown window of `category`, or nullptr.

@@ -251,7 +251,8 @@ template <typename Change> void TPartFacts::Commit(Change change)
     }
 }
 
-std::string TPartFacts::CheckedLocation(std::string_view location) const
+namespace {
+std::string CheckedLocation(std::string_view location)
 {
     location = Trimmed(location);
     if (location.size() > LocationLimit)
@@ -261,10 +262,10 @@ std::string TPartFacts::CheckedLocation(std::string_view location) const
         throw std::invalid_argument("the location holds a line break or a control character");
     return std::string(location);
 }
+} // namespace
 
-void TPartFacts::SetFacts(const TPartKey& part, const TFacts& facts)
+TFacts CheckedFacts(const TFacts& facts)
 {
-    CategoryHasValueKey(part.Category); // std::out_of_range for no category
     TFacts checked;
     checked.Location = CheckedLocation(facts.Location);
     if (facts.Minimum < 0 || facts.Minimum > PartMinimumMax)
@@ -277,20 +278,42 @@ void TPartFacts::SetFacts(const TPartKey& part, const TFacts& facts)
     if (HasControl(datasheet))
         throw std::invalid_argument("the datasheet link holds a line break or a control character");
     checked.Datasheet = datasheet;
+    return checked;
+}
+
+void TPartFacts::SetFacts(const TPartKey& part, const TFacts& facts)
+{
+    SetFactsOfParts({{part, facts}});
+}
+
+size_t TPartFacts::SetFactsOfParts(const std::vector<TPartFactsRow>& rows)
+{
+    std::vector<TPartFactsRow> checked;
+    checked.reserve(rows.size());
+    for (const TPartFactsRow& row : rows) {
+        CategoryHasValueKey(row.Part.Category); // std::out_of_range for no category
+        checked.push_back({row.Part, CheckedFacts(row.Facts)});
+    }
     Refresh();
+    size_t changed = 0;
     Commit([&] {
-        const auto found = m_index.find(part);
-        if (found == m_index.end()) {
-            if (checked.Empty())
-                return false;
-            m_rows.push_back({part, std::move(checked)});
-            return true;
+        for (TPartFactsRow& row : checked) {
+            const auto found = m_index.find(row.Part);
+            if (found == m_index.end()) {
+                if (row.Facts.Empty())
+                    continue;
+                m_index.emplace(row.Part, m_rows.size());
+                m_rows.push_back(std::move(row));
+            } else if (m_rows[found->second].Facts != row.Facts) {
+                m_rows[found->second].Facts = std::move(row.Facts);
+            } else {
+                continue;
+            }
+            ++changed;
         }
-        if (m_rows[found->second].Facts == checked)
-            return false;
-        m_rows[found->second].Facts = std::move(checked);
-        return true;
+        return changed > 0;
     });
+    return changed;
 }
 
 void TPartFacts::RemoveParts(const std::vector<TPartKey>& parts)

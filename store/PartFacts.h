@@ -103,6 +103,12 @@ struct TShortage
     int Missing() const { return Minimum - Amount; }
 };
 
+// `facts` as TPartFacts keeps them, blanks at either end of the texts dropped;
+// std::invalid_argument with the reason when they cannot be kept: a location of
+// more than LocationLimit bytes or with a control character, a minimum outside
+// 0..32767, a datasheet link of more than DatasheetLimit bytes or not on one line.
+TFacts CheckedFacts(const TFacts& facts);
+
 // Natural order of location names: runs of digits compare as numbers (Drawer 2
 // before Drawer 10), the rest as text without regard to ASCII letter case; equal
 // so far, the byte order decides. Negative, zero or positive as strcmp.
@@ -138,6 +144,10 @@ public:
     // row. Saves (EErro when it cannot: nothing changed). Setting the facts a
     // part already has changes and saves nothing.
     void SetFacts(const TPartKey& part, const TFacts& facts);
+    // The same for many parts (an import) in one save: every one is checked
+    // first, and nothing changes when one is refused. Returns how many parts
+    // changed.
+    size_t SetFactsOfParts(const std::vector<TPartFactsRow>& rows);
     // Removes the rows of `parts` (a record deleted for good) in one save.
     void RemoveParts(const std::vector<TPartKey>& parts);
 
@@ -167,7 +177,6 @@ private:
     // Runs `change` on the rows, then saves; a failed save puts the rows back.
     template <typename Change> void Commit(Change change);
     void Reindex();
-    std::string CheckedLocation(std::string_view location) const;
 
     TSideTable m_table;
     std::vector<TPartFactsRow> m_rows;

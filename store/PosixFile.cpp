@@ -756,7 +756,7 @@ std::string UserBackupFolder()
     std::string data = AbsoluteFromEnvironment("XDG_DATA_HOME");
     if (data.empty())
         data = HomeFolder() + "/.local/share";
-    const std::string folder = data + "/vexal/backups";
+    std::string folder = data + "/vexal/backups";
     MakeFolders(folder);
     return folder;
 }
@@ -767,7 +767,7 @@ std::string UserRuntimeFolder()
     struct stat info
     {
     };
-    const std::string runtime = AbsoluteFromEnvironment("XDG_RUNTIME_DIR");
+    std::string runtime = AbsoluteFromEnvironment("XDG_RUNTIME_DIR");
     if (!runtime.empty() && ::stat(runtime.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
         info.st_uid == user)
         return runtime;
@@ -776,7 +776,7 @@ std::string UserRuntimeFolder()
     std::string temporary = AbsoluteFromEnvironment("TMPDIR");
     if (temporary.empty())
         temporary = "/tmp";
-    const std::string folder = temporary + "/vexal-" + std::to_string(user);
+    std::string folder = temporary + "/vexal-" + std::to_string(user);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         Throw(errno, "cannot create", folder);
     if (::lstat(folder.c_str(), &info) != 0)
@@ -788,7 +788,7 @@ std::string UserRuntimeFolder()
 
 std::string FolderLockPath(const std::string& folder, const std::string& name)
 {
-    const std::string inFolder = folder + "/" + name;
+    std::string inFolder = folder + "/" + name;
     // Asked as the open that creates the lock would be, so that a test can make
     // any folder refuse it, also for a user whom no permission stops.
     const FileFault fault = Ask(FileOp::Open, -1, 0, inFolder);

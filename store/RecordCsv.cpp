@@ -28,8 +28,24 @@ enum class TColumn : uint8_t {
     Description,
     Voltage,
     Wattage,
-    Filename
+    Filename,
+    Location,
+    Minimum,
+    Datasheet
 };
+
+bool IsFact(TColumn column)
+{
+    return column == TColumn::Location || column == TColumn::Minimum ||
+           column == TColumn::Datasheet;
+}
+
+Fact FactOf(TColumn column)
+{
+    return column == TColumn::Location  ? Fact::Location
+           : column == TColumn::Minimum ? Fact::Minimum
+                                        : Fact::Datasheet;
+}
 
 struct TColumnInfo
 {
@@ -126,8 +142,66 @@ Field FieldOf(TColumn column, const TKindInfo& info)
         return Field::Wattage;
     case TColumn::Filename:
         return Field::Filename;
+    case TColumn::Location:
+    case TColumn::Minimum:
+    case TColumn::Datasheet:
+        break;
     }
     return info.Key;
+}
+
+// The facts columns, after the record's.
+constexpr std::array<TColumnInfo, 3> FactColumns = {{{TColumn::Location, "Location", nullptr},
+                                                     {TColumn::Minimum, "Minimum", nullptr},
+                                                     {TColumn::Datasheet, "Datasheet", nullptr}}};
+
+void AddColumn(TImportColumns& columns, TColumn column, const TKindInfo& info)
+{
+    if (IsFact(column))
+        columns.Add(FactOf(column));
+    else
+        columns.Add(FieldOf(column, info));
+}
+
+std::string FactText(const TFacts& facts, Fact fact)
+{
+    switch (fact) {
+    case Fact::Location:
+        return facts.Location;
+    case Fact::Minimum:
+        return std::to_string(facts.Minimum);
+    case Fact::Datasheet:
+        return facts.Datasheet;
+    }
+    return {};
+}
+
+void SetFact(TFacts& facts, Fact fact, const TFacts& from)
+{
+    switch (fact) {
+    case Fact::Location:
+        facts.Location = from.Location;
+        break;
+    case Fact::Minimum:
+        facts.Minimum = from.Minimum;
+        break;
+    case Fact::Datasheet:
+        facts.Datasheet = from.Datasheet;
+        break;
+    }
+}
+
+bool HoldsFact(const TFacts& facts, Fact fact)
+{
+    return fact == Fact::Minimum ? facts.Minimum != 0 : !FactText(facts, fact).empty();
+}
+
+// The part a row's record is, as the facts file keys it.
+TPartKey PartKeyOf(uint8_t category, const TKindInfo& info, const TRecordFields& fields)
+{
+    if (!info.KeyIsText())
+        return PartKeyOfCode(category, fields.Value);
+    return PartKeyOfText(category, info.Key == Field::Name ? fields.Name : fields.Type);
 }
 
 // The column of the CSV form that holds `field` of `kind` (not the Code).
@@ -169,6 +243,10 @@ std::string CellText(const TRecordFields& fields, TColumn column, const TKindInf
         return WattageCsvText(fields.Wattage);
     case TColumn::Filename:
         return fields.Filename;
+    case TColumn::Location:
+    case TColumn::Minimum:
+    case TColumn::Datasheet:
+        break;
     }
     return {};
 }
@@ -186,6 +264,11 @@ std::vector<std::string> RecordCsvHeader(uint8_t kind)
 std::string RecordCsvColumnName(uint8_t kind, Field field)
 {
     return ColumnName(field, KindInfo(kind));
+}
+
+std::string RecordCsvColumnName(Fact fact)
+{
+    return FactColumns[static_cast<size_t>(fact)].Name;
 }
 
 std::string WattageCsvText(uint8_t flags)
@@ -237,35 +320,48 @@ bool ParseWattageCsvText(std::string_view text, uint8_t& flags)
     return true;
 }
 
-std::string RecordsCsvText(const TRecordList& list)
+std::string RecordsCsvText(const TRecordList& list, TPartFacts* facts)
 {
     const TKindInfo& info = list.Info();
     const int notation = CategoryNotation(list.CategoryIndex);
     const std::vector<TColumnInfo> columns = KindColumns(info.Kind);
+    const bool withFacts =
+        facts && std::any_of(facts->Rows().begin(), facts->Rows().end(), [&](const auto& row) {
+            return row.Part.Category == list.CategoryIndex;
+        });
     TCsvWriter writer;
     for (const TColumnInfo& column : columns)
         writer.Field(column.Name);
+    if (withFacts)
+        for (const TColumnInfo& column : FactColumns)
+            writer.Field(column.Name);
     writer.EndRecord();
     for (int i = 0; i < list.Count(); ++i) {
         const TRecordFields fields = RecordFieldsOf(list.Items(i), info);
         for (const TColumnInfo& column : columns)
             writer.Field(CellText(fields, column.Column, info, notation));
+        if (withFacts) {
+            const TFacts part = facts->Facts(PartKeyOfRecord(list, i));
+            writer.Field(part.Location);
+            writer.Field(part.Minimum ? std::to_string(part.Minimum) : std::string());
+            writer.Field(part.Datasheet);
+        }
         writer.EndRecord();
     }
     return writer.Text();
 }
 
-void ExportRecords(const TRecordList& list, const std::string& path)
+void ExportRecords(const TRecordList& list, const std::string& path, TPartFacts* facts)
 {
-    SaveCsvFile(path, RecordsCsvText(list));
+    SaveCsvFile(path, RecordsCsvText(list, facts));
 }
 
-void ExportCategory(uint8_t category, const std::string& path)
+void ExportCategory(uint8_t category, const std::string& path, TPartFacts* facts)
 {
     auto list = CreateRecordList(Categories.at(category).Kind);
     list->CategoryIndex = category;
     list->LoadDataFile();
-    ExportRecords(*list, path);
+    ExportRecords(*list, path, facts);
 }
 
 // --- import --------------------------------------------------------------------
@@ -275,10 +371,11 @@ namespace {
 class TImportChecker
 {
 public:
-    TImportChecker(uint8_t category, const TRecordList& target, TImportPreview& preview)
+    TImportChecker(uint8_t category, const TRecordList& target, TPartFacts* facts,
+                   TImportPreview& preview)
         : m_category(category), m_info(KindInfo(Categories.at(category).Kind)),
-          m_notation(CategoryNotation(category)), m_target(target), m_preview(preview),
-          m_count(target.Count())
+          m_notation(CategoryNotation(category)), m_target(target), m_facts(facts),
+          m_preview(preview), m_count(target.Count())
     {
     }
 
@@ -286,7 +383,8 @@ public:
     // named twice).
     std::string Header(const std::vector<std::string>& names)
     {
-        const std::vector<TColumnInfo> columns = KindColumns(m_info.Kind);
+        std::vector<TColumnInfo> columns = KindColumns(m_info.Kind);
+        columns.insert(columns.end(), FactColumns.begin(), FactColumns.end());
         for (size_t f = 0; f < names.size(); ++f) {
             const std::string_view name = Trimmed(names[f]);
             const auto column = std::find_if(columns.begin(), columns.end(), [&](const auto& c) {
@@ -311,7 +409,7 @@ public:
             return Where() + ": the first line names no " + columns.front().Name +
                    " column, which " + std::string(Categories[m_category].Name) + " needs";
         for (const auto& [column, at] : m_where)
-            m_given.Add(FieldOf(column.Column, m_info));
+            AddColumn(m_given, column.Column, m_info);
         return {};
     }
 
@@ -331,10 +429,10 @@ public:
         for (const auto& [column, at] : m_where) {
             const std::string empty;
             const std::string& cell = at < fields.size() ? fields[at] : empty;
-            if (!Cell(row.Fields, column, cell, valueText, haveCode))
+            if (!Cell(row, column, cell, valueText, haveCode))
                 return Refuse(line, column.Name);
             if (!Trimmed(cell).empty())
-                row.Given.Add(FieldOf(column.Column, m_info));
+                AddColumn(row.Given, column.Column, m_info);
         }
         if (!m_info.KeyIsText() && !ResolveValue(row.Fields, valueText, haveCode))
             return Refuse(line, haveCode ? "Code" : "Value");
@@ -391,9 +489,29 @@ private:
         return false;
     }
 
-    bool Cell(TRecordFields& fields, const TColumnInfo& column, const std::string& cell,
+    // A fact checked as the facts file checks it.
+    bool FactCell(TFacts& facts, TColumn column, const std::string& cell)
+    {
+        TFacts one;
+        if (column == TColumn::Minimum) {
+            if (!Number(one.Minimum, cell))
+                return false;
+        } else {
+            (column == TColumn::Location ? one.Location : one.Datasheet) = cell;
+        }
+        try {
+            SetFact(facts, FactOf(column), CheckedFacts(one));
+            return true;
+        } catch (const std::invalid_argument& refused) {
+            m_reason = refused.what();
+            return false;
+        }
+    }
+
+    bool Cell(TImportRow& row, const TColumnInfo& column, const std::string& cell,
               std::string_view& valueText, bool& haveCode)
     {
+        TRecordFields& fields = row.Fields;
         switch (column.Column) {
         case TColumn::Key: {
             const TPartCheck check = CheckPart(m_category, cell, TPartLimit::Stored);
@@ -433,6 +551,10 @@ private:
                 return true;
             m_reason = "\"" + cell + "\" is no list of power ratings (1/8 W .. >20 W)";
             return false;
+        case TColumn::Location:
+        case TColumn::Minimum:
+        case TColumn::Datasheet:
+            return FactCell(row.Facts, column.Column, cell);
         }
         return false;
     }
@@ -503,6 +625,11 @@ private:
                     {row.Record, RecordFieldsOf(m_target.Items(index), m_info)});
             else
                 ++m_count;
+            if (m_facts && m_given.Facts != 0) {
+                TFacts facts = m_facts->Facts(PartKeyOf(m_category, m_info, row.Fields));
+                if (!facts.Empty())
+                    m_preview.OriginalFacts.emplace_back(row.Record, std::move(facts));
+            }
             merges = existing;
         }
         row.Merges = merges;
@@ -514,9 +641,10 @@ private:
     const TKindInfo& m_info;
     int m_notation;
     const TRecordList& m_target;
+    TPartFacts* m_facts;
     TImportPreview& m_preview;
     std::vector<std::pair<TColumnInfo, size_t>> m_where; // column, field index
-    FieldSet m_given;
+    TImportColumns m_given;
     std::string m_reason;
     size_t m_rows = 0;
     bool m_tooMany = false;
@@ -528,7 +656,7 @@ private:
 };
 
 TImportPreview Preview(std::string_view text, const std::string& path, uint8_t category,
-                       const TRecordList* target)
+                       const TRecordList* target, TPartFacts* facts)
 {
     std::unique_ptr<TRecordList> loaded;
     if (!target) {
@@ -541,7 +669,7 @@ TImportPreview Preview(std::string_view text, const std::string& path, uint8_t c
     preview.Category = category;
     preview.Path = path;
     preview.Separator = DetectCsvSeparator(text);
-    TImportChecker checker(category, *target, preview);
+    TImportChecker checker(category, *target, facts, preview);
     bool header = false;
     std::string refusal;
     std::vector<TCsvProblem> problems;
@@ -577,16 +705,23 @@ std::vector<TRecordFields> ImportItems(const TImportPreview& preview)
 
 // What the merge of `row` takes: the columns of the file whose cell is not
 // blank, and those the user chose to clear.
-FieldSet MergeTakes(const TImportPreview& preview, const TImportRow& row, const FieldSet& clear)
+bool Takes(const TImportPreview& preview, const TImportRow& row, const TImportColumns& clear,
+           auto column)
+{
+    return preview.Columns.Has(column) && (row.Given.Has(column) || clear.Has(column));
+}
+
+FieldSet MergeTakes(const TImportPreview& preview, const TImportRow& row,
+                    const TImportColumns& clear)
 {
     FieldSet takes;
     for (const Field field : AllFields)
-        if (preview.Columns.Has(field) && (row.Given.Has(field) || clear.Has(field)))
+        if (Takes(preview, row, clear, field))
             takes.Add(field);
     return takes;
 }
 
-std::vector<FieldSet> ImportMergeTakes(const TImportPreview& preview, const FieldSet& clear)
+std::vector<FieldSet> ImportMergeTakes(const TImportPreview& preview, const TImportColumns& clear)
 {
     std::vector<FieldSet> takes;
     takes.reserve(preview.Rows.size());
@@ -595,51 +730,47 @@ std::vector<FieldSet> ImportMergeTakes(const TImportPreview& preview, const Fiel
     return takes;
 }
 
-} // namespace
-
-TImportPreview PreviewImportText(std::string_view text, uint8_t category, const TRecordList* target)
+// A fact as its cell shows it: a minimum of 0 is no minimum.
+std::string FactCellText(const TFacts& facts, Fact fact)
 {
-    return Preview(text, {}, category, target);
+    return HoldsFact(facts, fact) ? FactText(facts, fact) : std::string();
 }
 
-TImportPreview PreviewImport(const std::string& path, uint8_t category, const TRecordList* target)
+// The import followed row by row: each record's fields and each part's facts as
+// the rows so far leave them, with what each row replaces on the way; rows of
+// `skipped` (by index, may be empty) are passed over.
+struct TFollowed
 {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    const std::string bytes = ReadCsvBytes(path);
-    return Preview(bytes, error ? path : absolute.string(), category, target);
-}
+    std::vector<TImportReplacement> Replacements;
+    std::vector<TPartFactsRow> Facts; // every part the facts columns reach, its facts at the end
+};
 
-FieldSet ClearableImportColumns(const TImportPreview& preview)
-{
-    const TKindInfo& info = KindInfo(Categories.at(preview.Category).Kind);
-    FieldSet clearable;
-    for (const TImportRow& row : preview.Rows) {
-        if (!row.Merges)
-            continue;
-        for (const Field field : AllFields)
-            if (info.MergeReplace.Has(field) && preview.Columns.Has(field) && !row.Given.Has(field))
-                clearable.Add(field);
-    }
-    return clearable;
-}
-
-std::vector<TImportReplacement> ImportReplacements(const TImportPreview& preview,
-                                                   const FieldSet& clear)
+TFollowed Follow(const TImportPreview& preview, const TImportColumns& clear,
+                 const std::vector<bool>& skipped)
 {
     const TKindInfo& info = KindInfo(Categories.at(preview.Category).Kind);
     const int notation = CategoryNotation(preview.Category);
-    // Each record's fields as the rows so far leave them.
     std::map<uint32_t, TRecordFields> records;
     for (const TImportOriginal& original : preview.Originals)
         records.emplace(original.Record, original.Fields);
-    std::vector<TImportReplacement> replacements;
-    for (const TImportRow& row : preview.Rows) {
+    std::map<uint32_t, TFacts> originalFacts(preview.OriginalFacts.begin(),
+                                             preview.OriginalFacts.end());
+    std::map<uint32_t, size_t> factsOf; // Record -> index into followed.Facts
+    TFollowed followed;
+    const auto replaced = [&](const TImportRow& row, std::string column, std::string before,
+                              std::string after) {
+        const TColumn key = info.KeyIsText() ? TColumn::Key : TColumn::Value;
+        followed.Replacements.push_back({row.Line, CellText(row.Fields, key, info, notation),
+                                         std::move(column), std::move(before), std::move(after)});
+    };
+    for (size_t r = 0; r < preview.Rows.size(); ++r) {
+        const TImportRow& row = preview.Rows[r];
+        if (r < skipped.size() && skipped[r])
+            continue;
         const auto [at, made] = records.try_emplace(row.Record, row.Fields);
-        if (made)
-            continue; // a new record takes every field of its row
+        // A new record takes every field of its row; a merge what it takes.
+        const FieldSet takes = made ? FieldSet{} : MergeTakes(preview, row, clear);
         TRecordFields& record = at->second;
-        const FieldSet takes = MergeTakes(preview, row, clear);
         for (const Field field : AllFields) {
             if (!info.MergeReplace.Has(field) || !takes.Has(field))
                 continue;
@@ -649,9 +780,7 @@ std::vector<TImportReplacement> ImportReplacements(const TImportPreview& preview
             const bool held = IsTextField(field) ? !before.empty()
                                                  : RecordFieldMembers.NumberOf(record, field) != 0;
             if (held && before != after)
-                replacements.push_back({row.Line, CellText(record, TColumn::Key, info, notation),
-                                        ColumnName(field, info), std::move(before),
-                                        std::move(after)});
+                replaced(row, ColumnName(field, info), std::move(before), std::move(after));
             if (IsTextField(field))
                 record.*RecordFieldMembers.TextOf(field) =
                     row.Fields.*RecordFieldMembers.TextOf(field);
@@ -659,19 +788,103 @@ std::vector<TImportReplacement> ImportReplacements(const TImportPreview& preview
                 RecordFieldMembers.SetNumberOf(record, field,
                                                RecordFieldMembers.NumberOf(row.Fields, field));
         }
+        if (preview.Columns.Facts == 0)
+            continue;
+        const auto [known, first] = factsOf.try_emplace(row.Record, followed.Facts.size());
+        if (first) {
+            const auto original = originalFacts.find(row.Record);
+            followed.Facts.push_back(
+                {PartKeyOf(preview.Category, info, row.Fields),
+                 original == originalFacts.end() ? TFacts{} : original->second});
+        }
+        TFacts& facts = followed.Facts[known->second].Facts;
+        for (const Fact fact : AllFacts) {
+            if (!Takes(preview, row, clear, fact))
+                continue;
+            std::string before = FactCellText(facts, fact);
+            std::string after = FactCellText(row.Facts, fact);
+            if (!before.empty() && before != after)
+                replaced(row, RecordCsvColumnName(fact), std::move(before), std::move(after));
+            SetFact(facts, fact, row.Facts);
+        }
     }
-    return replacements;
+    return followed;
 }
 
-TAddOutcome ApplyImport(TRecordList& list, const TImportPreview& preview, const FieldSet& clear)
+// The facts of the rows that were added, in one save.
+TImportOutcome WithFacts(const TImportPreview& preview, const TImportColumns& clear,
+                         TPartFacts* facts, TAddOutcome added)
+{
+    TImportOutcome outcome;
+    static_cast<TAddOutcome&>(outcome) = std::move(added);
+    if (!facts || preview.Columns.Facts == 0)
+        return outcome;
+    std::vector<bool> refused(preview.Rows.size());
+    for (const TAddRefusal& refusal : outcome.Refused)
+        if (refusal.Item < refused.size())
+            refused[refusal.Item] = true;
+    try {
+        outcome.FactsChanged = facts->SetFactsOfParts(Follow(preview, clear, refused).Facts);
+    } catch (const std::exception& error) {
+        outcome.FactsError = error.what();
+    }
+    return outcome;
+}
+
+} // namespace
+
+TImportPreview PreviewImportText(std::string_view text, uint8_t category, const TRecordList* target,
+                                 TPartFacts* facts)
+{
+    return Preview(text, {}, category, target, facts);
+}
+
+TImportPreview PreviewImport(const std::string& path, uint8_t category, const TRecordList* target,
+                             TPartFacts* facts)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::string bytes = ReadCsvBytes(path);
+    return Preview(bytes, error ? path : absolute.string(), category, target, facts);
+}
+
+TImportColumns ClearableImportColumns(const TImportPreview& preview)
+{
+    const TKindInfo& info = KindInfo(Categories.at(preview.Category).Kind);
+    TImportColumns clearable;
+    std::map<uint32_t, bool> seen; // a row that is not a record's first merges its facts
+    for (const TImportRow& row : preview.Rows) {
+        const bool later = !seen.try_emplace(row.Record, true).second;
+        for (const Field field : AllFields)
+            if (row.Merges && info.MergeReplace.Has(field) && preview.Columns.Has(field) &&
+                !row.Given.Has(field))
+                clearable.Add(field);
+        for (const Fact fact : AllFacts)
+            if ((row.Merges || later) && preview.Columns.Has(fact) && !row.Given.Has(fact))
+                clearable.Add(fact);
+    }
+    return clearable;
+}
+
+std::vector<TImportReplacement> ImportReplacements(const TImportPreview& preview,
+                                                   const TImportColumns& clear)
+{
+    return Follow(preview, clear, {}).Replacements;
+}
+
+TImportOutcome ApplyImport(TRecordList& list, const TImportPreview& preview,
+                           const TImportColumns& clear, TPartFacts* facts)
 {
     if (list.CategoryIndex != preview.Category)
         throw std::logic_error("the import was checked for another category");
-    return AddRecords(list, ImportItems(preview), ImportMergeTakes(preview, clear));
+    return WithFacts(preview, clear, facts,
+                     AddRecords(list, ImportItems(preview), ImportMergeTakes(preview, clear)));
 }
 
-TAddOutcome ApplyImportToFile(const TImportPreview& preview, const FieldSet& clear)
+TImportOutcome ApplyImportToFile(const TImportPreview& preview, const TImportColumns& clear,
+                                 TPartFacts* facts)
 {
-    return AddRecordsToFile(preview.Category, ImportItems(preview),
-                            ImportMergeTakes(preview, clear));
+    return WithFacts(
+        preview, clear, facts,
+        AddRecordsToFile(preview.Category, ImportItems(preview), ImportMergeTakes(preview, clear)));
 }

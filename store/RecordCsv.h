@@ -39,11 +39,20 @@
 // -32768..32767 (an empty Amount is refused, an empty Voltage is 0 in a new
 // record); Power the captions "1/8 W" .. ">20 W", the " W"
 // optional, separated by commas or blanks; texts within their byte limits.
+//
+// The part facts (PartFacts.h) travel in three more columns, after the
+// record's: Location, Minimum and Datasheet. An export writes them when a part
+// of the category has facts; an import reads them when the file has them, and
+// a blank cell keeps the part's fact as it keeps a record's field. They are
+// checked as the facts file checks them (CheckedFacts) and saved in one save
+// after the records are added.
 
 #include "store/CsvFile.h"
+#include "store/PartFacts.h"
 #include "store/RecordAdd.h"
 #include "store/RecordList.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,34 +61,62 @@
 // A file with more data rows than this is refused as a whole.
 inline constexpr size_t ImportMaxRows = 100000;
 
-// The column names of `kind` (1..7), in the order written.
+// A part's facts as columns of the CSV form.
+enum class Fact : uint8_t { Location, Minimum, Datasheet };
+inline constexpr std::array<Fact, 3> AllFacts = {Fact::Location, Fact::Minimum, Fact::Datasheet};
+
+// A set of the columns of an import: the record's fields and the part's facts.
+struct TImportColumns
+{
+    FieldSet Fields;
+    uint8_t Facts = 0; // bit n: Fact n
+
+    constexpr TImportColumns() = default;
+    constexpr TImportColumns(FieldSet fields) : Fields(fields) {}
+    constexpr bool Has(Field field) const { return Fields.Has(field); }
+    constexpr bool Has(Fact fact) const { return (Facts & Bit(fact)) != 0; }
+    constexpr void Add(Field field) { Fields.Add(field); }
+    constexpr void Add(Fact fact) { Facts = static_cast<uint8_t>(Facts | Bit(fact)); }
+
+private:
+    static constexpr uint8_t Bit(Fact fact)
+    {
+        return static_cast<uint8_t>(1u << static_cast<unsigned>(fact));
+    }
+};
+
+// The column names of `kind` (1..7), in the order written (without the facts).
 std::vector<std::string> RecordCsvHeader(uint8_t kind);
-// The name of the column that holds `field` of `kind` ("" when none does).
+// The name of the column that holds `field` of `kind` ("" when none does), and
+// the one of a fact ("Location", "Minimum", "Datasheet").
 std::string RecordCsvColumnName(uint8_t kind, Field field);
+std::string RecordCsvColumnName(Fact fact);
 
 // The Power / Wattage text of `flags`: "1/4 W, 2 W" ("" for none).
 std::string WattageCsvText(uint8_t flags);
 // Reads such a text; false when a part of it is no power rating.
 bool ParseWattageCsvText(std::string_view text, uint8_t& flags);
 
-// The CSV text of every record of `list` in its order; the cursor and the edit
+// The CSV text of every record of `list` in its order, with the facts columns
+// when `facts` holds facts of a part of its category; the cursor and the edit
 // buffer are not used, so a window stores its screen first (StoreRecord), as
 // for a listing.
-std::string RecordsCsvText(const TRecordList& list);
+std::string RecordsCsvText(const TRecordList& list, TPartFacts* facts = nullptr);
 
 // Writes RecordsCsvText to `path` with the atomic save; throws EErro.
-void ExportRecords(const TRecordList& list, const std::string& path);
+void ExportRecords(const TRecordList& list, const std::string& path, TPartFacts* facts = nullptr);
 // The same for a category whose window is closed: its data file is read, never
 // written. Throws what the load throws (ECorrupted, std::system_error).
-void ExportCategory(uint8_t category, const std::string& path);
+void ExportCategory(uint8_t category, const std::string& path, TPartFacts* facts = nullptr);
 
 struct TImportRow
 {
     int64_t Line = 0;
     TRecordFields Fields;
-    FieldSet Given;      // the fields whose cell is not blank (the key always)
-    uint32_t Record = 0; // which record of the import it goes into: rows of one key share it
-    bool Merges = false; // its key is in the list already or on an earlier row
+    TFacts Facts;
+    TImportColumns Given; // the columns whose cell is not blank (the key always)
+    uint32_t Record = 0;  // which record of the import it goes into: rows of one key share it
+    bool Merges = false;  // its key is in the list already or on an earlier row
 };
 
 // A record already in the category that rows of the file merge into, as it was.
@@ -92,35 +129,40 @@ struct TImportOriginal
 struct TImportPreview
 {
     uint8_t Category = 0;
-    std::string Path;                        // the file read ("" for a text)
-    char Separator = ',';                    // the one the file's header uses
-    std::vector<TImportRow> Rows;            // the rows to add, in file order
-    std::vector<TImportOriginal> Originals;  // by Record
+    std::string Path;                       // the file read ("" for a text)
+    char Separator = ',';                   // the one the file's header uses
+    std::vector<TImportRow> Rows;           // the rows to add, in file order
+    std::vector<TImportOriginal> Originals; // by Record
+    // The facts a part of the import has now (those that have any), when the
+    // file has facts columns.
+    std::vector<std::pair<uint32_t, TFacts>> OriginalFacts;
     int NewRecords = 0;                      // rows that make a new record
     int Merges = 0;                          // rows that add to a record
     std::vector<TCsvProblem> Refused;        // line, column and reason, by line
     std::vector<std::string> IgnoredColumns; // header names no column is called
-    FieldSet Columns;                        // the fields the file gives
+    TImportColumns Columns;                  // the fields and facts the file gives
     bool PassesRecordLimit = false; // the import ends past RecordLimit (TMessage::RecordLimit)
 };
 
 // Checks the CSV file at `path` for an import into `category`, against `target`:
 // the open window's list, or nullptr for the category's data file (read, never
-// written). Throws ECsvFile when the file is refused as a whole (cannot be read,
-// not a regular file, larger than 64 MB, no header, no key column, a column
-// named twice, more than ImportMaxRows rows) and what a load of the data file
-// throws.
+// written), and against `facts` for the facts columns (nullptr: they are
+// checked and left unused). Throws ECsvFile when the file is refused as a whole
+// (cannot be read, not a regular file, larger than 64 MB, no header, no key
+// column, a column named twice, more than ImportMaxRows rows) and what a load
+// of the data file throws.
 TImportPreview PreviewImport(const std::string& path, uint8_t category,
-                             const TRecordList* target = nullptr);
+                             const TRecordList* target = nullptr, TPartFacts* facts = nullptr);
 // The same for CSV text in memory.
 TImportPreview PreviewImportText(std::string_view text, uint8_t category,
-                                 const TRecordList* target = nullptr);
+                                 const TRecordList* target = nullptr, TPartFacts* facts = nullptr);
 
 // A blank cell of a row that merges keeps what the record holds, unless the user
 // chose to clear its column: the columns of `clear` (fields) empty the record's
 // field where their cell is blank. The columns that this choice can change: the
-// ones a merge replaces where some row that merges has a blank cell.
-FieldSet ClearableImportColumns(const TImportPreview& preview);
+// ones a merge replaces, and the facts, where some row that merges into a
+// record or a part's facts has a blank cell.
+TImportColumns ClearableImportColumns(const TImportPreview& preview);
 
 // A field that a row of the import replaces in a record that holds something
 // there (a text not empty, a number not 0) with something else, as the CSV form
@@ -129,19 +171,28 @@ struct TImportReplacement
 {
     int64_t Line = 0;
     std::string Key;    // the part, as the category shows it (4K70, BC547)
-    std::string Column; // the column's name (Notes, Power, Voltage (V), ...)
+    std::string Column; // the column's name (Notes, Power, Voltage (V), Location, ...)
     std::string Old, New;
 };
 // Every such field, in file order, with the columns of `clear` cleared by
 // their blank cells; a record that several rows merge into is followed row by
 // row.
 std::vector<TImportReplacement> ImportReplacements(const TImportPreview& preview,
-                                                   const FieldSet& clear = {});
+                                                   const TImportColumns& clear = {});
+
+struct TImportOutcome : TAddOutcome
+{
+    size_t FactsChanged = 0; // parts whose facts the import changed
+    std::string FactsError;  // why the facts could not be saved ("" when they were)
+};
 
 // Applies a preview to the open window's list (its window shows the record at the
 // cursor afterwards) or to the category's data file (load, change, atomic save),
-// the columns of `clear` cleared by their blank cells. Refused items index
-// preview.Rows.
-TAddOutcome ApplyImport(TRecordList& list, const TImportPreview& preview,
-                        const FieldSet& clear = {});
-TAddOutcome ApplyImportToFile(const TImportPreview& preview, const FieldSet& clear = {});
+// the columns of `clear` cleared by their blank cells; then the facts of the
+// rows that were added to `facts` in one save (none when `facts` is nullptr). A
+// failed facts save leaves the facts as they were and says why in FactsError;
+// the records stay imported. Refused items index preview.Rows.
+TImportOutcome ApplyImport(TRecordList& list, const TImportPreview& preview,
+                           const TImportColumns& clear = {}, TPartFacts* facts = nullptr);
+TImportOutcome ApplyImportToFile(const TImportPreview& preview, const TImportColumns& clear = {},
+                                 TPartFacts* facts = nullptr);

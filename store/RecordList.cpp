@@ -1008,7 +1008,7 @@ void TRecordList::SaveDataFile()
 std::string TRecordList::SaveCopy(const std::string& folder)
 {
     StoreError = TMessage::None;
-    const std::string path = AbsolutePath(folder + "/" + DataFilePath());
+    std::string path = AbsolutePath(folder + "/" + DataFilePath());
     const int error = SystemError([&] { return WriteFile(ResolveSymlinks(path)); });
     if (error != 0) {
         StoreError = TMessage::NoFreeSpace;

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The categories by name, as the tests refer to them: each value is the
-// category's index in the store's Categories table (and its menu order).
+// category's index in the store's Categories table (CategoryMenuOrder gives the
+// order of the menus).
 
 #include <cstdint>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A list's records as one comparable text, for the data-safety tests and the
 // fuzz targets alike: two lists hold the same records exactly when their dumps

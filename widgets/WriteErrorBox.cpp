@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 
 #include "store/Messages.h"
 #include "widgets/Accessible.h"
@@ -19,6 +20,27 @@ QPushButton* AddButton(QMessageBox& box, const QString& caption, QMessageBox::Bu
     button->setObjectName(QLatin1String(name));
     button->setAccessibleName(AccessibleCaption(caption));
     return button;
+}
+
+// A box of a close that cannot save: its designed name, further text and topic.
+void Prepare(QMessageBox& box, const char* name, const QString& details)
+{
+    box.setObjectName(QLatin1String(name));
+    box.setAccessibleName(box.windowTitle());
+    box.setInformativeText(details);
+    SetHelpTopic(&box, QStringLiteral("idSaveFailed"));
+}
+
+// The two answers both boxes end with: "Close Without Saving" and Cancel, which
+// Escape presses.
+std::pair<QPushButton*, QPushButton*> AddDiscardAndCancel(QMessageBox& box)
+{
+    QPushButton* discard = AddButton(box, QStringLiteral("Close &Without Saving"),
+                                     QMessageBox::DestructiveRole, "CloseWithoutSavingBtn");
+    QPushButton* cancel =
+        AddButton(box, QStringLiteral("&Cancel"), QMessageBox::RejectRole, "CancelBtn");
+    box.setEscapeButton(cancel);
+    return {discard, cancel};
 }
 } // namespace
 
@@ -42,20 +64,13 @@ TCloseChoice AskWhenCloseCannotSave(QWidget* parent, const EErro& error)
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
                     QString::fromUtf8(error.what()) + QLatin1Char('.'), QMessageBox::NoButton,
                     parent);
-    box.setObjectName(QStringLiteral("CloseSaveFailed"));
-    box.setAccessibleName(box.windowTitle());
-    box.setInformativeText(WriteErrorDetails(error));
-    SetHelpTopic(&box, QStringLiteral("idSaveFailed"));
+    Prepare(box, "CloseSaveFailed", WriteErrorDetails(error));
     QPushButton* retry =
         AddButton(box, QStringLiteral("&Retry"), QMessageBox::AcceptRole, "RetryBtn");
     QPushButton* copy =
         AddButton(box, QStringLiteral("&Save a Copy..."), QMessageBox::ActionRole, "SaveCopyBtn");
-    QPushButton* discard = AddButton(box, QStringLiteral("Close &Without Saving"),
-                                     QMessageBox::DestructiveRole, "CloseWithoutSavingBtn");
-    QPushButton* cancel =
-        AddButton(box, QStringLiteral("&Cancel"), QMessageBox::RejectRole, "CancelBtn");
+    const QPushButton* discard = AddDiscardAndCancel(box).first;
     box.setDefaultButton(retry);
-    box.setEscapeButton(cancel);
     box.exec();
     const QAbstractButton* chosen = box.clickedButton();
     if (chosen == retry)
@@ -72,16 +87,9 @@ bool ConfirmCloseWithoutSaving(QWidget* parent, const QString& caption, const QS
     QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
                     QStringLiteral("Close %1 without saving?").arg(caption), QMessageBox::NoButton,
                     parent);
-    box.setObjectName(QStringLiteral("CloseWithoutSaving"));
-    box.setAccessibleName(box.windowTitle());
-    box.setInformativeText(whatIsLost);
-    SetHelpTopic(&box, QStringLiteral("idSaveFailed"));
-    QPushButton* discard = AddButton(box, QStringLiteral("Close &Without Saving"),
-                                     QMessageBox::DestructiveRole, "CloseWithoutSavingBtn");
-    QPushButton* cancel =
-        AddButton(box, QStringLiteral("&Cancel"), QMessageBox::RejectRole, "CancelBtn");
+    Prepare(box, "CloseWithoutSaving", whatIsLost);
+    const auto [discard, cancel] = AddDiscardAndCancel(box);
     box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() == discard;
 }

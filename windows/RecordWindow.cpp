@@ -1176,6 +1176,8 @@ bool TRecordWindow::CloseWithSave()
                 }
                 break;
             case TCloseChoice::KeepOpen:
+                // The window stays as it was before the close: no save is under way.
+                ClearStatusText();
                 return false;
             }
         }

@@ -88,6 +88,10 @@ TEST_F(PartFacts, FactsThatCannotBeKeptAreRefusedAndChangeNothing)
         EXPECT_THROW(facts.SetFacts(Key(DigitalICs, "7400"), bad), std::invalid_argument);
     }
     EXPECT_THROW(facts.SetFacts({CategoryCount, "X", 0}, {"Drawer 1", 0, ""}), std::out_of_range);
+    // Many parts at once: one refused, none changed.
+    EXPECT_THROW(facts.SetFactsOfParts({{Key(DigitalICs, "7400"), {"Drawer 9", 1, ""}},
+                                        {Key(DigitalICs, "7402"), {"Drawer\n3", 0, ""}}}),
+                 std::invalid_argument);
     EXPECT_EQ(ReadBytes(PartFactsFileName), before);
     EXPECT_EQ(Describe(facts), "0:7400@Drawer 1/1 ");
 }

@@ -309,6 +309,72 @@ TEST_F(RecordCsv, ASemicolonOrTabSeparatedFileReadsAsTheCommaOne)
     }
 }
 
+TEST_F(RecordCsv, PartFactsTravelInTheirOwnColumnsAndABlankCellKeepsAFact)
+{
+    const uint8_t resistors = 10;
+    auto list = CreateRecordList(2);
+    list->CategoryIndex = resistors;
+    list->InsertItem(TTipo2(2047, 5, 0)); // 4K70
+    list->InsertItem(TTipo2(4001, 1, 0)); // 10K
+    TPartFacts facts;
+    facts.SetFacts(PartKeyOfCode(resistors, 2047), {"Drawer 2", 10, "https://example.org/4k7.pdf"});
+
+    EXPECT_EQ(RecordsCsvText(*list, &facts),
+              "Value,Amount,Power,Code,Location,Minimum,Datasheet\r\n"
+              "4K70,5,,2047,Drawer 2,10,https://example.org/4k7.pdf\r\n"
+              "10K,1,,4001,,,\r\n");
+    auto tools = CreateRecordList(1);
+    tools->CategoryIndex = 7;
+    EXPECT_EQ(RecordsCsvText(*tools, &facts), "Type,Amount,Notes\r\n")
+        << "no facts columns where the category has no facts";
+
+    const std::string file = "Value,Amount,Location,Minimum,Datasheet\r\n"
+                             "4k7,1,,20,\r\n"        // 2: the minimum replaced, the rest kept
+                             "10K,1,Box 3,,\r\n"     // 3: a fact for a part that had none
+                             "22K,2,Box 4,5,\r\n"    // 4: a new record with its facts
+                             "1K,1,,-1,\r\n"         // 5: refused minimum
+                             "2K2,1,\"a\nb\",,\r\n"; // 6: refused location
+    for (const bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "Location cleared" : "blank cells keep");
+        auto into = CreateRecordList(2);
+        into->CategoryIndex = resistors;
+        into->InsertItem(TTipo2(2047, 5, 0));
+        into->InsertItem(TTipo2(4001, 1, 0));
+        TPartFacts now("Parts.csv");
+        const TImportPreview preview = PreviewImportText(file, resistors, into.get(), &now);
+        std::vector<std::string> refused;
+        for (const TCsvProblem& p : preview.Refused)
+            refused.push_back(std::to_string(p.Line) + " " + p.Column);
+        EXPECT_EQ(refused, (std::vector<std::string>{"5 Minimum", "6 Location"}));
+        TImportColumns columns;
+        if (clear)
+            columns.Add(Fact::Location);
+        EXPECT_TRUE(ClearableImportColumns(preview).Has(Fact::Location));
+        std::vector<std::string> shown;
+        for (const TImportReplacement& r : ImportReplacements(preview, columns))
+            shown.push_back(r.Key + " " + r.Column + ": " + r.Old + " -> " + r.New);
+        std::vector<std::string> expected = {"4K70 Minimum: 10 -> 20"};
+        if (clear)
+            expected.insert(expected.begin(), "4K70 Location: Drawer 2 -> ");
+        EXPECT_EQ(shown, expected);
+
+        const TImportOutcome outcome = ApplyImport(*into, preview, columns, &now);
+        EXPECT_EQ(outcome.FactsChanged, 3u);
+        EXPECT_TRUE(outcome.FactsError.empty());
+        TPartFacts saved("Parts.csv");
+        EXPECT_EQ(saved.Facts(PartKeyOfCode(resistors, 2047)),
+                  (TFacts{clear ? "" : "Drawer 2", 20, "https://example.org/4k7.pdf"}));
+        EXPECT_EQ(saved.Facts(PartKeyOfCode(resistors, 4001)), (TFacts{"Box 3", 0, ""}));
+        EXPECT_EQ(saved.Facts(PartKeyOfCode(resistors, StrToValueCode("22K", 0))),
+                  (TFacts{"Box 4", 5, ""}));
+        // Back as it was for the next round.
+        saved.RemoveParts(
+            {PartKeyOfCode(resistors, 4001), PartKeyOfCode(resistors, StrToValueCode("22K", 0))});
+        saved.SetFacts(PartKeyOfCode(resistors, 2047),
+                       {"Drawer 2", 10, "https://example.org/4k7.pdf"});
+    }
+}
+
 TEST_F(RecordCsv, RefusedFilesChangeNothing)
 {
     auto list = CreateRecordList(7);

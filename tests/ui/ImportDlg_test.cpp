@@ -19,8 +19,10 @@
 #include "dialogs/CsvDialogSupport.h"
 #include "dialogs/ShoppingAddDlg.h"
 #include "shell/MenuTable.h"
+#include "store/PartFacts.h"
 #include "store/ValueCodec.h"
 #include "tests/CategoryIndexes.h"
+#include "windows/PartFactsFile.h"
 
 namespace {
 // `count` value codes of `notation` that the codec gives back from their text,
@@ -531,4 +533,39 @@ TEST_F(ImportTest, EveryListOfCategoriesFollowsTheMenus)
     }
     TShoppingAddDlg add(frame.get());
     EXPECT_EQ(items(add.findChild<QComboBox*>(QStringLiteral("ComboBox1"))), menus);
+}
+
+TEST_F(ImportTest, PartFactsGoOutWithAnExportAndComeBackWithAnImport)
+{
+    WriteRecords(FixedResistors, 2, [](TRecordList& list, int i) {
+        list.EditValue = StrToValueCode(i ? "10K" : "4K7", 0);
+        list.EditAmount = 5;
+        list.EditWattage = 0;
+    });
+    const TPartKey part = PartKeyOfCode(FixedResistors, StrToValueCode("4K7", 0));
+    PartFacts().SetFacts(part, {"Drawer 2", 10, ""});
+
+    const QString exported = work.FilePath(QStringLiteral("resistors.csv"));
+    RunCommand("ExportToCsv1", [&](QWidget* dialog) {
+        ChooseCategory(dialog, FixedResistors);
+        Type(dialog, "Edit1", exported);
+        Click(dialog, "OKBtn");
+    });
+    EXPECT_EQ(Bytes(exported), "Value,Amount,Power,Code,Location,Minimum,Datasheet\r\n"
+                               "4K70,5,,2047,Drawer 2,10,\r\n"
+                               "10K,5,,4001,,,\r\n");
+
+    const QString file = work.FilePath(QStringLiteral("moved.csv"));
+    WriteBytes(file, "Value;Amount;Location;Minimum\r\n4K7;0;Drawer 5;\r\n");
+    const bool previewed = Import(file, FixedResistors, [&](QWidget* preview) {
+        EXPECT_EQ(Text(preview, "SeparatorLabel"), "Fields separated by semicolons");
+        EXPECT_EQ(GridRows(preview, "StringGrid2"),
+                  QStringList{"2 | 4K70 | Location | Drawer 2 | Drawer 5"});
+        EXPECT_NE(Find<QCheckBox>(preview, "ClearMinimum"), nullptr);
+        ImportButton(preview);
+    });
+    ASSERT_TRUE(previewed);
+    EXPECT_EQ(PartFacts().Facts(part), (TFacts{"Drawer 5", 10, ""}))
+        << "the blank Minimum cell kept the minimum";
+    EXPECT_EQ(TPartFacts(PartFacts().Path()).Facts(part).Location, "Drawer 5") << "saved";
 }

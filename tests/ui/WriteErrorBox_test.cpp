@@ -126,6 +126,7 @@ TEST_F(WriteErrorBox, SaysWhatAndWhyAndCancelKeepsTheWindowUntilARetrySaves)
     ASSERT_TRUE(alive);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(CategoryWindowOpen[DigitalICs]);
+    EXPECT_EQ(StatusText(), "") << "no save is under way";
     EXPECT_TRUE(PassedOn.empty());
     EXPECT_EQ(FileBytes(DigitalICs), before);
     EXPECT_EQ(Position(w), "1:1");
@@ -191,7 +192,11 @@ TEST_F(WriteErrorBox, CloseWithoutSavingAsksFirstNamingTheCategoryAndWhatIsLost)
     TRecordWindow* w = OpenChanged();
     QString question, lost;
     ModalSequence answers({
-        [](QWidget* modal) { QTest::keyClick(modal, Qt::Key_W, Qt::AltModifier); },
+        [](QWidget* modal) {
+            // A mnemonic reaches only the active window.
+            ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
+            QTest::keyClick(modal, Qt::Key_W, Qt::AltModifier);
+        },
         [&](QWidget* modal) {
             question = Box(modal)->text();
             lost = Box(modal)->informativeText();
