@@ -21,8 +21,9 @@
 //             permission) is never replaced: the save throws EErro saying so.
 //   Changed   the device, inode, size and modification time (ns) of the version
 //             last read or saved are kept; ChangedOnDisk, asked before every
-//             change, tells the owner to read the file again when another program put another
-//             version there, so that the change is applied to what is there now.
+//             change, tells the owner to read the file again when another
+//             program put another version there, so that the change is applied
+//             to what is there now.
 //             When that read cannot read the file as a file, the owner keeps the
 //             rows it had and the change fails at its save.
 

@@ -183,6 +183,17 @@ TEST_F(PartFacts, ADamagedOrSpreadsheetFileLoadsItsGoodRowsAndIsKeptOnTheNextSav
     EXPECT_NE(headless.Load().FileError.find("naming Category and Part"), std::string::npos);
     headless.SetFacts(Key(DigitalICs, "7400"), {"Box 1", 0, ""});
     EXPECT_EQ(ReadBytes("Parts.csv.1.bak"), "Fixed Resistors,4K7,Drawer 2\r\n");
+
+    // Binary junk: nothing read, nothing lost.
+    std::mt19937 random(18);
+    const std::string junk = RandomText(random, 4096) + std::string(3, '\0') + "\"\r\n\"";
+    WriteBytes(PartFactsFileName, junk);
+    TPartFacts binary;
+    EXPECT_FALSE(binary.Load().Complete());
+    EXPECT_TRUE(binary.Rows().empty());
+    binary.SetFacts(Key(DigitalICs, "7400"), {"Box 1", 0, ""});
+    EXPECT_EQ(ReadBytes("Parts.csv.2.bak"), junk);
+    EXPECT_EQ(Describe(*std::make_unique<TPartFacts>()), "0:7400@Box 1/0 ");
 }
 
 TEST_F(PartFacts, AChangeByAnotherProgramIsReadBeforeTheNextChange)
