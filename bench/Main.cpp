@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,9 @@ namespace {
 std::string g_folder;
 
 // Collects the real time per iteration of every benchmark by its registered
-// name (the median when repetitions were asked for) while printing as usual.
+// name, one figure a round (the whole set of benchmarks is run in rounds, so
+// that a figure and its floor, registered next to each other, run close
+// together in every round), while printing as usual.
 class TableReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -43,49 +46,93 @@ public:
                 errors[name] = run.error_message;
                 continue;
             }
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !median)
+            if (run.run_type == Run::RT_Aggregate)
                 continue;
-            if (!median && medians.count(name))
-                continue;
-            if (median)
-                medians[name] = true;
-            nanoseconds[name] =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+            rounds[name].push_back(run.GetAdjustedRealTime() /
+                                   benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9);
             for (const auto& [counter, value] : run.counters) {
                 if (counter.size() > 3 && counter.compare(counter.size() - 3, 3, "_ms") == 0)
-                    nanoseconds[name + "#" + counter] = value.value * 1e6;
+                    rounds[name + "#" + counter].push_back(value.value * 1e6);
                 else
-                    counters[name + "#" + counter] = value.value;
+                    counterRounds[name + "#" + counter].push_back(value.value);
             }
         }
     }
 
-    std::map<std::string, double> nanoseconds;
-    std::map<std::string, double> counters; // other than the *_ms ones
-    std::map<std::string, bool> medians;
+    // Figures in nanoseconds, by round; other counters by round.
+    std::map<std::string, std::vector<double>> rounds;
+    std::map<std::string, std::vector<double>> counterRounds;
     std::map<std::string, std::string> errors;
 };
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A figure's median over the rounds and its least and greatest.
+struct TFigure
+{
+    std::optional<double> Median;
+    double Least = 0;
+    double Greatest = 0;
+};
+
+TFigure FigureOf(const std::vector<double>& values)
+{
+    if (values.empty())
+        return {};
+    return {Median(values), *std::min_element(values.begin(), values.end()),
+            *std::max_element(values.begin(), values.end())};
+}
 
 class Table
 {
 public:
-    explicit Table(const TableReporter& reporter) : r(reporter) {}
+    Table(const TableReporter& reporter, int rounds) : r(reporter), m_rounds(rounds) {}
 
-    std::optional<double> Ns(const std::string& name) const
+    std::optional<double> Ns(const std::string& name) const { return Figure(name).Median; }
+
+    TFigure Figure(const std::string& name) const
     {
-        const auto it = r.nanoseconds.find(name);
-        if (it == r.nanoseconds.end())
-            return std::nullopt;
-        return it->second;
+        const auto it = r.rounds.find(name);
+        return it == r.rounds.end() ? TFigure{} : FigureOf(it->second);
     }
 
     std::optional<double> Counter(const std::string& name) const
     {
-        const auto it = r.counters.find(name);
-        if (it == r.counters.end())
+        const auto it = r.counterRounds.find(name);
+        if (it == r.counterRounds.end() || it->second.empty())
             return std::nullopt;
-        return it->second;
+        return Median(it->second);
+    }
+
+    // The ratio a / b in each round where both were measured: their median
+    // and spread.
+    TFigure Paired(const std::string& a, const std::string& b) const
+    {
+        const auto ia = r.rounds.find(a);
+        const auto ib = r.rounds.find(b);
+        if (ia == r.rounds.end() || ib == r.rounds.end())
+            return {};
+        std::vector<double> ratios;
+        for (size_t k = 0; k < std::min(ia->second.size(), ib->second.size()); ++k)
+            if (ib->second[k] > 0)
+                ratios.push_back(ia->second[k] / ib->second[k]);
+        return FigureOf(ratios);
+    }
+
+    // "0.95-1.10": the least and greatest of a figure over the rounds.
+    static std::string Spread(const TFigure& figure, double scale = 1)
+    {
+        if (!figure.Median)
+            return "";
+        char text[48];
+        std::snprintf(text, sizeof text, "%s-%s", X(figure.Least / scale).c_str(),
+                      X(figure.Greatest / scale).c_str());
+        return text;
     }
 
     static std::string Ms(std::optional<double> ns)
@@ -115,26 +162,44 @@ public:
     }
 
     void Target(const std::string& what, std::optional<double> value, double limit, bool strict,
-                const char* unit)
+                const char* unit, const std::string& spread = "")
     {
         std::string verdict = "not measured";
         if (value)
             verdict = (strict ? *value < limit : *value <= limit) ? "holds" : "MISSED";
-        char text[256];
-        std::snprintf(text, sizeof text, "  %-52s %10s %-3s %s %-7g %s\n", what.c_str(),
+        char text[320];
+        std::snprintf(text, sizeof text, "  %-52s %10s %-3s %s %-7g %-7s %s\n", what.c_str(),
                       value ? X(value).c_str() : "-", unit, strict ? "< " : "<=", limit,
-                      verdict.c_str());
+                      verdict.c_str(), spread.c_str());
         targets += text;
         if (verdict != "holds")
             ++missed;
+    }
+
+    // A target on the paired ratio a / b, with its spread over the rounds.
+    void Target(const std::string& what, const TFigure& ratio, double limit)
+    {
+        Target(what, ratio.Median, limit, false, "x", Spread(ratio));
+    }
+
+    // A target on a time in ms, with its spread over the rounds.
+    void TargetMs(const std::string& what, const TFigure& ns, double limit, bool strict)
+    {
+        const std::optional<double> ms =
+            ns.Median ? std::optional<double>(*ns.Median / 1e6) : std::nullopt;
+        Target(what, ms, limit, strict, "ms", Spread(ns, 1e6));
     }
 
     void Print()
     {
         const std::vector<int> sizes = FileSizes;
         std::printf(
-            "\nVexal speed: one run, Release build, %u cores (std::thread::hardware_concurrency)\n",
-            std::thread::hardware_concurrency());
+            "\nVexal speed: one run of %d rounds, Release build, %u cores "
+            "(std::thread::hardware_concurrency).\n"
+            "Each figure is the median of its rounds; a ratio is the median of the rounds'\n"
+            "ratios, each taken within one round, and the targets give the least and the\n"
+            "greatest of them.\n",
+            m_rounds, std::thread::hardware_concurrency());
 
         std::printf("\nLoad (ms). x floor, x SQLite: load of a key-order file against reading its "
                     "bytes and\n"
@@ -262,14 +327,29 @@ public:
                         to ? *to : 0.0, from ? *from : 0.0, notation == 0 ? "; " : "\n");
         }
 
-        std::printf("\nFind in all categories, 18 categories of 10 000 records (ms)\n");
-        std::printf("  first search, every file read cold: %s\n",
-                    Ms(Ns("search_cold/18x10000")).c_str());
+        std::printf(
+            "\nFind in all categories, 18 categories of 10 000 records (ms). First search:\n"
+            "files in the page cache, a new search object, against reading the files,\n"
+            "folding their texts (A..Z) and one memmem scan. A keystroke: against memmem\n"
+            "over the same folded texts for every word, and against SQLite FTS5 (trigram\n"
+            "tokenizer, the same texts, its index built beforehand).\n");
+        std::printf("  first search %s, floor %s, x floor %s (rounds %s)\n",
+                    Ms(Ns("search_cold/18x10000")).c_str(),
+                    Ms(Ns("search_cold_floor/18x10000")).c_str(),
+                    X(Paired("search_cold/18x10000", "search_cold_floor/18x10000").Median).c_str(),
+                    Spread(Paired("search_cold/18x10000", "search_cold_floor/18x10000")).c_str());
         const std::vector<std::string> keystrokes = {"value", "one", "and", "unicode", "every"};
-        std::printf("  a keystroke:");
-        for (const std::string& q : keystrokes)
-            std::printf(" %s %s%s", q.c_str(), Ms(Ns("search_keystroke/18x10000/" + q)).c_str(),
-                        q == keystrokes.back() ? "\n" : ",");
+        std::printf("  %-8s %9s %9s %9s %8s %8s %13s\n", "query", "Vexal", "memmem", "FTS5",
+                    "x memmem", "x FTS5", "x memmem rng");
+        for (const std::string& q : keystrokes) {
+            const std::string key = "search_keystroke/18x10000/" + q;
+            const std::string scan = "search_scan/18x10000/" + q;
+            const std::string fts = "search_fts5/18x10000/" + q;
+            std::printf("  %-8s %9s %9s %9s %8s %8s %13s\n", q.c_str(), Ms(Ns(key)).c_str(),
+                        Ms(Ns(scan)).c_str(), Ms(Ns(fts)).c_str(),
+                        X(Paired(key, scan).Median).c_str(), X(Paired(key, fts).Median).c_str(),
+                        Spread(Paired(key, scan)).c_str());
+        }
         std::printf("  one category, 1 000 / 16 368 records (us): index %s / %s, match %s / %s\n",
                     X(Ns("search_build/k1/n1000").value_or(0) / 1e3).c_str(),
                     X(Ns("search_build/k1/n16368").value_or(0) / 1e3).c_str(),
@@ -310,95 +390,82 @@ public:
                     Ms(Ns("print/k1/n1000")).c_str(), Ms(Ns("print/k7/n1000")).c_str());
 
         for (int kind : FileKinds) {
-            const std::string k = "/k" + std::to_string(kind);
+            const std::string n = std::to_string(kind);
+            const std::string k = "/k" + n;
             const std::string t = k + "/n10000";
-            Target("load 10 000, kind " + std::to_string(kind) + ", / floor",
-                   Ratio(Ns("load" + t + "/key"), Ns("floor_read" + t)), kind == 2 ? 10 : 2, false,
-                   "x");
-            Target("cold load 10 000, kind " + std::to_string(kind) + ", / cold floor",
-                   Ratio(Ns("cold_load" + t), Ns("cold_floor" + t)), 4, false, "x");
-            Target("save on tmpfs 10 000, kind " + std::to_string(kind) + ", / floor",
-                   Ratio(Ns("save_tmpfs" + t), Ns("floor_write_tmpfs" + t)), 2, false, "x");
-            Target("find growth 1 000 -> 16 368 per call, kind " + std::to_string(kind),
-                   Ratio(Ns("findkey" + k + "/n16368"), Ns("findkey" + k + "/n1000")), logGrowth,
-                   false, "x");
-            Target("load 10 000, kind " + std::to_string(kind) + ", / SQLite",
-                   Ratio(Ns("load" + t + "/key"), Ns("sqlite_read" + t)), 0.2, false, "x");
-            Target("save 10 000, kind " + std::to_string(kind) + ", / floor (same durability)",
-                   Ratio(Ns("save" + t + "/key"), Ns("floor_write_sync" + t)), 5, false, "x");
-            Target("save 10 000, kind " + std::to_string(kind) + ", / SQLite",
-                   Ratio(Ns("save" + t + "/key"), Ns("sqlite_write" + t)), 0.2, false, "x");
+            Target("load 10 000, kind " + n + ", / floor",
+                   Paired("load" + t + "/key", "floor_read" + t), kind == 2 ? 10 : 2);
+            Target("cold load 10 000, kind " + n + ", / cold floor",
+                   Paired("cold_load" + t, "cold_floor" + t), 4);
+            Target("save on tmpfs 10 000, kind " + n + ", / floor",
+                   Paired("save_tmpfs" + t, "floor_write_tmpfs" + t), 2);
+            Target("FindKey per call, 16 368 / 1 000 records, kind " + n,
+                   Paired("findkey" + k + "/n16368", "findkey" + k + "/n1000"), 2);
+            Target("load 10 000, kind " + n + ", / SQLite",
+                   Paired("load" + t + "/key", "sqlite_read" + t), 0.2);
+            Target("save 10 000, kind " + n + ", / floor (same durability)",
+                   Paired("save" + t + "/key", "floor_write_sync" + t), 5);
+            Target("save 10 000, kind " + n + ", / SQLite",
+                   Paired("save" + t + "/key", "sqlite_write" + t), 0.2);
             for (const char* order : {"reverse", "random"})
-                Target("load 16 368, kind " + std::to_string(kind) + ", " + order + " / key order",
-                       Ratio(Ns("load" + k + "/n16368/" + order), Ns("load" + k + "/n16368/key")),
-                       3, false, "x");
+                Target("load 16 368, kind " + n + ", " + order + " / key order",
+                       Paired("load" + k + "/n16368/" + order, "load" + k + "/n16368/key"), 3);
             for (const char* order : {"key", "reverse", "random"})
-                Target(
-                    "load growth 1 000 -> 16 368, kind " + std::to_string(kind) + ", " + order,
-                    Ratio(Ns("load" + k + "/n16368/" + order), Ns("load" + k + "/n1000/" + order)),
-                    nlogn, false, "x");
-            Target("save growth 1 000 -> 16 368, kind " + std::to_string(kind),
-                   Ratio(Ns("save" + k + "/n16368/key"), Ns("save" + k + "/n1000/key")), nlogn,
-                   false, "x");
+                Target("load growth 1 000 -> 16 368, kind " + n + ", " + order,
+                       Paired("load" + k + "/n16368/" + order, "load" + k + "/n1000/" + order),
+                       nlogn);
+            Target("save growth 1 000 -> 16 368, kind " + n,
+                   Paired("save" + k + "/n16368/key", "save" + k + "/n1000/key"), nlogn);
         }
-        Target("Parts.csv of 50 000 rows read / Python's csv module", Ratio(partsRead, pythonRead),
-               2, false, "x");
-        const auto loadFree = Ns("load_free/k7/n16368");
-        Target("load and free 16 368, kind 7",
-               loadFree ? std::optional<double>(*loadFree / 1e6) : std::nullopt, 1.5, false, "ms");
+        Target("Parts.csv of 50 000 rows read / Python's csv module",
+               Paired("parts_read/n50000", "parts_read/n50000#python_ms"), 2);
+        TargetMs("load and free 16 368, kind 7", Figure("load_free/k7/n16368"), 1.5, false);
         Target("memory with 16 368 kind-7 records open / file size",
                Ratio(Counter("cold_load/k7/n16368#resident_bytes"),
                      Counter("cold_load/k7/n16368#file_bytes")),
                1.5, false, "x");
-        Target("start-up / bare window with menu bar and status label", Ratio(vexal, bareMenu), 1.5,
-               false, "x");
+        Target("start-up / bare window with menu bar and status label",
+               Paired("startup/vexal", "startup/bare_menu"), 1.2);
         for (int kind : {1, 2, 7}) {
             const std::string k = "/k" + std::to_string(kind) + "/n10000";
-            const auto window = Ns("window" + k);
-            const auto listing = Ns("listing" + k);
-            Target("window on 10 000 records, kind " + std::to_string(kind),
-                   window ? std::optional<double>(*window / 1e6) : std::nullopt, 50, true, "ms");
-            Target("listing of 10 000 records, kind " + std::to_string(kind),
-                   listing ? std::optional<double>(*listing / 1e6) : std::nullopt, 100, true, "ms");
+            TargetMs("window on 10 000 records, kind " + std::to_string(kind), Figure("window" + k),
+                     50, true);
+            TargetMs("listing of 10 000 records, kind " + std::to_string(kind),
+                     Figure("listing" + k), 100, true);
         }
         for (int kind : {1, 2, 7})
-            for (const char* into : {"file", "window"}) {
-                const auto import = Ns("import_dialog/k" + std::to_string(kind) + "/n" +
-                                       std::to_string(TRecordList::MaxListSize) + "/" + into);
-                Target("CSV import of a full category, kind " + std::to_string(kind) + ", " + into,
-                       import ? std::optional<double>(*import / 1e6) : std::nullopt, 1000, true,
-                       "ms");
-            }
+            for (const char* into : {"file", "window"})
+                TargetMs("CSV import of a full category, kind " + std::to_string(kind) + ", " +
+                             into,
+                         Figure("import_dialog/k" + std::to_string(kind) + "/n" +
+                                std::to_string(TRecordList::MaxListSize) + "/" + into),
+                         1000, true);
         for (int kind : {1, 2})
             Target("record shown with its facts / without, kind " + std::to_string(kind),
-                   Ratio(Ns("show_record/k" + std::to_string(kind) + "/facts"),
-                         Ns("show_record/k" + std::to_string(kind) + "/no_facts")),
-                   1.2, false, "x");
-        const auto cold = Ns("search_cold/18x10000");
-        Target("find in all categories, first search (cold)",
-               cold ? std::optional<double>(*cold / 1e6) : std::nullopt, 300, true, "ms");
+                   Paired("show_record/k" + std::to_string(kind) + "/facts",
+                          "show_record/k" + std::to_string(kind) + "/no_facts"),
+                   1.2);
+        Target("first search / read-fold-scan floor",
+               Paired("search_cold/18x10000", "search_cold_floor/18x10000"), 1.5);
+        TargetMs("find in all categories, first search", Figure("search_cold/18x10000"), 300, true);
         for (const std::string& q : keystrokes) {
-            const auto key = Ns("search_keystroke/18x10000/" + q);
-            Target("find in all categories, a keystroke (" + q + ")",
-                   key ? std::optional<double>(*key / 1e6) : std::nullopt, 50, true, "ms");
+            Target("a keystroke (" + q + ") / memmem scan",
+                   Paired("search_keystroke/18x10000/" + q, "search_scan/18x10000/" + q), 1.3);
+            TargetMs("find in all categories, a keystroke (" + q + ")",
+                     Figure("search_keystroke/18x10000/" + q), 50, true);
         }
         const double searchNlogn = (16368.0 * std::log2(16368.0)) / (1000.0 * std::log2(1000.0));
         for (const char* what : {"search_build", "search_match"})
             Target(std::string(what) + " growth 1 000 -> 16 368",
-                   Ratio(Ns(std::string(what) + "/k1/n16368"), Ns(std::string(what) + "/k1/n1000")),
-                   searchNlogn, false, "x");
-        const auto partsCheck = Ns("parts_check/500");
-        const auto stockRead = Ns("parts_stock_read/18x10000");
-        char stockText[48];
-        std::snprintf(stockText, sizeof stockText, "; reading the data files %.1f ms",
-                      stockRead ? *stockRead / 1e6 : 0.0);
-        Target("parts list of 500 lines checked, read to table" + std::string(stockText),
-               partsCheck ? std::optional<double>(*partsCheck / 1e6) : std::nullopt, 50, true,
-               "ms");
-        const auto partsBoards = Ns("parts_boards/500");
-        Target("parts list of 500 lines counted for other boards",
-               partsBoards ? std::optional<double>(*partsBoards / 1e6) : std::nullopt, 5, true,
-               "ms");
+                   Paired(std::string(what) + "/k1/n16368", std::string(what) + "/k1/n1000"),
+                   searchNlogn);
+        // The parts-list check: read to every table row, against reading the data files.
+        TargetMs("parts list of 500 lines checked, read to table", Figure("parts_check/500"), 50,
+                 true);
+        Target("parts list check / reading the data files",
+               Paired("parts_check/500", "parts_stock_read/18x10000"), 1.0);
+        TargetMs("parts list of 500 lines counted for other boards", Figure("parts_boards/500"), 5,
+                 true);
         std::printf("\nTargets\n%s", targets.c_str());
         if (!r.errors.empty()) {
             std::printf("\nFailed benchmarks\n");
@@ -410,9 +477,18 @@ public:
 
 private:
     const TableReporter& r;
+    int m_rounds;
     std::string targets;
     int missed = 0;
 };
+
+// The rounds of the whole set of benchmarks (VEXAL_BENCH_ROUNDS, 5 unless set).
+int Rounds()
+{
+    const char* text = std::getenv("VEXAL_BENCH_ROUNDS");
+    const int rounds = text ? std::atoi(text) : 5;
+    return rounds > 0 ? rounds : 1;
+}
 
 } // namespace
 
@@ -461,10 +537,12 @@ int main(int argc, char** argv)
         RegisterUiBenchmarks();
         RegisterStartupBenchmarks();
         TableReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
+        const int rounds = Rounds();
+        for (int round = 0; round < rounds; ++round)
+            benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
 
-        Table(reporter).Print();
+        Table(reporter, rounds).Print();
         if (messages)
             std::printf("%d store message(s) were shown during the run.\n", messages);
         result = reporter.errors.empty() ? 0 : 1;

@@ -9,6 +9,7 @@
 
 #include "store/Categories.h"
 #include "store/CategorySearch.h"
+#include "store/DataFile.h"
 #include "store/Messages.h"
 #include "store/RecordCsv.h"
 #include "store/RecordList.h"
@@ -797,6 +798,214 @@ void SearchKeystroke(benchmark::State& state, std::string query)
         state.SkipWithError("the search found nothing");
 }
 
+// --- the first search's floor, a keystroke's floor, and SQLite's full-text search --
+
+// What a first search cannot do without: every category's data file read
+// whole, its texts found by walking its records' fields, lower-cased (A..Z)
+// into one buffer with a line feed after each, and the places where `word`
+// occurs counted. No records, no index kept, no Unicode.
+size_t ReadFoldScan(std::string_view word)
+{
+    size_t hits = 0;
+    std::string folded;
+    for (uint8_t category = 0; category < CategoryCount; ++category) {
+        const std::string path(Categories[category].DataFile);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            Fail("open " + path);
+        struct stat info
+        {
+        };
+        ::fstat(fd, &info);
+        const auto size = static_cast<size_t>(info.st_size);
+        auto bytes = std::make_unique_for_overwrite<char[]>(size);
+        size_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(fd, bytes.get() + got, size - got);
+            if (n <= 0)
+                Fail("read " + path);
+            got += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        const TKindInfo& kind = KindInfo(Categories[category].Kind);
+        folded.resize(size);
+        char* out = folded.data();
+        const char* at = bytes.get() + std::min(size, FileHeaderSize);
+        const char* const end = bytes.get() + size;
+        while (at < end) {
+            for (size_t i = 0; i < kind.FieldCount && at < end; ++i) {
+                const Field field = kind.FileFields[i];
+                if (!IsTextField(field)) {
+                    at += field == Field::Wattage ? 1 : 2;
+                    continue;
+                }
+                const auto* zero = static_cast<const char*>(std::memchr(
+                    at, 0, std::min(static_cast<size_t>(end - at), TextCapacity(field))));
+                if (!zero) {
+                    at = end;
+                    break;
+                }
+                for (; at < zero; ++at)
+                    *out++ = static_cast<char>(*at >= 'A' && *at <= 'Z' ? *at + ('a' - 'A') : *at);
+                *out++ = '\n';
+                ++at;
+            }
+        }
+        const size_t length = static_cast<size_t>(out - folded.data());
+        for (size_t from = 0; const void* found = ::memmem(folded.data() + from, length - from,
+                                                           word.data(), word.size());) {
+            ++hits;
+            from =
+                static_cast<size_t>(static_cast<const char*>(found) - folded.data()) + word.size();
+        }
+    }
+    return hits;
+}
+
+void SearchColdFloor(benchmark::State& state)
+{
+    PlaceSearchFiles();
+    size_t hits = 0;
+    for (auto _ : state)
+        hits = ReadFoldScan("4k7");
+    if (hits == 0)
+        state.SkipWithError("the floor found nothing");
+}
+
+// Every category's index, as a warm search holds them.
+const std::vector<std::shared_ptr<const TSearchIndex>>& SearchIndexes()
+{
+    static std::vector<std::shared_ptr<const TSearchIndex>> indexes;
+    if (indexes.empty()) {
+        PlaceSearchFiles();
+        for (uint8_t category = 0; category < CategoryCount; ++category) {
+            auto list = CreateRecordList(Categories[category].Kind);
+            list->CategoryIndex = category;
+            list->LoadDataFile();
+            indexes.push_back(std::make_shared<const TSearchIndex>(category, *list, false));
+        }
+    }
+    return indexes;
+}
+
+// A keystroke's floor: memmem over the same folded texts a Find scans, for
+// every word of the query, counting every place it occurs.
+void SearchScanFloor(benchmark::State& state, std::string query)
+{
+    const auto& indexes = SearchIndexes();
+    const TSearchQuery parsed(query);
+    size_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        for (const TSearchQuery::TWord& word : parsed.Words())
+            for (const auto& index : indexes) {
+                const std::string_view texts = index->FoldedTexts();
+                for (size_t from = 0;
+                     const void* found = ::memmem(texts.data() + from, texts.size() - from,
+                                                  word.Folded.data(), word.Folded.size());) {
+                    ++hits;
+                    from = static_cast<size_t>(static_cast<const char*>(found) - texts.data()) +
+                           word.Folded.size();
+                }
+            }
+        benchmark::DoNotOptimize(hits);
+    }
+    if (hits == 0)
+        state.SkipWithError("the scan found nothing");
+}
+
+// The same records in one SQLite full-text table (FTS5, trigram tokenizer,
+// which matches parts of words in any letter case as the search does): a
+// row per record with its category, key and texts, built once.
+sqlite3* SearchDatabase(benchmark::State& state)
+{
+    static sqlite3* db = nullptr;
+    if (db)
+        return db;
+    if (!sqlite3_compileoption_used("ENABLE_FTS5")) {
+        state.SkipWithError("SQLite has no FTS5");
+        return nullptr;
+    }
+    PlaceSearchFiles();
+    db = OpenDatabase("search-fts5.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    Check(db,
+          sqlite3_exec(db,
+                       "DROP TABLE IF EXISTS parts; CREATE VIRTUAL TABLE parts USING "
+                       "fts5(category UNINDEXED, key, texts, tokenize='trigram'); BEGIN",
+                       nullptr, nullptr, nullptr),
+          "create fts5");
+    sqlite3_stmt* insert = nullptr;
+    Check(db, sqlite3_prepare_v2(db, "INSERT INTO parts VALUES (?1, ?2, ?3)", -1, &insert, nullptr),
+          "prepare fts5 insert");
+    for (uint8_t category = 0; category < CategoryCount; ++category) {
+        auto list = CreateRecordList(Categories[category].Kind);
+        list->CategoryIndex = category;
+        list->LoadDataFile();
+        const TKindInfo& kind = KindInfo(list->Kind());
+        const int8_t notation = Categories[category].Notation;
+        for (int i = 0; i < list->Count(); ++i) {
+            const TRecord& record = list->Items(i);
+            const std::string key = kind.KeyIsText() ? std::string(record.KeyText())
+                                                     : ValueCodeToStr(record.KeyValue(), notation);
+            std::string texts;
+            for (size_t f = 0; f < kind.FieldCount; ++f) {
+                const Field field = kind.FileFields[f];
+                if (IsTextField(field)) {
+                    texts += record.Text(field);
+                    texts += '\n';
+                } else if (field == Field::Wattage) {
+                    for (size_t bit = 0; bit < WattageCaptions.size(); ++bit)
+                        if (record.Number(field) & (1 << bit))
+                            texts += std::string(WattageCaptions[bit]) + '\n';
+                }
+            }
+            sqlite3_bind_int(insert, 1, category);
+            BindText(insert, 2, key);
+            BindText(insert, 3, texts);
+            Check(db, sqlite3_step(insert), "fts5 insert");
+            sqlite3_reset(insert);
+        }
+    }
+    sqlite3_finalize(insert);
+    Check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit fts5");
+    return db;
+}
+
+// The query as FTS5 takes it: every word a quoted string, all of them required.
+std::string Fts5Query(const std::string& query)
+{
+    std::string match;
+    const TSearchQuery parsed(query);
+    for (const TSearchQuery::TWord& word : parsed.Words())
+        match += (match.empty() ? "\"" : " AND \"") + word.Folded + "\"";
+    return match;
+}
+
+// SQLite's answer to the query: the category and key of every matching row.
+void SearchFts5(benchmark::State& state, std::string query)
+{
+    sqlite3* db = SearchDatabase(state);
+    if (!db)
+        return;
+    sqlite3_stmt* select = nullptr;
+    Check(db,
+          sqlite3_prepare_v2(db, "SELECT category, key FROM parts WHERE parts MATCH ?1", -1,
+                             &select, nullptr),
+          "prepare fts5 select");
+    const std::string match = Fts5Query(query);
+    size_t rows = 0;
+    for (auto _ : state) {
+        BindText(select, 1, match);
+        std::vector<std::pair<int, std::string>> found;
+        while (sqlite3_step(select) == SQLITE_ROW)
+            found.emplace_back(sqlite3_column_int(select, 0), ColumnText(select, 1));
+        sqlite3_reset(select);
+        rows = found.size();
+    }
+    sqlite3_finalize(select);
+    state.counters["hits"] = static_cast<double>(rows);
+}
+
 std::unique_ptr<TRecordList> SearchList(int count)
 {
     WriteWholeFile(std::string(Categories[0].DataFile), SearchFileBytes(0, count));
@@ -955,15 +1164,15 @@ void RegisterStoreBenchmarks()
                                              LoadFile, kind, n, order)
                     ->Unit(benchmark::kMicrosecond)
                     ->UseRealTime()
-                    ->MinTime(0.2);
+                    ->MinTime(0.1);
             benchmark::RegisterBenchmark(("floor_read" + tail).c_str(), FloorRead, kind, n)
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime()
-                ->MinTime(0.2);
+                ->MinTime(0.1);
             benchmark::RegisterBenchmark(("load_free" + tail).c_str(), LoadAndFree, kind, n)
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime()
-                ->MinTime(0.2);
+                ->MinTime(0.1);
             for (const char* mode : {"load", "floor"})
                 benchmark::RegisterBenchmark(("cold_" + std::string(mode) + tail).c_str(), Cold,
                                              std::string(mode), kind, n)
@@ -973,36 +1182,36 @@ void RegisterStoreBenchmarks()
             benchmark::RegisterBenchmark(("save_tmpfs" + tail).c_str(), SaveOnTmpfs, kind, n)
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime()
-                ->MinTime(0.2);
+                ->MinTime(0.1);
             benchmark::RegisterBenchmark(("floor_write_tmpfs" + tail).c_str(), FloorWriteOnTmpfs,
                                          kind, n)
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime()
-                ->MinTime(0.2);
+                ->MinTime(0.1);
             benchmark::RegisterBenchmark(("sqlite_read" + tail).c_str(), PeerRead, kind, n)
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime()
-                ->MinTime(0.2);
+                ->MinTime(0.1);
             for (FileOrder order : orders)
                 benchmark::RegisterBenchmark(("save" + tail + "/" + OrderName(order)).c_str(),
                                              SaveFile, kind, n, order)
                     ->Unit(benchmark::kMicrosecond)
                     ->UseRealTime()
-                    ->MinTime(0.2);
+                    ->MinTime(0.1);
             benchmark::RegisterBenchmark(("floor_write_sync" + tail).c_str(), FloorWrite, kind, n,
                                          true)
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime()
-                ->MinTime(0.2);
+                ->MinTime(0.1);
             benchmark::RegisterBenchmark(("floor_write_nosync" + tail).c_str(), FloorWrite, kind, n,
                                          false)
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime()
-                ->MinTime(0.2);
+                ->MinTime(0.1);
             benchmark::RegisterBenchmark(("sqlite_write" + tail).c_str(), PeerWrite, kind, n)
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime()
-                ->MinTime(0.2);
+                ->MinTime(0.1);
         }
     }
     for (int kind : {1, 2, 7}) {
@@ -1037,8 +1246,7 @@ void RegisterStoreBenchmarks()
 
     benchmark::RegisterBenchmark("search_cold/18x10000", SearchCold)
         ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MinTime(0.5);
+        ->UseRealTime();
     // A word in a third of the notes that is also a value, a key, three words,
     // a word with non-ASCII letters (one note in fifty), a word in every note.
     const std::vector<std::pair<std::string, std::string>> queries = {
@@ -1046,12 +1254,22 @@ void RegisterStoreBenchmarks()
         {"and", "pull 4K7 rev"}, {"unicode", "GR\xc3\x96SSE"},
         {"every", "datasheet"},
     };
-    for (const auto& [name, query] : queries)
+    benchmark::RegisterBenchmark("search_cold_floor/18x10000", SearchColdFloor)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    for (const auto& [name, query] : queries) {
         benchmark::RegisterBenchmark(("search_keystroke/18x10000/" + name).c_str(), SearchKeystroke,
                                      query)
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MinTime(0.5);
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("search_scan/18x10000/" + name).c_str(), SearchScanFloor,
+                                     query)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("search_fts5/18x10000/" + name).c_str(), SearchFts5, query)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
     for (int n : {1000, 16368}) {
         const std::string tail = "/k1/n" + std::to_string(n);
         benchmark::RegisterBenchmark(("search_build" + tail).c_str(), SearchIndexBuild, n)

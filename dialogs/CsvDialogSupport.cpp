@@ -19,10 +19,12 @@
 
 #include "help/Help.h"
 #include "store/Categories.h"
+#include "store/Messages.h"
 #include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/FieldRow.h"
+#include "widgets/WriteErrorBox.h"
 
 QComboBox* NewCategoryComboBox(QWidget* parent)
 {
@@ -85,6 +87,11 @@ QString ErrorText(const std::exception_ptr& error)
         std::rethrow_exception(error);
     } catch (const std::bad_alloc&) {
         return QStringLiteral("there is not enough memory");
+    } catch (const EErro& e) {
+        // A data file that could not be saved: which one, and why.
+        const QString details = WriteErrorDetails(e);
+        return DisplayText(e.what(), 1000) +
+               (details.isEmpty() ? QString() : QStringLiteral(".\n") + details);
     } catch (const std::exception& e) {
         return DisplayText(e.what(), 1000);
     } catch (...) {

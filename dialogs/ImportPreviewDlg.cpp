@@ -170,7 +170,7 @@ TImportPreviewDlg::TImportPreviewDlg(const TImportPreview& preview, bool intoWin
         replaceLine = AddLine(QString(), "ReplaceLabel");
         const TImportColumns clearable = ClearableImportColumns(preview);
         auto* group = new QGroupBox(
-            QStringLiteral("Where a cell is blank, empty the record's field in these columns:"),
+            QStringLiteral("A blank cell in these columns empties what the part holds there:"),
             this);
         group->setObjectName(QStringLiteral("ClearGroup"));
         group->setAccessibleName(group->title());

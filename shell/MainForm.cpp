@@ -39,6 +39,7 @@
 #include "widgets/Accessible.h"
 #include "widgets/Icons.h"
 #include "widgets/MessageDialog.h"
+#include "widgets/Mnemonics.h"
 #include "widgets/PrintFont.h"
 #include "widgets/StatusLine.h"
 #include "windows/FindAllWindow.h"
@@ -325,6 +326,9 @@ void TMainForm::AddChildWindow(QMdiSubWindow* child)
     child->setAttribute(Qt::WA_DeleteOnClose);
     if (!mdiArea->subWindowList().contains(child))
         mdiArea->addSubWindow(child);
+    // The menu bar's letters win inside the frame: a field of the child whose
+    // caption uses one takes another letter of its caption.
+    KeepMnemonicsApart(child, MenuBarLetters(menuBar()));
     child->installEventFilter(this);
     connect(child, &QObject::destroyed, this, &TMainForm::UpdateMenuItems);
     // A message shown while the child opened (a damaged data file) took the

@@ -152,15 +152,8 @@ std::shared_ptr<const TSearchIndex> TCategorySearch::Source(uint8_t category)
     return file.Index;
 }
 
-void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearchResult& result,
-                             const std::atomic<bool>* cancel)
-{
-    std::vector<int> records;
-    FindIn(category, query, result, cancel, records);
-}
-
-void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearchResult& result,
-                             const std::atomic<bool>* cancel, std::vector<int>& records)
+std::shared_ptr<const TSearchIndex> TCategorySearch::IndexFor(uint8_t category,
+                                                              TSearchResult& result)
 {
     CheckCategory(category);
     if (std::this_thread::get_id() == m_owner)
@@ -174,11 +167,13 @@ void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearc
         result.IncompleteCategories.push_back(category);
         result.Notes.push_back(IncompleteNote(category));
     }
-    records.clear();
-    if (!index->Match(query, records, cancel)) {
-        result.Cancelled = true;
-        return;
-    }
+    return index;
+}
+
+void TCategorySearch::AppendHits(std::shared_ptr<const TSearchIndex> index, const TMatched& matched,
+                                 const TSearchQuery& query, TSearchResult& result)
+{
+    const std::vector<int>& records = matched.Records;
     if (records.empty())
         return;
     // Grown by half again at least: an exact reserve for each category would
@@ -186,31 +181,57 @@ void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearc
     const size_t needed = result.Hits.size() + records.size();
     if (needed > result.Hits.capacity())
         result.Hits.reserve(std::max(needed, result.Hits.capacity() * 3 / 2));
-    for (const int r : records) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        const int r = records[i];
         TSearchHit& hit = result.Hits.emplace_back();
-        hit.Category = category;
+        hit.Category = index->Category();
         hit.Record = r;
         hit.Key = index->Key(r);
         hit.KeyBytes = index->KeyBytes(r);
         hit.Value = index->Value(r);
         hit.Amount = index->Amount(r);
-        std::tie(hit.TextField, hit.Text) = index->ShownText(r, query);
+        std::tie(hit.TextField, hit.Text) = index->ShownText(r, query, matched.FirstAt[i]);
     }
     result.Sources.push_back(std::move(index));
+}
+
+void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearchResult& result,
+                             const std::atomic<bool>* cancel)
+{
+    std::shared_ptr<const TSearchIndex> index = IndexFor(category, result);
+    TMatched matched;
+    if (!index->Match(query, matched.Records, cancel, &matched.FirstAt)) {
+        result.Cancelled = true;
+        return;
+    }
+    AppendHits(std::move(index), matched, query, result);
 }
 
 TSearchResult TCategorySearch::Find(std::string_view query, const std::atomic<bool>* cancel)
 {
     const TSearchQuery parsed(query);
     TSearchResult result;
-    std::vector<int> records;
-    for (uint8_t category = 0; category < CategoryCount && !result.Cancelled; ++category) {
+    // Every category matched first, so that the hits are laid out once, at
+    // their full size: a word in every record finds a hundred thousand.
+    std::array<std::shared_ptr<const TSearchIndex>, CategoryCount> indexes;
+    std::array<TMatched, CategoryCount> matched;
+    size_t hits = 0;
+    for (uint8_t category = 0; category < CategoryCount; ++category) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
             result.Cancelled = true;
-            break;
+            return result;
         }
-        FindIn(category, parsed, result, cancel, records);
+        indexes[category] = IndexFor(category, result);
+        TMatched& m = matched[category];
+        if (!indexes[category]->Match(parsed, m.Records, cancel, &m.FirstAt)) {
+            result.Cancelled = true;
+            return result;
+        }
+        hits += m.Records.size();
     }
+    result.Hits.reserve(hits);
+    for (uint8_t category = 0; category < CategoryCount; ++category)
+        AppendHits(std::move(indexes[category]), matched[category], parsed, result);
     return result;
 }
 
@@ -235,33 +256,19 @@ TSearchResult TCategorySearch::FindParts(const std::vector<TPartKey>& parts, std
             result.Cancelled = true;
             break;
         }
-        if (std::this_thread::get_id() == m_owner)
-            CaptureOpenLists();
-        std::shared_ptr<const TSearchIndex> index;
-        {
-            const std::lock_guard lock(m_findMutex);
-            index = Source(category);
-        }
+        std::shared_ptr<const TSearchIndex> index = IndexFor(category, result);
         const bool valueKeys = CategoryHasValueKey(category);
-        bool any = false;
+        TMatched matched;
         // One walk of the category's records: the parts are few beside them.
         for (int r = 0; r < index->Count(); ++r) {
             const TPartKey key = valueKeys ? PartKeyOfCode(category, index->Value(r))
                                            : PartKeyOfText(category, index->KeyBytes(r));
-            if (!wanted[category].contains(key))
-                continue;
-            TSearchHit& hit = result.Hits.emplace_back();
-            hit.Category = category;
-            hit.Record = r;
-            hit.Key = index->Key(r);
-            hit.KeyBytes = index->KeyBytes(r);
-            hit.Value = index->Value(r);
-            hit.Amount = index->Amount(r);
-            std::tie(hit.TextField, hit.Text) = index->ShownText(r, parsed);
-            any = true;
+            if (wanted[category].contains(key)) {
+                matched.Records.push_back(r);
+                matched.FirstAt.push_back(TSearchIndex::Unknown);
+            }
         }
-        if (any)
-            result.Sources.push_back(std::move(index));
+        AppendHits(std::move(index), matched, parsed, result);
     }
     return result;
 }

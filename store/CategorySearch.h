@@ -140,10 +140,17 @@ private:
         std::shared_ptr<const TSearchIndex> Index;
     };
 
-    // FindIn with the record numbers' buffer of the caller, kept from one
-    // category to the next.
-    void FindIn(uint8_t category, const TSearchQuery& query, TSearchResult& result,
-                const std::atomic<bool>* cancel, std::vector<int>& records);
+    // The category's records to search, its note added to `result` when they
+    // are incomplete.
+    std::shared_ptr<const TSearchIndex> IndexFor(uint8_t category, TSearchResult& result);
+    // What TSearchIndex::Match found in one category.
+    struct TMatched
+    {
+        std::vector<int> Records;
+        std::vector<uint16_t> FirstAt;
+    };
+    static void AppendHits(std::shared_ptr<const TSearchIndex> index, const TMatched& matched,
+                           const TSearchQuery& query, TSearchResult& result);
     static TFileStamp StampOf(uint8_t category);
     // The category's records: the open list's capture, or the file's, read
     // again when it changed. Call with m_findMutex held.

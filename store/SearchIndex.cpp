@@ -387,6 +387,8 @@ TSearchIndex::TSearchIndex(uint8_t category, const TRecordList& list, bool incom
         keys += record.KeyText().size();
     }
     m_rows.reserve(count);
+    m_starts.reserve(count);
+    m_values.reserve(count);
     m_folded.Reserve(bytes + (info.HasWattage() ? 8 * count : 0));
     m_shown.Reserve(bytes + keys + (info.KeyIsValue() ? 8 * count : 0));
     for (size_t i = 0; i < count; ++i)
@@ -400,7 +402,8 @@ void TSearchIndex::Append(const TRecord& record)
     const TKindInfo& info = *m_info;
     const std::array<std::string_view, 4> fields = record.FieldBytes();
     TRow row;
-    row.FoldedAt = Offset32(m_folded.Size());
+    const uint32_t start = Offset32(m_folded.Size());
+    int16_t value = 0;
     row.ShownAt = Offset32(m_shown.Size());
     auto shownSince = [this](size_t at) { return Length16(m_shown.Size() - at); };
     for (size_t i = 0; i < info.FieldCount; ++i) {
@@ -410,10 +413,10 @@ void TSearchIndex::Append(const TRecord& record)
         case TUse::None:
             continue;
         case TUse::Value:
-            row.Value = static_cast<int16_t>(NumberOfBytes(bytes));
+            value = static_cast<int16_t>(NumberOfBytes(bytes));
             if (i == 0) {
                 const size_t at = m_shown.Size();
-                m_shown.Append(ValueCodeToStr(row.Value, m_notation));
+                m_shown.Append(ValueCodeToStr(value, m_notation));
                 row.ShownLength[KeyLine] = shownSince(at);
             }
             continue;
@@ -451,21 +454,21 @@ void TSearchIndex::Append(const TRecord& record)
                 row.ShownLength[KeyStored] = shownSince(storedAt);
             } else {
                 row.ShownLength[FirstLine + use.Slot] = shownSince(shownAt);
-                row.FoldedFrom[use.Slot] = Length16(foldedAt - row.FoldedAt);
+                row.FoldedFrom[use.Slot] = Length16(foldedAt - start);
                 row.FoldedLength[use.Slot] = Length16(m_folded.Size() - foldedAt);
             }
         }
         m_folded.Append('\n');
     }
-    if (info.KeyIsText())
-        row.Value = 0;
     m_rows.push_back(row);
+    m_starts.push_back(start);
+    m_values.push_back(info.KeyIsText() ? int16_t{0} : value);
 }
 
 std::string_view TSearchIndex::FoldedOf(size_t record) const
 {
-    const size_t at = m_rows[record].FoldedAt;
-    const size_t end = record + 1 < m_rows.size() ? m_rows[record + 1].FoldedAt : m_folded.Size();
+    const size_t at = m_starts[record];
+    const size_t end = record + 1 < m_starts.size() ? m_starts[record + 1] : m_folded.Size();
     return m_folded.View().substr(at, end - at);
 }
 
@@ -483,7 +486,7 @@ bool TSearchIndex::OtherWordsMatch(size_t record, const TSearchQuery& query) con
     for (size_t word = 1; word < query.Words().size(); ++word) {
         if (m_notation >= 0) {
             const auto& code = query.Words()[word].Codes[static_cast<unsigned char>(m_notation)];
-            if (code && m_rows[record].Value == *code)
+            if (code && m_values[record] == *code)
                 continue;
         }
         if (!query.Occurs(word, FoldedOf(record)))
@@ -493,7 +496,7 @@ bool TSearchIndex::OtherWordsMatch(size_t record, const TSearchQuery& query) con
 }
 
 bool TSearchIndex::Match(const TSearchQuery& query, std::vector<int>& records,
-                         const std::atomic<bool>* cancel) const
+                         const std::atomic<bool>* cancel, std::vector<uint16_t>* firstAt) const
 {
     if (query.Empty() || m_rows.empty())
         return true;
@@ -509,11 +512,14 @@ bool TSearchIndex::Match(const TSearchQuery& query, std::vector<int>& records,
     auto valuesBefore = [&](size_t end) {
         if (byCode)
             for (; byValue < end; ++byValue)
-                if (m_rows[byValue].Value == code && OtherWordsMatch(byValue, query))
+                if (m_values[byValue] == code && OtherWordsMatch(byValue, query)) {
                     records.push_back(static_cast<int>(byValue));
+                    if (firstAt)
+                        firstAt->push_back(Unknown);
+                }
         byValue = std::max(byValue, end);
     };
-    auto rowStart = [this](size_t r) { return m_rows[r].FoldedAt; };
+    auto rowStart = [this](size_t r) { return m_starts[r]; };
 
     const std::string_view folded = m_folded.View();
     size_t r = 0;
@@ -528,17 +534,20 @@ bool TSearchIndex::Match(const TSearchQuery& query, std::vector<int>& records,
         // The hit's record: a few steps when hits are dense, else a binary search.
         for (int step = 0; step < 4 && r + 1 < m_rows.size() && rowStart(r + 1) <= at; ++step)
             ++r;
-        if (r + 1 < m_rows.size() && rowStart(r + 1) <= at)
+        if (r + 1 < m_starts.size() && rowStart(r + 1) <= at)
             r = static_cast<size_t>(
-                    std::upper_bound(
-                        m_rows.begin() + static_cast<std::ptrdiff_t>(r) + 1, m_rows.end(), at,
-                        [](size_t offset, const TRow& row) { return offset < row.FoldedAt; }) -
-                    m_rows.begin()) -
+                    std::upper_bound(m_starts.begin() + static_cast<std::ptrdiff_t>(r) + 1,
+                                     m_starts.end(), at) -
+                    m_starts.begin()) -
                 1;
         valuesBefore(r);
         byValue = r + 1;
-        if (OtherWordsMatch(r, query))
+        if (OtherWordsMatch(r, query)) {
             records.push_back(static_cast<int>(r));
+            if (firstAt)
+                firstAt->push_back(static_cast<uint16_t>(
+                    std::min<size_t>(at - rowStart(r), Unknown))); // Unknown: never so far in
+        }
         from = r + 1 < m_rows.size() ? rowStart(r + 1) : folded.size();
         if (hits % 1024 == 0 && cancelled())
             return false;
@@ -561,7 +570,7 @@ std::string_view TSearchIndex::KeyBytes(int record) const
 
 int16_t TSearchIndex::Value(int record) const
 {
-    return m_rows.at(static_cast<size_t>(record)).Value;
+    return m_values.at(static_cast<size_t>(record));
 }
 
 int16_t TSearchIndex::Amount(int record) const
@@ -570,15 +579,27 @@ int16_t TSearchIndex::Amount(int record) const
 }
 
 std::pair<std::optional<Field>, std::string_view>
-TSearchIndex::ShownText(int record, const TSearchQuery& query) const
+TSearchIndex::ShownText(int record, const TSearchQuery& query, uint16_t firstAt) const
 {
-    const TRow& row = m_rows.at(static_cast<size_t>(record));
+    const auto r = static_cast<size_t>(record);
+    const TRow& row = m_rows.at(r);
+    // The slot the first word was first found in, if a shown one: the slots
+    // before it in the file cannot hold that word, the slot itself does.
+    size_t found = ShownFields.size();
+    for (size_t slot = 0; slot < ShownFields.size() && firstAt != Unknown; ++slot)
+        if (m_hasShown[slot] && firstAt >= row.FoldedFrom[slot] &&
+            firstAt < row.FoldedFrom[slot] + row.FoldedLength[slot])
+            found = slot;
     for (size_t slot = 0; slot < ShownFields.size(); ++slot) {
         if (!m_hasShown[slot])
             continue;
+        if (slot == found)
+            return {ShownFields[slot], Shown(row, FirstLine + slot)};
+        const bool firstWordAbsent =
+            found < ShownFields.size() && row.FoldedFrom[slot] < row.FoldedFrom[found];
         const std::string_view folded =
-            m_folded.View().substr(row.FoldedAt + row.FoldedFrom[slot], row.FoldedLength[slot]);
-        for (size_t word = 0; word < query.Words().size(); ++word)
+            m_folded.View().substr(m_starts[r] + row.FoldedFrom[slot], row.FoldedLength[slot]);
+        for (size_t word = firstWordAbsent ? 1 : 0; word < query.Words().size(); ++word)
             if (query.Occurs(word, folded))
                 return {ShownFields[slot], Shown(row, FirstLine + slot)};
     }

@@ -97,10 +97,16 @@ public:
     int Count() const { return static_cast<int>(m_rows.size()); }
     bool Incomplete() const { return m_incomplete; }
 
-    // Appends the positions of the records that `query` matches, ascending.
+    // Where in a record's folded texts the first word was found, for
+    // ShownText; Unknown when the record matched by its value.
+    static constexpr uint16_t Unknown = 0xFFFF;
+
+    // Appends the positions of the records that `query` matches, ascending,
+    // and, with `firstAt`, for each where its first word occurs.
     // Returns false, with `records` partly filled, once `cancel` is set.
     bool Match(const TSearchQuery& query, std::vector<int>& records,
-               const std::atomic<bool>* cancel = nullptr) const;
+               const std::atomic<bool>* cancel = nullptr,
+               std::vector<uint16_t>* firstAt = nullptr) const;
 
     // Every record's folded texts back to back, each text followed by a line
     // feed: what Match scans.
@@ -120,8 +126,9 @@ public:
     // in which a word of `query` occurs, else the first of them that is not
     // empty; UTF-8 on one line (control characters are blanks). No field when
     // the record's kind has none of them or all are empty.
-    std::pair<std::optional<Field>, std::string_view> ShownText(int record,
-                                                                const TSearchQuery& query) const;
+    // `firstAt` (from Match) spares looking for the first word again.
+    std::pair<std::optional<Field>, std::string_view>
+    ShownText(int record, const TSearchQuery& query, uint16_t firstAt = Unknown) const;
 
 private:
     // The notes, description and file name, in that order.
@@ -131,17 +138,16 @@ private:
     // fields lie in the file (m_shownOrder): the key as shown, the key as
     // stored, and the lines of ShownFields.
     enum : size_t { KeyLine, KeyStored, FirstLine, ShownCount = FirstLine + ShownFields.size() };
-    // 36 bytes a record: the rows of eighteen full categories are read on
-    // every keystroke.
+    // What a result shows of a record. The scan reads only m_starts and
+    // m_values, which it walks or halves on every keystroke: kept apart, they
+    // stay in the cache.
     struct TRow
     {
-        uint32_t FoldedAt = 0; // the record's folded texts in m_folded, to the next row's
         uint32_t ShownAt = 0;
         std::array<uint16_t, ShownCount> ShownLength{};
-        // The folded ShownFields, from FoldedAt.
+        // The folded ShownFields, from the record's start in m_folded.
         std::array<uint16_t, ShownFields.size()> FoldedFrom{};
         std::array<uint16_t, ShownFields.size()> FoldedLength{};
-        int16_t Value = 0;
         int16_t Amount = 0;
     };
 
@@ -205,4 +211,8 @@ private:
     TTextBuffer m_folded;
     TTextBuffer m_shown;
     std::vector<TRow> m_rows;
+    // Where each record's folded texts begin in m_folded (they end where the
+    // next record's begin), and its value code (0 for the text kinds).
+    std::vector<uint32_t> m_starts;
+    std::vector<int16_t> m_values;
 };

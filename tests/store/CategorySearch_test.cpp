@@ -214,6 +214,30 @@ TEST_F(CategorySearchTest, HitCarriesKeyAmountAndTheMatchingTextOnOneLine)
     EXPECT_EQ(noText.Hits[0].Text, "");
 }
 
+// The shown text is the first of notes, description and file name holding a
+// word, whichever of them comes first in the record (a schematic's
+// description lies before its notes).
+TEST_F(CategorySearchTest, ShownTextIsTheFirstOfNotesDescriptionAndFileNameWithAWord)
+{
+    SaveCategory(Schematics, {{"AMP", "board spare", 0, 0, "supply board", "amp.sch"}});
+    const struct
+    {
+        const char* Query;
+        Field Shown;
+    } cases[] = {
+        {"board", Field::Notes},        // in the description first, in the notes too
+        {"supply", Field::Description}, // only in the description
+        {"supply spare", Field::Notes}, // the first word only in the description
+        {"amp.sch board", Field::Notes}, {"amp", Field::Filename}, // the key and the file name
+    };
+    TCategorySearch search;
+    for (const auto& c : cases) {
+        const TSearchResult result = search.Find(c.Query);
+        ASSERT_EQ(result.Hits.size(), 1u) << c.Query;
+        EXPECT_EQ(result.Hits[0].TextField, c.Shown) << c.Query;
+    }
+}
+
 // The fold folds runs of ASCII on its own and hands only the rest to the
 // Unicode library: a combining mark after an ASCII letter, a fold that yields
 // ASCII and bytes that are no UTF-8 must come out as one whole-text fold does.

@@ -48,6 +48,7 @@
 #include "shell/MainForm.h"
 #include "store/Categories.h"
 #include "store/Messages.h"
+#include "store/PosixFile.h"
 #include "store/RecordList.h"
 #include "tools/ColorWizard.h"
 #include "widgets/Icons.h"
@@ -637,7 +638,7 @@ TEST_F(HelpTest, F1InEveryDialogShowsItsTopic)
 // F1 in the message boxes that a save or an add may show opens their topics:
 // the backup kept of a file changed on disk or of a damaged one, and the
 // question before an add overwrites a record's notes.
-TEST_F(HelpTest, F1InTheBackupAndMergeMessagesShowsTheirTopics)
+TEST_F(HelpTest, F1InTheBackupMergeAndFailedSaveBoxesShowsTheirTopics)
 {
     TempWorkDir work;
     TMainForm frame; // installs F1
@@ -706,5 +707,16 @@ TEST_F(HelpTest, F1InTheBackupAndMergeMessagesShowsTheirTopics)
         EXPECT_TRUE(answer.Answered());
         EXPECT_EQ(seen, "BackupKept gettingstarted.html#damaged");
     }
+
+    // A close that cannot save: the box explains its ways out.
+    window = open();
+    {
+        ScopedFileFault readOnly(FailNth(FileOp::Open, 1, EROFS));
+        ModalAnswer answer(pressF1);
+        EXPECT_FALSE(window->close());
+        EXPECT_TRUE(answer.Answered());
+        EXPECT_EQ(seen, "CloseSaveFailed gettingstarted.html#savefailed");
+    }
+    ASSERT_TRUE(window->close());
     HelpWindow::Instance().close();
 }

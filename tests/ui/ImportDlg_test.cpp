@@ -14,12 +14,14 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 
 #include "CsvFixture.h"
 #include "dialogs/CsvDialogSupport.h"
 #include "dialogs/ShoppingAddDlg.h"
 #include "shell/MenuTable.h"
 #include "store/PartFacts.h"
+#include "store/PosixFile.h"
 #include "store/ValueCodec.h"
 #include "tests/CategoryIndexes.h"
 #include "windows/PartFactsFile.h"
@@ -330,6 +332,40 @@ TEST_F(ImportTest, CancelChangesNothing)
     window->List().LoadCurrentRecord();
     EXPECT_EQ(window->List().EditAmount, 5);
     EXPECT_EQ(Find<QLabel>(window, "Panel3")->text(), "1:1");
+    EXPECT_EQ(FolderSnapshot(), before);
+}
+
+// An import into a data file that cannot be saved says which file and why.
+TEST_F(ImportTest, ASaveThatFailsSaysWhichFileAndWhyAndChangesNothing)
+{
+    WriteRecords(Schematics, 1, [](TRecordList& list, int) { list.EditName = "CLOCK"; });
+    const QString file = work.FilePath(QStringLiteral("parts.csv"));
+    WriteBytes(file, "Name,Description\r\nradio,\r\n");
+    const auto before = FolderSnapshot();
+    const ScopedFileFault readOnly([](const FileCall& call) {
+        return call.Op == FileOp::Open && std::string_view(call.Path).starts_with(".Schema.dat")
+                   ? FileFault::Error(EROFS)
+                   : FileFault{};
+    });
+    QString said;
+    RunCommand("ImportFromCsv1", [&](QWidget* dialog) {
+        Type(dialog, "Edit1", file);
+        ChooseCategory(dialog, Schematics);
+        // The preview's Import closes it; the import's message follows.
+        ModalSequence answers({ImportButton,
+                               [&](QWidget* box) {
+                                   said = qobject_cast<QMessageBox*>(box)->text();
+                                   static_cast<QDialog*>(box)->reject();
+                               }},
+                              20000);
+        Click(dialog, "OKBtn");
+        EXPECT_EQ(answers.Answered(), 2u);
+        Click(dialog, "CancelBtn");
+    });
+    EXPECT_EQ(said, QStringLiteral("Nothing was imported into Schematics; its data file is as it "
+                                   "was.\n\nError writing.\nFile: %1\nReason: Read-only file "
+                                   "system.")
+                        .arg(work.FilePath(QStringLiteral("Schema.dat"))));
     EXPECT_EQ(FolderSnapshot(), before);
 }
 
