@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -37,6 +39,7 @@
 #include "store/Categories.h"
 #include "store/CategorySearch.h"
 #include "widgets/Accessible.h"
+#include "widgets/HelpRequest.h"
 #include "widgets/Icons.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/Mnemonics.h"
@@ -51,6 +54,27 @@
 #include "windows/StorageLocationsWindow.h"
 
 namespace {
+
+// Qt's font dialog names its lists and edits for no screen reader: each edit
+// takes its label's caption ("Font", "Font style", "Size"), each list the same
+// with " list", the sample field "Sample".
+void NameFontDialogControls(QFontDialog* dialog)
+{
+    QStringList captions;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->buddy())
+            continue;
+        captions << AccessibleCaption(label->text());
+        if (label->buddy()->accessibleName().isEmpty())
+            label->buddy()->setAccessibleName(captions.back());
+    }
+    const QList<QListView*> lists = dialog->findChildren<QListView*>();
+    for (qsizetype i = 0; i < lists.size() && i < captions.size(); ++i)
+        lists[i]->setAccessibleName(captions[i] + QStringLiteral(" list"));
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+        if (edit->accessibleName().isEmpty())
+            edit->setAccessibleName(QStringLiteral("Sample"));
+}
 TMainForm* Instance = nullptr;
 
 constexpr int FrameHelpContext = 4;
@@ -443,6 +467,8 @@ QFontDialog* TMainForm::FontDialog1()
         fontDialog->setOption(QFontDialog::DontUseNativeDialog);
         fontDialog->setWindowTitle(QStringLiteral("Font"));
         fontDialog->setAccessibleName(QStringLiteral("Print font"));
+        SetHelpTopic(fontDialog, QStringLiteral("idOptions"));
+        NameFontDialogControls(fontDialog);
     }
     return fontDialog;
 }

@@ -88,6 +88,8 @@ public:
     // `done` (what a change did, for the status line), followed by a word that the
     // change found Shopping.csv changed by another program and read it again first.
     QString WithReadAgain(const QString& done) const;
+    // True when the last AddPart found its row at the most the list takes already.
+    bool AddFoundFull() const;
 
     // What the user is told about a file that could not be read in full ("" when
     // it was read in full).
