@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -46,6 +47,7 @@
 #include "widgets/StatusLine.h"
 #include "windows/FindAllWindow.h"
 #include "windows/LabelDlg.h"
+#include "windows/PartsListWindow.h"
 #include "windows/SearchedLists.h"
 #include "windows/ShoppingListModel.h"
 #include "windows/ShoppingListWindow.h"
@@ -290,6 +292,9 @@ void TMainForm::RunMenuCommand(int command, int category)
     case TMenuCommand::PrintLabels:
         PrintLabels1Click();
         break;
+    case TMenuCommand::PartsList:
+        PartsList1Click();
+        break;
     case TMenuCommand::ExportCsv:
         ExportToCsv1Click();
         break;
@@ -527,6 +532,31 @@ TLabelDlg* TMainForm::LabelDialog()
 void TMainForm::PrintLabels1Click()
 {
     LabelDialog()->Execute(LabelChoicesOf(mdiArea->activeSubWindow()));
+}
+
+void TMainForm::PartsList1Click()
+{
+    const QString file = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Check a Parts List"), QString(),
+        QStringLiteral("Parts lists (*.csv *.tsv *.txt);;All files (*)"));
+    if (!file.isEmpty())
+        OpenPartsList(file);
+}
+
+TPartsListWindow* TMainForm::OpenPartsList(const QString& file)
+{
+    std::optional<TPartsList> list = TPartsListWindow::ReadWithMessage(file, this);
+    if (!list)
+        return nullptr;
+    if (!categoryLists)
+        categoryLists = std::make_unique<TFrameCategoryLists>(*mdiArea);
+    auto* window = new TPartsListWindow(file, std::move(*list), *categoryLists, OpenCategoryWindow,
+                                        shoppingList);
+    AddChildWindow(window);
+    window->show();
+    mdiArea->setActiveSubWindow(window);
+    window->setFocus(Qt::OtherFocusReason);
+    return window;
 }
 
 void TMainForm::ExportToCsv1Click()

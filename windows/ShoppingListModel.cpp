@@ -259,6 +259,20 @@ TBoughtResult TShoppingListModel::Buy(const QList<int>& rows,
     return result;
 }
 
+std::optional<std::vector<TRaiseResult>>
+TShoppingListModel::RaiseParts(const std::vector<TRaiseItem>& items, QWidget* parent)
+{
+    EnsureLoaded(parent);
+    std::vector<TRaiseResult> results;
+    beginResetModel();
+    const std::optional<TFailure> failure = Attempt([&] { results = list->RaiseAll(items); });
+    endResetModel();
+    lastRemoved.clear();
+    if (!Tell(failure, parent))
+        return std::nullopt;
+    return results;
+}
+
 std::optional<int> TShoppingListModel::ParseQuantity(const QString& text)
 {
     static const QRegularExpression digits(QStringLiteral("^\\s*[0-9]+\\s*$"));

@@ -73,6 +73,11 @@ public:
     AddBelowMinimum(TPartFacts& facts,
                     const std::function<const TRecordList*(uint8_t category)>& openList,
                     QWidget* parent);
+    // Makes sure each item is on the list at least its quantity (RaiseAll: a
+    // row is raised, never lowered, or added), in one save. Nothing on failure
+    // (the user is told over `parent`).
+    std::optional<std::vector<TRaiseResult>> RaiseParts(const std::vector<TRaiseItem>& items,
+                                                        QWidget* parent);
 
     TShoppingList& List() { return *list; }
 
