@@ -18,4 +18,5 @@ void RegisterStoreBenchmarks();
 int StoreChildMain(const std::string& request);
 void RegisterSideTableBenchmarks();
 void RegisterUiBenchmarks();
+void RegisterPartsCheckBenchmarks();
 void RegisterStartupBenchmarks();

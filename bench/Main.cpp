@@ -459,6 +459,13 @@ public:
             Target(std::string(what) + " growth 1 000 -> 16 368",
                    Paired(std::string(what) + "/k1/n16368", std::string(what) + "/k1/n1000"),
                    searchNlogn);
+        // The parts-list check: read to every table row, against reading the data files.
+        TargetMs("parts list of 500 lines checked, read to table", Figure("parts_check/500"), 50,
+                 true);
+        Target("parts list check / reading the data files",
+               Paired("parts_check/500", "parts_stock_read/18x10000"), 1.0);
+        TargetMs("parts list of 500 lines counted for other boards", Figure("parts_boards/500"), 5,
+                 true);
         std::printf("\nTargets\n%s", targets.c_str());
         if (!r.errors.empty()) {
             std::printf("\nFailed benchmarks\n");
@@ -525,6 +532,7 @@ int main(int argc, char** argv)
 
         benchmark::Initialize(&argc, argv);
         RegisterStoreBenchmarks();
+        RegisterPartsCheckBenchmarks();
         RegisterSideTableBenchmarks();
         RegisterUiBenchmarks();
         RegisterStartupBenchmarks();

@@ -147,7 +147,10 @@ void TAddItemDlg::BuildControls()
 
     if (info.Has(Field::Voltage)) {
         SpinEdit2 = NewVoltageField(k.VoltageInitial, bevel);
-        AddFieldRow(fields, row++, QStringLiteral("&Voltage (V):"), SpinEdit2, Qt::AlignLeft);
+        // Alt+V is the value's where the key is a value.
+        AddFieldRow(fields, row++,
+                    value ? QStringLiteral("V&oltage (V):") : QStringLiteral("&Voltage (V):"),
+                    SpinEdit2, Qt::AlignLeft);
         tabOrder << SpinEdit2;
     }
     if (info.Has(Field::Notes)) {

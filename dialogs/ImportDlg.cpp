@@ -59,7 +59,7 @@ void TImportDlg::BuildControls()
     ComboBox1 = AddCategoryRow(fields, 1, QStringLiteral("Label2")).Box;
 
     const TDialogButtons buttons =
-        AddCsvButtons(this, outer, QStringLiteral("&Check..."), ImportHelpContext);
+        AddCsvButtons(this, outer, QStringLiteral("Ch&eck..."), ImportHelpContext);
     OKBtn = buttons.OKBtn;
     OKBtn->setAccessibleDescription(
         QStringLiteral("Checks every row of the file and shows what an import would do"));

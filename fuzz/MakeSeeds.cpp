@@ -72,6 +72,7 @@ int MakeSeeds(const fs::path& out)
     fs::create_directories(out / "valuecodec");
     fs::create_directories(out / "csv");
     fs::create_directories(out / "sidetable");
+    fs::create_directories(out / "partslist");
     const fs::path work = out / "work";
     fs::create_directories(work);
     fs::current_path(work);
@@ -121,6 +122,21 @@ int MakeSeeds(const fs::path& out)
     seed("sidetable", "parts-spreadsheet",
          "\xEF\xBB\xBFPart;Category;Minimum;Location\r\n4700r;Fixed Resistors;3,0;Box 1\r\n"
          "7400;Digital IC's;;\"Box;2\"\r\n");
+
+    // Parts lists as programs export them, behind the notation byte.
+    seed("partslist", "grouped",
+         std::string(1, char(0)) + "\"Reference\",\"Value\",\"Footprint\",\"Qty\",\"DNP\"\n"
+                                   "\"C103-C105,C109\",\"100n\",\"C_0805\",\"\",\"\"\n"
+                                   "\"R1,R2\",\"4.7k\",\"R_0805\",\"2\",\"\"\n\"U1\",\"NE555P\","
+                                   "\"DIP-8\",\"1\",\"DNP\"\n");
+    seed("partslist", "semicolons",
+         std::string(1, char(2)) + "\xEF\xBB\xBF"
+                                   "Comment;Designator;Quantity\r\n"
+                                   "0,1\xC2\xB5"
+                                   "F;C1, C2;2\r\n100N/50V;C3-5;\r\n");
+    seed("partslist", "tabs-title",
+         std::string(1, char(1)) + "Partlist\r\n\r\nPart\tValue\tPackage\r\n"
+                                   "R1\t4k7 1%\tR0805\r\nLED1\t5MM RED\tLED5\r\n");
 
     // The two worked examples of the format.
     const std::string kind1 = {0x19, 0x05, 0x10, 0x27, char(0xE8), 0x03, 0x01, 0x00,

@@ -5,11 +5,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -36,18 +39,42 @@
 #include "store/Categories.h"
 #include "store/CategorySearch.h"
 #include "widgets/Accessible.h"
+#include "widgets/HelpRequest.h"
 #include "widgets/Icons.h"
 #include "widgets/MessageDialog.h"
+#include "widgets/Mnemonics.h"
 #include "widgets/PrintFont.h"
 #include "widgets/StatusLine.h"
 #include "windows/FindAllWindow.h"
 #include "windows/LabelDlg.h"
+#include "windows/PartsListWindow.h"
 #include "windows/SearchedLists.h"
 #include "windows/ShoppingListModel.h"
 #include "windows/ShoppingListWindow.h"
 #include "windows/StorageLocationsWindow.h"
 
 namespace {
+
+// Qt's font dialog names its lists and edits for no screen reader: each edit
+// takes its label's caption ("Font", "Font style", "Size"), each list the same
+// with " list", the sample field "Sample".
+void NameFontDialogControls(QFontDialog* dialog)
+{
+    QStringList captions;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->buddy())
+            continue;
+        captions << AccessibleCaption(label->text());
+        if (label->buddy()->accessibleName().isEmpty())
+            label->buddy()->setAccessibleName(captions.back());
+    }
+    const QList<QListView*> lists = dialog->findChildren<QListView*>();
+    for (qsizetype i = 0; i < lists.size() && i < captions.size(); ++i)
+        lists[i]->setAccessibleName(captions[i] + QStringLiteral(" list"));
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+        if (edit->accessibleName().isEmpty())
+            edit->setAccessibleName(QStringLiteral("Sample"));
+}
 TMainForm* Instance = nullptr;
 
 constexpr int FrameHelpContext = 4;
@@ -265,6 +292,9 @@ void TMainForm::RunMenuCommand(int command, int category)
     case TMenuCommand::PrintLabels:
         PrintLabels1Click();
         break;
+    case TMenuCommand::PartsList:
+        PartsList1Click();
+        break;
     case TMenuCommand::ExportCsv:
         ExportToCsv1Click();
         break;
@@ -320,6 +350,9 @@ void TMainForm::AddChildWindow(QMdiSubWindow* child)
     child->setAttribute(Qt::WA_DeleteOnClose);
     if (!mdiArea->subWindowList().contains(child))
         mdiArea->addSubWindow(child);
+    // The menu bar's letters win inside the frame: a field of the child whose
+    // caption uses one takes another letter of its caption.
+    KeepMnemonicsApart(child, MenuBarLetters(menuBar()));
     child->installEventFilter(this);
     connect(child, &QObject::destroyed, this, &TMainForm::UpdateMenuItems);
     // A message shown while the child opened (a damaged data file) took the
@@ -434,6 +467,8 @@ QFontDialog* TMainForm::FontDialog1()
         fontDialog->setOption(QFontDialog::DontUseNativeDialog);
         fontDialog->setWindowTitle(QStringLiteral("Font"));
         fontDialog->setAccessibleName(QStringLiteral("Print font"));
+        SetHelpTopic(fontDialog, QStringLiteral("idOptions"));
+        NameFontDialogControls(fontDialog);
     }
     return fontDialog;
 }
@@ -497,6 +532,31 @@ TLabelDlg* TMainForm::LabelDialog()
 void TMainForm::PrintLabels1Click()
 {
     LabelDialog()->Execute(LabelChoicesOf(mdiArea->activeSubWindow()));
+}
+
+void TMainForm::PartsList1Click()
+{
+    const QString file = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Check a Parts List"), QString(),
+        QStringLiteral("Parts lists (*.csv *.tsv *.txt);;All files (*)"));
+    if (!file.isEmpty())
+        OpenPartsList(file);
+}
+
+TPartsListWindow* TMainForm::OpenPartsList(const QString& file)
+{
+    std::optional<TPartsList> list = TPartsListWindow::ReadWithMessage(file, this);
+    if (!list)
+        return nullptr;
+    if (!categoryLists)
+        categoryLists = std::make_unique<TFrameCategoryLists>(*mdiArea);
+    auto* window = new TPartsListWindow(file, std::move(*list), *categoryLists, OpenCategoryWindow,
+                                        shoppingList);
+    AddChildWindow(window);
+    window->show();
+    mdiArea->setActiveSubWindow(window);
+    window->setFocus(Qt::OtherFocusReason);
+    return window;
 }
 
 void TMainForm::ExportToCsv1Click()

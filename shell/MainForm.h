@@ -25,6 +25,7 @@ class TImportDlg;
 class TLabelDlg;
 class TShoppingListModel;
 class TShoppingListWindow;
+class TPartsListWindow;
 class TStorageLocationsWindow;
 
 class TMainForm : public QMainWindow
@@ -48,6 +49,10 @@ public:
 
     // The shopping list of this run, read from its file at first use.
     TShoppingListModel* ShoppingList() const { return shoppingList; }
+    // Checks the parts list `file` in a new Parts List window (what File >
+    // Check a Parts List does once a file is chosen); nullptr after telling the
+    // user why the file cannot be checked.
+    TPartsListWindow* OpenPartsList(const QString& file);
 
     // Opens the one shopping-list window, or brings it to the front.
     void ShopingList1Click();
@@ -62,6 +67,7 @@ public:
     void ShowStorageLocation(const std::string& location);
     // Print Labels, for what the active window offers.
     void PrintLabels1Click();
+    void PartsList1Click();
     TLabelDlg* LabelDialog();
     void ExportToCsv1Click();
     void ImportFromCsv1Click();

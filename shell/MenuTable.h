@@ -18,6 +18,7 @@ enum class TMenuCommand : uint8_t {
     FindAll,
     StorageLocations,
     PrintLabels,
+    PartsList,
     ExportCsv,
     ImportCsv,
     Exit,
@@ -44,7 +45,7 @@ struct TMenuItem
     uint8_t Category; // the category of a Category row
 };
 
-inline constexpr std::array<TMenuItem, 46> MenuItems = {{
+inline constexpr std::array<TMenuItem, 47> MenuItems = {{
     {0, "File1", "&File", "", "", 0, TMenuCommand::Menu, 0},
     {1, "ShopingList1", "&Shoping List", "Components to buy.", "", 6, TMenuCommand::ShopingList, 0},
     {1, "Options1", "&Options", "Set Vexal options", "", 0, TMenuCommand::Options, 0},
@@ -57,6 +58,9 @@ inline constexpr std::array<TMenuItem, 46> MenuItems = {{
     {1, "PrintLabels1", "Print La&bels...",
      "Print labels with QR codes for parts or a storage location", "", 81,
      TMenuCommand::PrintLabels, 0},
+    {1, "PartsList1", "Check a &Parts List...",
+     "Check a board's parts list against the stock: what is there, short or missing", "", 85,
+     TMenuCommand::PartsList, 0},
     {1, "ExportToCsv1", "&Export to CSV...",
      "Write the records of one category or of all of them to CSV files", "", 71,
      TMenuCommand::ExportCsv, 0},

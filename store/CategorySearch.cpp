@@ -256,33 +256,19 @@ TSearchResult TCategorySearch::FindParts(const std::vector<TPartKey>& parts, std
             result.Cancelled = true;
             break;
         }
-        if (std::this_thread::get_id() == m_owner)
-            CaptureOpenLists();
-        std::shared_ptr<const TSearchIndex> index;
-        {
-            const std::lock_guard lock(m_findMutex);
-            index = Source(category);
-        }
+        std::shared_ptr<const TSearchIndex> index = IndexFor(category, result);
         const bool valueKeys = CategoryHasValueKey(category);
-        bool any = false;
+        TMatched matched;
         // One walk of the category's records: the parts are few beside them.
         for (int r = 0; r < index->Count(); ++r) {
             const TPartKey key = valueKeys ? PartKeyOfCode(category, index->Value(r))
                                            : PartKeyOfText(category, index->KeyBytes(r));
-            if (!wanted[category].contains(key))
-                continue;
-            TSearchHit& hit = result.Hits.emplace_back();
-            hit.Category = category;
-            hit.Record = r;
-            hit.Key = index->Key(r);
-            hit.KeyBytes = index->KeyBytes(r);
-            hit.Value = index->Value(r);
-            hit.Amount = index->Amount(r);
-            std::tie(hit.TextField, hit.Text) = index->ShownText(r, parsed);
-            any = true;
+            if (wanted[category].contains(key)) {
+                matched.Records.push_back(r);
+                matched.FirstAt.push_back(TSearchIndex::Unknown);
+            }
         }
-        if (any)
-            result.Sources.push_back(std::move(index));
+        AppendHits(std::move(index), matched, parsed, result);
     }
     return result;
 }

@@ -338,6 +338,51 @@ std::vector<std::string> PartsTableRow(const TCheckedLine& line, TPartFacts* fac
             line.CategoryText()};
 }
 
+std::string PickListText(const TPartsCheck& check, TPartFacts* facts)
+{
+    struct TPick
+    {
+        std::string Location;
+        const TCheckedLine* Line;
+    };
+    std::vector<TPick> picks;
+    for (const TCheckedLine& line : check.Lines())
+        if (line.Record() && line.Needed > 0 &&
+            (line.State == TPartState::Enough || line.State == TPartState::Short))
+            picks.push_back({PartsLocation(facts, line.Record()), &line});
+    std::stable_sort(picks.begin(), picks.end(), [](const TPick& a, const TPick& b) {
+        if (a.Location.empty() != b.Location.empty())
+            return b.Location.empty();
+        if (const int order = CompareLocations(a.Location, b.Location))
+            return order < 0;
+        const TStockRef& x = *a.Line->Record();
+        const TStockRef& y = *b.Line->Record();
+        if (x.Category != y.Category)
+            return x.Category < y.Category;
+        return x.Code != y.Code ? x.Code < y.Code : x.KeyBytes < y.KeyBytes;
+    });
+    std::string text = "Pick list: " + check.List().Path + ", " + std::to_string(check.Boards()) +
+                       (check.Boards() == 1 ? " board\n" : " boards\n");
+    const std::string* location = nullptr;
+    for (const TPick& pick : picks) {
+        if (!location || *location != pick.Location) {
+            location = &pick.Location;
+            text += "\n" + (location->empty() ? std::string("(no location)") : *location) + "\n";
+        }
+        const TCheckedLine& line = *pick.Line;
+        const TStockRef& record = *line.Record();
+        const int take = std::min(line.Needed, line.InStock);
+        text += "  " + std::string(::Categories[record.Category].Name) + "  " + record.Key +
+                "  take " + std::to_string(take);
+        if (take < line.Needed)
+            text += " of " + std::to_string(line.Needed) + " needed";
+        text += "  " + line.Source.Designators + "\n";
+    }
+    if (picks.empty())
+        text += "\nNothing to take from stock.\n";
+    return text;
+}
+
 std::string TPartsSummary::Text() const
 {
     std::string text = std::to_string(Lines) + (Lines == 1 ? " line: " : " lines: ") +

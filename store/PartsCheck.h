@@ -120,6 +120,7 @@ struct TPartsSummary
 inline constexpr int MaxBoards = 1000;
 
 class TPartFacts;
+class TPartsCheck;
 
 // The checked table's columns, as the window, its export and the command line
 // show them.
@@ -128,6 +129,11 @@ inline constexpr std::array<std::string_view, 8> PartsTableColumns = {
 
 // The location of a record from the part facts ("" without facts or record).
 std::string PartsLocation(TPartFacts* facts, const TStockRef* record);
+// The pick list: every line with a record to take parts from, grouped by
+// location (natural order, "(no location)" last), then by category (table
+// order) and key, each with the amount to take and its designators.
+std::string PickListText(const TPartsCheck& check, TPartFacts* facts);
+
 // One row of the table, by PartsTableColumns.
 std::vector<std::string> PartsTableRow(const TCheckedLine& line, TPartFacts* facts);
 

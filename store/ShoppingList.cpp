@@ -227,6 +227,7 @@ size_t TShoppingList::Add(uint8_t category, std::string_view part, int quantity,
     TShoppingRow row = CheckedRow(category, part, quantity, notes);
     Refresh();
     const size_t index = Find(category, row);
+    m_addFoundFull = index < m_rows.size() && m_rows[index].Quantity == ShoppingQuantityMax;
     Commit([&] {
         if (index < m_rows.size()) {
             m_rows[index].Quantity = AddQuantities(m_rows[index].Quantity, quantity);

@@ -116,6 +116,8 @@ public:
     // Returns the row's index.
     size_t Add(uint8_t category, std::string_view part, int quantity = 1,
                std::string_view notes = {});
+    // True when the last Add found its row at 32767 already, so it did not grow.
+    bool AddFoundFull() const { return m_addFoundFull; }
 
     // Makes sure `part` of `category` is on the list `quantity` (1..32767) times
     // at least: a row for it below that is raised to it (never lowered), and
@@ -173,6 +175,7 @@ private:
     // The rows of the last Remove with the indices they had.
     std::vector<std::pair<size_t, TShoppingRow>> m_removed;
     bool m_readAgain = false;
+    bool m_addFoundFull = false;
 };
 
 // The text of a shopping list as saved (header and rows).

@@ -27,10 +27,16 @@ constexpr size_t MaxListedLines = 10;
 TPartFacts& PartFacts()
 {
     std::unique_ptr<TPartFacts>& facts = Current();
-    const std::string path =
-        QDir::current().absoluteFilePath(QString::fromLatin1(PartFactsFileName)).toStdString();
-    if (!facts || facts->Path() != path)
-        facts = std::make_unique<TPartFacts>(path);
+    // Asked at every record shown: the folder is compared before any path is made.
+    static QString folder;
+    const QString now = QDir::currentPath();
+    if (!facts || now != folder) {
+        folder = now;
+        const std::string path =
+            QDir(now).absoluteFilePath(QString::fromLatin1(PartFactsFileName)).toStdString();
+        if (!facts || facts->Path() != path)
+            facts = std::make_unique<TPartFacts>(path);
+    }
     return *facts;
 }
 

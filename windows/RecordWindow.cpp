@@ -12,7 +12,6 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -147,74 +146,6 @@ private:
     bool barWins;
 };
 
-// Alt + a field's underlined letter inside a category window goes to that field,
-// even where the menu bar has the same letter (Alt+F Filename, not File; Alt+W
-// Wattage, not Window); of two fields with one letter (Name, Notes) the first in
-// tab order takes it, every time. Letters that no enabled field of the window
-// has, Alt alone and F10 stay the menu bar's.
-class TFieldAccelerators : public QObject
-{
-public:
-    static void Install()
-    {
-        static TFieldAccelerators* filter = nullptr;
-        if (!filter) {
-            filter = new TFieldAccelerators(qApp);
-            qApp->installEventFilter(filter);
-        }
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) ||
-            watched != QApplication::focusWidget())
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() != Qt::AltModifier || key->key() < Qt::Key_0 || key->key() > Qt::Key_Z)
-            return false;
-        QWidget* target = Target(static_cast<QWidget*>(watched), key->keyCombination());
-        if (!target)
-            return false;
-        // Taking the override keeps every shortcut of the key from running; the
-        // key press that follows moves the focus.
-        event->accept();
-        if (type == QEvent::KeyPress)
-            target->setFocus(Qt::ShortcutFocusReason);
-        return true;
-    }
-
-private:
-    using QObject::QObject;
-
-    static QWidget* Target(QWidget* focus, QKeyCombination pressed)
-    {
-        TRecordWindow* window = nullptr;
-        for (QWidget* w = focus; w && !window; w = w->parentWidget())
-            window = qobject_cast<TRecordWindow*>(w);
-        if (!window)
-            return nullptr;
-        const QKeySequence wanted(pressed);
-        QList<QWidget*> targets;
-        for (QLabel* label : window->findChildren<QLabel*>())
-            if (label->buddy() && QKeySequence::mnemonic(label->text()) == wanted)
-                targets << label->buddy();
-        for (QGroupBox* group : window->findChildren<QGroupBox*>())
-            if (QKeySequence::mnemonic(group->title()) == wanted)
-                targets << group->findChildren<QWidget*>();
-        // The first that can take the keyboard, in tab order.
-        QWidget* w = window;
-        do {
-            w = w->nextInFocusChain();
-            if (targets.contains(w) && w->isEnabled() && w->isVisible() &&
-                (w->focusPolicy() & Qt::TabFocus))
-                return w;
-        } while (w != window);
-        return nullptr;
-    }
-};
-
 // Shows a stored text as it is, past the typing rules of the field.
 void ShowText(QLineEdit* edit, const QString& text)
 {
@@ -305,7 +236,6 @@ TRecordWindow::TRecordWindow(uint8_t k, QWidget* parent)
     : QMdiSubWindow(parent), category(CurrentCategory), kind(k)
 {
     AddCloseKey();
-    TFieldAccelerators::Install();
     FormCreate();
 }
 

@@ -259,6 +259,20 @@ TBoughtResult TShoppingListModel::Buy(const QList<int>& rows,
     return result;
 }
 
+std::optional<std::vector<TRaiseResult>>
+TShoppingListModel::RaiseParts(const std::vector<TRaiseItem>& items, QWidget* parent)
+{
+    EnsureLoaded(parent);
+    std::vector<TRaiseResult> results;
+    beginResetModel();
+    const std::optional<TFailure> failure = Attempt([&] { results = list->RaiseAll(items); });
+    endResetModel();
+    lastRemoved.clear();
+    if (!Tell(failure, parent))
+        return std::nullopt;
+    return results;
+}
+
 std::optional<int> TShoppingListModel::ParseQuantity(const QString& text)
 {
     static const QRegularExpression digits(QStringLiteral("^\\s*[0-9]+\\s*$"));
@@ -370,6 +384,11 @@ bool TShoppingListModel::setData(const QModelIndex& index, const QVariant& value
     return Tell(failure, nullptr);
 }
 
+bool TShoppingListModel::AddFoundFull() const
+{
+    return list->AddFoundFull();
+}
+
 void AddToShoppingList(uint8_t category, const QString& typed, QWidget* parent)
 {
     TShoppingListModel* model = TShoppingListModel::Current();
@@ -378,7 +397,15 @@ void AddToShoppingList(uint8_t category, const QString& typed, QWidget* parent)
     const QByteArray utf8 = typed.toUtf8();
     const int row = model->AddPart(
         category, std::string(utf8.constData(), std::size_t(utf8.size())), 1, {}, parent);
-    if (row >= 0)
-        SetStatusText(model->WithReadAgain(QStringLiteral("Added %1 to the shopping list.")
-                                               .arg(StoredToText(model->Row(row).Part))));
+    if (row < 0)
+        return;
+    const TShoppingRow& added = model->Row(row);
+    // A row already at the most the list takes did not grow: "Added" would be untrue.
+    const bool wasFull = model->AddFoundFull();
+    const QString part = StoredToText(added.Part);
+    SetStatusText(model->WithReadAgain(
+        wasFull ? QStringLiteral("%1 is on the shopping list %2 times already, the most it takes.")
+                      .arg(part)
+                      .arg(ShoppingQuantityMax)
+                : QStringLiteral("Added %1 to the shopping list.").arg(part)));
 }

@@ -73,6 +73,11 @@ public:
     AddBelowMinimum(TPartFacts& facts,
                     const std::function<const TRecordList*(uint8_t category)>& openList,
                     QWidget* parent);
+    // Makes sure each item is on the list at least its quantity (RaiseAll: a
+    // row is raised, never lowered, or added), in one save. Nothing on failure
+    // (the user is told over `parent`).
+    std::optional<std::vector<TRaiseResult>> RaiseParts(const std::vector<TRaiseItem>& items,
+                                                        QWidget* parent);
 
     TShoppingList& List() { return *list; }
 
@@ -83,6 +88,8 @@ public:
     // `done` (what a change did, for the status line), followed by a word that the
     // change found Shopping.csv changed by another program and read it again first.
     QString WithReadAgain(const QString& done) const;
+    // True when the last AddPart found its row at the most the list takes already.
+    bool AddFoundFull() const;
 
     // What the user is told about a file that could not be read in full ("" when
     // it was read in full).

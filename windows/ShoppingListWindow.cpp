@@ -29,6 +29,7 @@
 #include "store/Messages.h"
 #include "store/Records.h"
 #include "widgets/CategoryText.h"
+#include "widgets/CommandBar.h"
 #include "widgets/Icons.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/PrintFont.h"
@@ -42,24 +43,6 @@
 namespace {
 constexpr int ShoppingHelpContext = 6;
 const char* const HelpContextProperty = "helpContext";
-
-struct TBarButton
-{
-    const char* Name;
-    const char* Caption;
-    const char* Glyph;
-    const char* Hint;
-};
-constexpr TBarButton BarButtons[] = {
-    {"AddBtn", "&Add", "glyph-add", "Add a component to buy"},
-    {"RemoveBtn", "Re&move", "glyph-delete",
-     "Remove the selected rows from the list (Ctrl+Z brings them back)"},
-    {"BoughtBtn", "&Bought", "glyph-bought", "Put the selected rows into stock"},
-    {"PrintBtn", "&Print", "glyph-print", "Print the shopping list"},
-    // Alt+B is Bought's already.
-    {"AddBelowBtn", "Add Below M&inimum", "glyph-add",
-     "Order the difference for every part whose amount is below its minimum"},
-};
 
 // The Quantity and Notes cells are typed in a line edit; a quantity that is not
 // a whole number from 1 to 32767 is refused with a message and the cell keeps
@@ -154,31 +137,25 @@ void TShoppingListWindow::BuildControls()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* bar = new QFrame(client);
-    bar->setObjectName(QStringLiteral("Panel1"));
-    bar->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 3, 4, 3);
-    row->setSpacing(4);
-    QToolButton** fields[] = {&AddBtn, &RemoveBtn, &BoughtBtn, &PrintBtn, &AddBelowBtn};
-    for (std::size_t i = 0; i < std::size(BarButtons); ++i) {
-        const TBarButton& info = BarButtons[i];
-        auto* button = new QToolButton(bar);
-        button->setObjectName(QString::fromLatin1(info.Name));
-        button->setText(QString::fromLatin1(info.Caption));
-        button->setIcon(IconByName(QString::fromLatin1(info.Glyph)));
-        button->setIconSize(QSize(20, 20));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::StrongFocus);
-        button->setStatusTip(QString::fromLatin1(info.Hint));
-        button->setAccessibleName(QString::fromLatin1(info.Caption).remove(QLatin1Char('&')));
-        button->setAccessibleDescription(QString::fromLatin1(info.Hint));
-        row->addWidget(button);
-        *fields[i] = button;
-    }
-    row->addStretch(1);
-    outer->addWidget(bar);
+    QList<QToolButton*> buttons;
+    outer->addWidget(MakeCommandBar(
+        client,
+        {
+            {"AddBtn", "&Add", "glyph-add", "Add a component to buy"},
+            {"RemoveBtn", "Re&move", "glyph-delete",
+             "Remove the selected rows from the list (Ctrl+Z brings them back)"},
+            {"BoughtBtn", "&Bought", "glyph-bought", "Put the selected rows into stock"},
+            {"PrintBtn", "&Print", "glyph-print", "Print the shopping list"},
+            // Alt+B is Bought's already.
+            {"AddBelowBtn", "Add Below M&inimum", "glyph-add",
+             "Order the difference for every part whose amount is below its minimum"},
+        },
+        buttons));
+    AddBtn = buttons[0];
+    RemoveBtn = buttons[1];
+    BoughtBtn = buttons[2];
+    PrintBtn = buttons[3];
+    AddBelowBtn = buttons[4];
 
     sorted = new QSortFilterProxyModel(this);
     sorted->setSourceModel(&model);

@@ -29,6 +29,7 @@
 #include "store/Records.h"
 #include "widgets/Accessible.h"
 #include "widgets/CategoryText.h"
+#include "widgets/CommandBar.h"
 #include "widgets/FieldRow.h"
 #include "widgets/HelpRequest.h"
 #include "widgets/Icons.h"
@@ -64,19 +65,6 @@ std::string ToUtf8(const QString& text)
     return text.trimmed().toUtf8().toStdString();
 }
 
-struct TBarButton
-{
-    const char* Name;
-    const char* Caption;
-    const char* Glyph;
-    const char* Hint;
-};
-constexpr TBarButton BarButtons[] = {
-    {"RenameBtn", "Re&name...", "glyph-find",
-     "Rename the chosen location: every part in it follows"},
-    {"MoveBtn", "&Move To...", "glyph-next", "Move the chosen parts to another location"},
-    {"PrintBtn", "&Print", "glyph-print", "Print the parts of the chosen location"},
-};
 } // namespace
 
 TStorageLocationsWindow::TStorageLocationsWindow(TOpenCategory open, QWidget* parent)
@@ -103,31 +91,19 @@ void TStorageLocationsWindow::BuildControls()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* bar = new QFrame(client);
-    bar->setObjectName(QStringLiteral("Panel1"));
-    bar->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 3, 4, 3);
-    row->setSpacing(4);
-    QToolButton** buttons[] = {&RenameBtn, &MoveBtn, &PrintBtn};
-    for (size_t i = 0; i < std::size(BarButtons); ++i) {
-        const TBarButton& info = BarButtons[i];
-        auto* button = new QToolButton(bar);
-        button->setObjectName(QString::fromLatin1(info.Name));
-        button->setText(tr(info.Caption));
-        button->setIcon(IconByName(QString::fromLatin1(info.Glyph)));
-        button->setIconSize(QSize(20, 20));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::StrongFocus);
-        button->setStatusTip(tr(info.Hint));
-        button->setAccessibleName(AccessibleCaption(button->text()));
-        button->setAccessibleDescription(tr(info.Hint));
-        row->addWidget(button);
-        *buttons[i] = button;
-    }
-    row->addStretch(1);
-    outer->addWidget(bar);
+    QList<QToolButton*> buttons;
+    outer->addWidget(MakeCommandBar(
+        client,
+        {
+            {"RenameBtn", "Re&name...", "glyph-find",
+             "Rename the chosen location: every part in it follows"},
+            {"MoveBtn", "&Move To...", "glyph-next", "Move the chosen parts to another location"},
+            {"PrintBtn", "&Print", "glyph-print", "Print the parts of the chosen location"},
+        },
+        buttons));
+    RenameBtn = buttons[0];
+    MoveBtn = buttons[1];
+    PrintBtn = buttons[2];
 
     auto* panes = new QHBoxLayout;
     panes->setContentsMargins(6, 6, 6, 4);
@@ -328,11 +304,14 @@ std::vector<TPartKey> TStorageLocationsWindow::ShownParts() const
 
 std::vector<TPartKey> TStorageLocationsWindow::SelectedParts() const
 {
+    const QList<QTreeWidgetItem*> selected = PartList->selectedItems();
     std::vector<size_t> rows;
-    for (const QTreeWidgetItem* item : PartList->selectedItems())
+    rows.reserve(size_t(selected.size()));
+    for (const QTreeWidgetItem* item : selected)
         rows.push_back(size_t(item->data(0, PartRole).toULongLong()));
     std::sort(rows.begin(), rows.end());
     std::vector<TPartKey> parts;
+    parts.reserve(rows.size());
     for (const size_t row : rows)
         parts.push_back(shownParts[row]);
     return parts;

@@ -9,6 +9,7 @@
 #include "StoreTestSupport.h"
 
 #include "store/Categories.h"
+#include "store/PartFacts.h"
 #include "store/PartsCheck.h"
 #include "store/PartsList.h"
 #include "store/RecordList.h"
@@ -214,6 +215,30 @@ TEST_F(PartsCheckTest, BoardsMultiplyAndAChoiceCounts)
     // Checking again keeps the choice.
     check.CheckAgain(TPartsStock());
     EXPECT_EQ(States(check)["RV1"], "short 7/6 Adjustable Resistors 10K");
+}
+
+TEST_F(PartsCheckTest, PickListGroupsByLocationThenCategoryAndKey)
+{
+    TPartFacts facts;
+    facts.SetFacts(PartKeyOfCode(FixedResistors, 4001), {"Drawer 10", 0, ""}); // 10K
+    facts.SetFacts(PartKeyOfCode(FixedResistors, 2047), {"Drawer 2", 0, ""});  // 4K7
+    facts.SetFacts(PartKeyOfText(LowPowerTransistors, "BC547"), {"Drawer 2", 0, ""});
+    TPartsCheck check(ReadPartsList(Fixture("grouped-quoted.csv")), TPartsStock(), 2);
+    EXPECT_EQ(PickListText(check, &facts), "Pick list: " + Fixture("grouped-quoted.csv") +
+                                               ", 2 boards\n"
+                                               "\n"
+                                               "Drawer 2\n"
+                                               "  Low Power Transistors  BC547  take 4  Q1,Q2\n"
+                                               "  Fixed Resistors  4K70  take 6  R1,R2,R3\n"
+                                               "  Fixed Resistors  4K70  take 2  R4\n"
+                                               "\n"
+                                               "Drawer 10\n"
+                                               "  Fixed Resistors  10K  take 3 of 8 needed  R6-R9\n"
+                                               "\n"
+                                               "(no location)\n"
+                                               "  Analog IC's  LM358N  take 2  U2\n"
+                                               "  Fixed Capacitors  100n  take 8  C103-C105,C109\n"
+                                               "  Polarized Capacitors  10u  take 2  C1\n");
 }
 
 TEST(PartsList, DesignatorListsAndRanges)

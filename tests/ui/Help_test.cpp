@@ -51,6 +51,7 @@
 #include "store/PosixFile.h"
 #include "store/RecordList.h"
 #include "tools/ColorWizard.h"
+#include "widgets/Accessible.h"
 #include "widgets/Icons.h"
 #include "widgets/MessageDialog.h"
 #include "windows/Find.h"
@@ -590,6 +591,26 @@ TEST_F(HelpTest, F1InEveryDialogShowsItsTopic)
         });
         c.dialog->exec();
         EXPECT_TRUE(answer.Answered());
+    }
+
+    // Options (Qt's font dialog): F1 opens its topic, and a screen reader can name
+    // every control that takes the keyboard.
+    {
+        ShowHelpTopic("context-4");
+        QStringList unnamed;
+        ModalAnswer answer([&](QWidget* modal) {
+            for (QWidget* w : modal->findChildren<QWidget*>())
+                if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) &&
+                    AccessibleCaption(w->accessibleName()).isEmpty() &&
+                    !qobject_cast<QAbstractButton*>(w))
+                    unnamed << QString::fromLatin1(w->metaObject()->className());
+            QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_F1);
+            EXPECT_EQ(TopicFile(), "options.html");
+            static_cast<QDialog*>(modal)->reject();
+        });
+        frame.findChild<QAction*>("Options1")->trigger();
+        EXPECT_TRUE(answer.Answered());
+        EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QLatin1Char(' ')).toStdString();
     }
 
     // The find box and its warning.

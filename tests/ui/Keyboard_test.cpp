@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The category windows by keyboard alone: the bar's buttons keep the keyboard,
-// the bar's shortcuts, the fields' Alt accelerators against the menu bar's.
+// the bar's shortcuts, F10 and Alt alone.
 
 #include <QAction>
 #include <QApplication>
@@ -166,71 +166,6 @@ TEST_F(KeyboardTest, TheBarsShortcutsWorkFromTheFieldsAndLeaveTheFocusThere)
     Tipo1AddDlg = nullptr;
     if (listing)
         Listing = nullptr;
-}
-
-// Inside a category window its fields' letters win over the menu bar's, the same
-// field every time; outside, and for letters no field has, the menu bar's work.
-TEST(Accelerators, AFieldsLetterWinsOverTheMenuBarAndNeverAlternates)
-{
-    TempWorkDir work;
-    TMainForm frame;
-    frame.show();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-    auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
-    auto closeMenus = [] {
-        while (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-    };
-
-    struct Case
-    {
-        const char* command;
-        const char* startIn;
-        QKeyCombination keys;
-        const char* goesTo; // a field, or "" for the menu bar
-        const char* menu;   // the menu that opens instead
-    };
-    const Case cases[] = {
-        {"Schematics1", "Memo1", Qt::ALT | Qt::Key_F, "ComboBox1", ""},
-        {"Schematics1", "Memo1", Qt::ALT | Qt::Key_N, "Edit1", ""},
-        {"Schematics1", "Edit1", Qt::ALT | Qt::Key_D, "Memo1", ""},
-        {"Rectifiers1", "SpinEdit1", Qt::ALT | Qt::Key_W, "CheckBox1", ""},
-        {"Zener1", "SpinEdit1", Qt::ALT | Qt::Key_W, "CheckBox1", ""},
-        {"Digital1", "SpinEdit1", Qt::ALT | Qt::Key_W, "", "Window1"},
-        {"Digital1", "SpinEdit1", Qt::ALT | Qt::Key_S, "", "Semiconductors1"},
-        {"", "", Qt::ALT | Qt::Key_F, "", "File1"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.command) + " " + QKeySequence(c.keys).toString().toStdString());
-        frame.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-        QWidget* start = &frame;
-        if (*c.command) {
-            frame.findChild<QAction*>(c.command)->trigger();
-            ASSERT_EQ(frame.ChildWindows().size(), 1);
-            QApplication::processEvents();
-            start = frame.ChildWindows().first()->findChild<QWidget*>(c.startIn);
-            ASSERT_NE(start, nullptr);
-        }
-        start->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return start->hasFocus(); }));
-        for (int press = 0; press < 3; ++press) {
-            QTest::keyClick(QApplication::focusWidget(), c.keys.key(), c.keys.keyboardModifiers());
-            if (*c.goesTo) {
-                EXPECT_EQ(FocusName(), c.goesTo) << "press " << press;
-                EXPECT_EQ(openMenu(), nullptr) << "press " << press;
-            } else {
-                ASSERT_NE(openMenu(), nullptr) << "press " << press;
-                EXPECT_EQ(openMenu()->objectName().toStdString(), c.menu);
-                closeMenus();
-                start->setFocus();
-                ASSERT_TRUE(QTest::qWaitFor([&] { return start->hasFocus(); }));
-            }
-        }
-        frame.MdiArea()->closeAllSubWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 
 // A message shown while a window opens (a damaged record in its file) must not

@@ -126,6 +126,8 @@ TEST_F(Frame, MenuBarIsExactlyTheTable)
         "in it |  | 80 | on",
         "&File | Print La&bels... | Print labels with QR codes for parts or a storage location |  "
         "| 81 | on",
+        "&File | Check a &Parts List... | Check a board's parts list against the stock: what is "
+        "there, short or missing |  | 85 | on",
         "&File | &Export to CSV... | Write the records of one category or of all of them to CSV "
         "files |  | 71 | on",
         "&File | &Import from CSV... | Add the records of a CSV file to a category |  | 72 | on",

@@ -282,6 +282,37 @@ TEST_F(ShoppingList, FindYesKeysThePartAsTheCategoryStoresIt)
     EXPECT_EQ(Rows(OpenList()), expected);
 }
 
+// Find then Yes for a part the list holds at its most says so instead of "Added";
+// one below the most still grows to it.
+TEST_F(ShoppingList, FindYesForAPartAtTheMostSaysSo)
+{
+    WriteTypes(DigitalICs, {{"7400", 3}});
+    struct Case
+    {
+        const char* quantity;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"32767", "74HC00 is on the shopping list 32767 times already, the most it takes."},
+        {"32766", "Added 74HC00 to the shopping list."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quantity);
+        WriteShoppingFile(QByteArray("Category,Part,Quantity,Notes,Added\r\n"
+                                     "Digital IC's,74HC00,") +
+                          c.quantity + ",,2026-12-01\r\n");
+        TRecordWindow* digital = OpenCategory("Digital1", DigitalICs);
+        ASSERT_NE(digital, nullptr);
+        FindAndAnswer(digital, QStringLiteral("74hc00"), true);
+        // The second file is news to the list read for the first: it says so after.
+        EXPECT_TRUE(StatusText().startsWith(QString::fromLatin1(c.status)))
+            << StatusText().toStdString();
+        EXPECT_EQ(Rows(OpenList()), QStringList({"Digital IC's|74HC00|32767|"}));
+        frame->MdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(ShoppingList, BoughtWithTheCategoryClosedChangesTheDataFileAndKeepsOtherFields)
 {
     WriteTypes(DigitalICs, {{"7400", 3}, {"74HC00", 1}});
