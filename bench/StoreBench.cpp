@@ -151,10 +151,9 @@ void SaveFile(benchmark::State& state, int kind, int count, FileOrder order)
     throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-// Reads the kind's data file whole and walks its fields: the records found.
-int ReadAndWalk(int kind)
+// The file at `path` read whole with open and read, as a load reads it.
+std::pair<std::unique_ptr<char[]>, size_t> ReadBytes(const std::string& path)
 {
-    const std::string path = CategoryFile(kind);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         Fail("open " + path);
@@ -172,6 +171,13 @@ int ReadAndWalk(int kind)
         got += static_cast<size_t>(n);
     }
     ::close(fd);
+    return {std::move(bytes), size};
+}
+
+// Reads the kind's data file whole and walks its fields: the records found.
+int ReadAndWalk(int kind)
+{
+    const auto [bytes, size] = ReadBytes(CategoryFile(kind));
     return WalkFields(kind, bytes.get(), size);
 }
 
@@ -795,24 +801,7 @@ size_t ReadFoldScan(std::string_view word)
     size_t hits = 0;
     std::string folded;
     for (uint8_t category = 0; category < CategoryCount; ++category) {
-        const std::string path(Categories[category].DataFile);
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            Fail("open " + path);
-        struct stat info
-        {
-        };
-        ::fstat(fd, &info);
-        const auto size = static_cast<size_t>(info.st_size);
-        auto bytes = std::make_unique_for_overwrite<char[]>(size);
-        size_t got = 0;
-        while (got < size) {
-            const ssize_t n = ::read(fd, bytes.get() + got, size - got);
-            if (n <= 0)
-                Fail("read " + path);
-            got += static_cast<size_t>(n);
-        }
-        ::close(fd);
+        const auto [bytes, size] = ReadBytes(std::string(Categories[category].DataFile));
         const TKindInfo& kind = KindInfo(Categories[category].Kind);
         folded.resize(size);
         char* out = folded.data();

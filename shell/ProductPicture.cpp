@@ -13,14 +13,19 @@ QLabel* NewProductPicture(QWidget* parent)
     picture->setAlignment(Qt::AlignCenter);
     picture->setAccessibleName(QStringLiteral("Vexal"));
     // Rendered from its SVG at build time, at one and two times its size; read
-    // once, for the splash, and kept for the About box.
+    // once, for the splash, and kept for the About box. Only the size the screen
+    // needs is decoded: at start-up the decoding is most of the splash's cost.
     const qreal ratio = parent ? parent->devicePixelRatioF() : 1.0;
-    static const QPixmap single(QStringLiteral(":/pictures/product.png"));
-    static const QPixmap twice = [] {
-        QPixmap pixmap(QStringLiteral(":/pictures/product@2x.png"));
-        pixmap.setDevicePixelRatio(2.0);
-        return pixmap;
-    }();
-    picture->setPixmap(ratio > 1.0 ? twice : single);
+    if (ratio > 1.0) {
+        static const QPixmap twice = [] {
+            QPixmap pixmap(QStringLiteral(":/pictures/product@2x.png"));
+            pixmap.setDevicePixelRatio(2.0);
+            return pixmap;
+        }();
+        picture->setPixmap(twice);
+    } else {
+        static const QPixmap single(QStringLiteral(":/pictures/product.png"));
+        picture->setPixmap(single);
+    }
     return picture;
 }

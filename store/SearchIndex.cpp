@@ -51,71 +51,74 @@ bool Printable8(uint64_t word)
     return control == 0 && ((del - EveryByte(0x01)) & ~del & HighBits) == 0;
 }
 
-// Writes the `n` bytes at `text` to `out` with A..Z lowered; false, with `out`
-// partly written, when one of them is no ASCII byte. Eight bytes a step: most
-// stored texts are ASCII, and an index folds megabytes of them.
+char LowerAsciiByte(unsigned char c)
+{
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
+// An ASCII byte on a line: C0 controls and DEL are blanks.
+char LineByte(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
+}
+
+uint64_t LineAscii8(uint64_t word)
+{
+    if (Printable8(word))
+        return word;
+    char bytes[8];
+    Store8(bytes, word);
+    for (char& c : bytes)
+        c = LineByte(static_cast<unsigned char>(c));
+    return Load8(bytes);
+}
+
+// Hands the `n` bytes at `text` to `eight` (offset, word) eight at a time and
+// the rest to `one` (offset, byte); false, once they are partly handed over,
+// when one of them is no ASCII byte. Eight bytes a step: most stored texts are
+// ASCII, and an index folds megabytes of them.
+template <typename Eight, typename One>
+bool EachAscii(const char* text, size_t n, Eight eight, One one)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t word = Load8(text + i);
+        if (word & HighBits)
+            return false;
+        eight(i, word);
+    }
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80)
+            return false;
+        one(i, c);
+    }
+    return true;
+}
+
+// Writes the `n` bytes at `text` to `out` with A..Z lowered; false when one
+// of them is no ASCII byte.
 bool LowerAscii(const char* text, size_t n, char* out)
 {
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const uint64_t word = Load8(text + i);
-        if (word & HighBits)
-            return false;
-        Store8(out + i, LowerAscii8(word));
-    }
-    for (; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80)
-            return false;
-        out[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    }
-    return true;
+    return EachAscii(
+        text, n, [out](size_t i, uint64_t word) { Store8(out + i, LowerAscii8(word)); },
+        [out](size_t i, unsigned char c) { out[i] = LowerAsciiByte(c); });
 }
 
-// Writes the `n` bytes at `text` to `out` with C0 controls and DEL as blanks;
-// false, with `out` partly written, when one of them is no ASCII byte.
-bool AsciiLine(const char* text, size_t n, char* out)
-{
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const uint64_t word = Load8(text + i);
-        if (word & HighBits)
-            return false;
-        if (Printable8(word)) {
-            Store8(out + i, word);
-            continue;
-        }
-        for (size_t k = i; k < i + 8; ++k)
-            out[k] = text[k] < 0x20 || text[k] == 0x7F ? ' ' : text[k];
-    }
-    for (; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80)
-            return false;
-        out[i] = c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
-    }
-    return true;
-}
-
-// The `n` bytes at `text` folded to `folded` and as a line to `line` (see
-// LowerAscii, AsciiLine) in one pass; false when one is no ASCII byte.
+// The `n` bytes at `text` folded to `folded` (see LowerAscii) and as a line to
+// `line` in one pass; false when one of them is no ASCII byte.
 bool FoldAndLineAscii(const char* text, size_t n, char* folded, char* line)
 {
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const uint64_t word = Load8(text + i);
-        if (word & HighBits)
-            return false;
-        Store8(folded + i, LowerAscii8(word));
-        Store8(line + i, word);
-        if (!Printable8(word))
-            for (size_t k = i; k < i + 8; ++k)
-                if (text[k] < 0x20 || text[k] == 0x7F)
-                    line[k] = ' ';
-    }
-    if (!LowerAscii(text + i, n - i, folded + i))
-        return false;
-    return AsciiLine(text + i, n - i, line + i);
+    return EachAscii(
+        text, n,
+        [folded, line](size_t i, uint64_t word) {
+            Store8(folded + i, LowerAscii8(word));
+            Store8(line + i, LineAscii8(word));
+        },
+        [folded, line](size_t i, unsigned char c) {
+            folded[i] = LowerAsciiByte(c);
+            line[i] = LineByte(c);
+        });
 }
 
 bool IsAscii(unsigned char c)

@@ -895,6 +895,10 @@ void TRecordWindow::RunCursorCommand(uint8_t command)
     if (Info().HasInPlaceAdd() && newSchematicMode && (command == cmPrevious || command == cmNext))
         ShowRecord();
     StoreRecord();
+    // What the status said belongs to the command before: the next one clears it.
+    Panel4->clear();
+    Panel4->setToolTip(QString());
+    belowMinimumText.clear();
     list->RunCursorCommand(command);
     ShowRecord();
 }

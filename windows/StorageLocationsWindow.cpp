@@ -304,8 +304,10 @@ std::vector<TPartKey> TStorageLocationsWindow::ShownParts() const
 
 std::vector<TPartKey> TStorageLocationsWindow::SelectedParts() const
 {
+    const QList<QTreeWidgetItem*> selected = PartList->selectedItems();
     std::vector<size_t> rows;
-    for (const QTreeWidgetItem* item : PartList->selectedItems())
+    rows.reserve(size_t(selected.size()));
+    for (const QTreeWidgetItem* item : selected)
         rows.push_back(size_t(item->data(0, PartRole).toULongLong()));
     std::sort(rows.begin(), rows.end());
     std::vector<TPartKey> parts;

@@ -86,6 +86,10 @@ TEST_F(DeleteUndoTest, CtrlZBringsBackTheDeletedRecordsLastDeletedFirst)
     PressCtrlZ(); // nothing left to bring back
     EXPECT_EQ(Keys(w), "A1 B2 C3");
     EXPECT_TRUE(Shown.empty());
+    // The next command clears what the status said about the last one.
+    EXPECT_EQ(StatusOf(w), "Brought back B.");
+    Click(w, "SpeedButton1");
+    EXPECT_EQ(StatusOf(w), "");
 
     ASSERT_TRUE(w->close());
     EXPECT_EQ(ReadRecords(DigitalICs)->Count(), 3);
