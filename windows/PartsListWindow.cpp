@@ -66,6 +66,12 @@ QPushButton* Button(const QString& name, const QString& caption, const QString& 
 }
 } // namespace
 
+void TPartsListWindow::TellRefused(QWidget* parent, const QString& title, const EPartsList& error)
+{
+    QMessageBox::warning(parent, title,
+                         tr("The parts list cannot be checked.\n\n%1").arg(FromUtf8(error.what())));
+}
+
 std::optional<TPartsList> TPartsListWindow::ReadWithMessage(const QString& path, QWidget* parent)
 {
     const std::string file = ToUtf8(path);
@@ -93,14 +99,11 @@ std::optional<TPartsList> TPartsListWindow::ReadWithMessage(const QString& path,
             try {
                 return ReadPartsList(file, *columns);
             } catch (const EPartsList& again) {
-                QMessageBox::warning(
-                    parent, tr("Check a Parts List"),
-                    tr("The parts list cannot be checked.\n\n%1").arg(FromUtf8(again.what())));
+                TellRefused(parent, tr("Check a Parts List"), again);
                 return std::nullopt;
             }
         }
-        QMessageBox::warning(parent, tr("Check a Parts List"),
-                             tr("The parts list cannot be checked.\n\n%1").arg(reason));
+        TellRefused(parent, tr("Check a Parts List"), error);
     }
     return std::nullopt;
 }
@@ -376,9 +379,7 @@ void TPartsListWindow::ChooseColumns()
         model->SetCheck(std::move(check));
         ShowSummary();
     } catch (const EPartsList& error) {
-        QMessageBox::warning(
-            this, tr("Columns"),
-            tr("The parts list cannot be checked.\n\n%1").arg(FromUtf8(error.what())));
+        TellRefused(this, tr("Columns"), error);
     }
 }
 

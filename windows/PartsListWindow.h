@@ -77,6 +77,8 @@ public:
     bool CanPutBack() const { return !taken.empty(); }
 
 private:
+    // Says over `parent` why the parts list was refused (file, line, reason).
+    static void TellRefused(QWidget* parent, const QString& title, const EPartsList& error);
     // The "Columns" dialog for `header`; the mapping chosen (and remembered
     // for `path`), or nothing when the user cancelled.
     static std::optional<TPartsColumns> AskColumns(const QString& path,
