@@ -41,8 +41,8 @@ std::array<QRect, 4> SpotsAround(const QRect& area, QSize size, const QRect& dia
             OntoArea(belowFirst ? below : above, area), OntoArea(belowFirst ? above : below, area)};
 }
 
-// The least move of the dialog that takes the buttons (`row`, their bounding
-// rectangle) off `spot`, with the dialog (`strict`) or at least its buttons
+// The least move of the dialog that takes `row` (its buttons' bounding
+// rectangle, or the whole dialog) off `spot`, with the dialog (`strict`) or at least its buttons
 // staying on the screen; none when no such move exists.
 std::optional<QPoint> LeastMoveOff(const QRect& spot, const QRect& row, const QRect& dialog,
                                    const QRect& area, bool strict)
@@ -75,6 +75,19 @@ THelpPlacement PlaceHelpClearOf(const QRect& area, const QRect& help, bool shown
     }
 
     const std::array<QRect, 4> spots = SpotsAround(area, size, dialog);
+    for (const QRect& spot : spots)
+        if (!spot.intersects(dialog))
+            return {spot, {}};
+    // The dialog moves, as little as it can, where the screen holds both whole.
+    std::optional<THelpPlacement> clear;
+    for (const QRect& spot : spots) {
+        const std::optional<QPoint> move = LeastMoveOff(spot, dialog, dialog, area, true);
+        if (move && (!clear || move->manhattanLength() < clear->DialogMove.manhattanLength()))
+            clear = THelpPlacement{spot, *move};
+    }
+    if (clear)
+        return *clear;
+
     std::optional<QRect> best;
     for (const QRect& spot : spots) {
         if (!CoversAny(spot, buttons) && (!best || Overlap(spot, dialog) < Overlap(*best, dialog)))
