@@ -62,6 +62,18 @@ std::optional<QPoint> LeastMoveOff(const QRect& spot, const QRect& row, const QR
     }
     return best;
 }
+// The spot of `spots` that the least such move clears, with that move.
+std::optional<THelpPlacement> LeastMoveOffAny(const std::array<QRect, 4>& spots, const QRect& row,
+                                              const QRect& dialog, const QRect& area, bool strict)
+{
+    std::optional<THelpPlacement> best;
+    for (const QRect& spot : spots) {
+        const std::optional<QPoint> move = LeastMoveOff(spot, row, dialog, area, strict);
+        if (move && (!best || move->manhattanLength() < best->DialogMove.manhattanLength()))
+            best = THelpPlacement{spot, *move};
+    }
+    return best;
+}
 } // namespace
 
 THelpPlacement PlaceHelpClearOf(const QRect& area, const QRect& help, bool shown, QSize normal,
@@ -79,13 +91,7 @@ THelpPlacement PlaceHelpClearOf(const QRect& area, const QRect& help, bool shown
         if (!spot.intersects(dialog))
             return {spot, {}};
     // The dialog moves, as little as it can, where the screen holds both whole.
-    std::optional<THelpPlacement> clear;
-    for (const QRect& spot : spots) {
-        const std::optional<QPoint> move = LeastMoveOff(spot, dialog, dialog, area, true);
-        if (move && (!clear || move->manhattanLength() < clear->DialogMove.manhattanLength()))
-            clear = THelpPlacement{spot, *move};
-    }
-    if (clear)
+    if (const auto clear = LeastMoveOffAny(spots, dialog, dialog, area, true))
         return *clear;
 
     std::optional<QRect> best;
@@ -100,16 +106,9 @@ THelpPlacement PlaceHelpClearOf(const QRect& area, const QRect& help, bool shown
     QRect row;
     for (const QRect& button : buttons)
         row |= button;
-    for (const bool strict : {true, false}) {
-        std::optional<THelpPlacement> moved;
-        for (const QRect& spot : spots) {
-            const std::optional<QPoint> move = LeastMoveOff(spot, row, dialog, area, strict);
-            if (move && (!moved || move->manhattanLength() < moved->DialogMove.manhattanLength()))
-                moved = THelpPlacement{spot, *move};
-        }
-        if (moved)
+    for (const bool strict : {true, false})
+        if (const auto moved = LeastMoveOffAny(spots, row, dialog, area, strict))
             return *moved;
-    }
     // A screen too small for both: the help window keeps its size on the screen.
     return {spots.front(), {}};
 }
