@@ -33,7 +33,7 @@ void TAboutBox::BuildContents()
     notice->setObjectName(QStringLiteral("Copyright"));
     notice->setText(QStringLiteral("An inventory of the components, tools and schematics\n"
                                    "of a hobby electronics workshop.\n"
-                                   "Written for the workshop bench, free to use and share."));
+                                   "Free software under the GNU GPL, version 3 or later."));
     notice->setTextFormat(Qt::PlainText);
     notice->setAccessibleName(QStringLiteral("Notice"));
 
