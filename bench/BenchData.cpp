@@ -2,6 +2,9 @@
 
 #include "BenchData.h"
 
+#include "store/Messages.h"
+#include "store/ValueCodec.h"
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -218,4 +221,16 @@ void WriteWholeFile(const std::string& path, const std::string& bytes)
     out.close();
     if (!out)
         throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<int16_t> ValueCodes(int notation, int count)
+{
+    std::vector<int16_t> codes;
+    for (int code = -32768; code <= 32767 && static_cast<int>(codes.size()) < count; ++code) {
+        const auto c = static_cast<int16_t>(code);
+        if (StrToValueCode(ValueCodeToStr(c, notation), notation) == c &&
+            ValueError == TMessage::None)
+            codes.push_back(c);
+    }
+    return codes;
 }

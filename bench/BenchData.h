@@ -40,5 +40,9 @@ std::string EncodeFile(int kind, const std::vector<BenchRecord>& records);
 // the number of records whose fields were all found (the floor of a load).
 int WalkFields(int kind, const char* data, size_t size);
 
+// `count` distinct value codes of `notation` in ascending order, each one the
+// codec gives back from its own display text.
+std::vector<int16_t> ValueCodes(int notation, int count);
+
 // Writes `bytes` to `path` (replacing it); throws std::runtime_error on failure.
 void WriteWholeFile(const std::string& path, const std::string& bytes);

@@ -27,19 +27,6 @@ constexpr int StockRecords = 10000;
 constexpr int ListLines = 500;
 const std::string PartsListFile = "board-500.csv";
 
-// The first `count` codes whose display parses back to them, in code order.
-std::vector<int16_t> DisplayableCodes(int notation, int count)
-{
-    std::vector<int16_t> codes;
-    for (int code = -32768; code <= 32767 && static_cast<int>(codes.size()) < count; ++code) {
-        const auto c = static_cast<int16_t>(code);
-        if (StrToValueCode(ValueCodeToStr(c, notation), notation) == c &&
-            ValueError == TMessage::None)
-            codes.push_back(c);
-    }
-    return codes;
-}
-
 // Every category's data file with StockRecords records, and a parts list whose
 // lines hit values, types, ordering suffixes and parts not in stock.
 void PlaceStockAndList()
@@ -52,7 +39,7 @@ void PlaceStockAndList()
         list->CategoryIndex = category;
         const int notation = Categories[category].Notation;
         const std::vector<int16_t> codes =
-            notation >= 0 ? DisplayableCodes(notation, StockRecords) : std::vector<int16_t>{};
+            notation >= 0 ? ValueCodes(notation, StockRecords) : std::vector<int16_t>{};
         char text[64];
         for (int i = 0; i < StockRecords; ++i) {
             std::snprintf(text, sizeof text, "T%02d-%05d", category, i);
@@ -65,8 +52,8 @@ void PlaceStockAndList()
         }
         list->SaveDataFile();
     }
-    const std::vector<int16_t> ohms = DisplayableCodes(0, StockRecords);
-    const std::vector<int16_t> farads = DisplayableCodes(2, StockRecords);
+    const std::vector<int16_t> ohms = ValueCodes(0, StockRecords);
+    const std::vector<int16_t> farads = ValueCodes(2, StockRecords);
     std::ofstream out(PartsListFile, std::ios::binary);
     out << "Reference,Value,Footprint,Qty\r\n";
     for (int i = 0; i < ListLines; ++i) {

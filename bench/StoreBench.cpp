@@ -703,20 +703,6 @@ void StrToCode(benchmark::State& state, int notation)
 
 // --- find in all categories ------------------------------------------------------
 
-// `count` distinct value codes of `notation` in ascending order, each one the
-// codec gives back from its own display text.
-std::vector<int16_t> ValueCodes(int notation, int count)
-{
-    std::vector<int16_t> codes;
-    for (int code = -32768; code <= 32767 && static_cast<int>(codes.size()) < count; ++code) {
-        const auto c = static_cast<int16_t>(code);
-        if (StrToValueCode(ValueCodeToStr(c, notation), notation) == c &&
-            ValueError == TMessage::None)
-            codes.push_back(c);
-    }
-    return codes;
-}
-
 std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -102,7 +102,7 @@ TMergeAnswer AskBeforeMerge(QWidget* parent, const TRecordList& list, int notati
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::NoButton,
                     parent);
     box.setObjectName(QStringLiteral("MergeWarning"));
-    SetHelpTopic(&box, QStringLiteral("idAddItem"));
+    SetHelpTopic(&box, QStringLiteral("idMergeQuestion"));
     box.setTextFormat(Qt::PlainText);
     box.setAccessibleName(box.windowTitle());
     box.setAccessibleDescription(text);

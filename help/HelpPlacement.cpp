@@ -41,8 +41,8 @@ std::array<QRect, 4> SpotsAround(const QRect& area, QSize size, const QRect& dia
             OntoArea(belowFirst ? below : above, area), OntoArea(belowFirst ? above : below, area)};
 }
 
-// The least move of the dialog that takes the buttons (`row`, their bounding
-// rectangle) off `spot`, with the dialog (`strict`) or at least its buttons
+// The least move of the dialog that takes `row` (its buttons' bounding
+// rectangle, or the whole dialog) off `spot`, with the dialog (`strict`) or at least its buttons
 // staying on the screen; none when no such move exists.
 std::optional<QPoint> LeastMoveOff(const QRect& spot, const QRect& row, const QRect& dialog,
                                    const QRect& area, bool strict)
@@ -62,6 +62,18 @@ std::optional<QPoint> LeastMoveOff(const QRect& spot, const QRect& row, const QR
     }
     return best;
 }
+// The spot of `spots` that the least such move clears, with that move.
+std::optional<THelpPlacement> LeastMoveOffAny(const std::array<QRect, 4>& spots, const QRect& row,
+                                              const QRect& dialog, const QRect& area, bool strict)
+{
+    std::optional<THelpPlacement> best;
+    for (const QRect& spot : spots) {
+        const std::optional<QPoint> move = LeastMoveOff(spot, row, dialog, area, strict);
+        if (move && (!best || move->manhattanLength() < best->DialogMove.manhattanLength()))
+            best = THelpPlacement{spot, *move};
+    }
+    return best;
+}
 } // namespace
 
 THelpPlacement PlaceHelpClearOf(const QRect& area, const QRect& help, bool shown, QSize normal,
@@ -75,6 +87,13 @@ THelpPlacement PlaceHelpClearOf(const QRect& area, const QRect& help, bool shown
     }
 
     const std::array<QRect, 4> spots = SpotsAround(area, size, dialog);
+    for (const QRect& spot : spots)
+        if (!spot.intersects(dialog))
+            return {spot, {}};
+    // The dialog moves, as little as it can, where the screen holds both whole.
+    if (const auto clear = LeastMoveOffAny(spots, dialog, dialog, area, true))
+        return *clear;
+
     std::optional<QRect> best;
     for (const QRect& spot : spots) {
         if (!CoversAny(spot, buttons) && (!best || Overlap(spot, dialog) < Overlap(*best, dialog)))
@@ -87,16 +106,9 @@ THelpPlacement PlaceHelpClearOf(const QRect& area, const QRect& help, bool shown
     QRect row;
     for (const QRect& button : buttons)
         row |= button;
-    for (const bool strict : {true, false}) {
-        std::optional<THelpPlacement> moved;
-        for (const QRect& spot : spots) {
-            const std::optional<QPoint> move = LeastMoveOff(spot, row, dialog, area, strict);
-            if (move && (!moved || move->manhattanLength() < moved->DialogMove.manhattanLength()))
-                moved = THelpPlacement{spot, *move};
-        }
-        if (moved)
+    for (const bool strict : {true, false})
+        if (const auto moved = LeastMoveOffAny(spots, row, dialog, area, strict))
             return *moved;
-    }
     // A screen too small for both: the help window keeps its size on the screen.
     return {spots.front(), {}};
 }

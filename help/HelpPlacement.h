@@ -21,10 +21,11 @@ struct THelpPlacement
 // normal frame size; only a screen smaller than that makes it smaller) and lies
 // wholly in `area`. One that is `shown` and leaves the dialog free stays where
 // the user put it. Otherwise it stands beside the dialog, on the side with more
-// room, else below or above it; where none of these has room, it takes the one
-// of those spots (moved onto the screen) that covers least of the dialog and
-// none of its buttons; where each of them covers a button, the dialog moves, as
-// little as it can and within the screen, until its buttons are clear of the
-// help window.
+// room, else below or above it; where none of these has room, the dialog moves,
+// as little as it can, until the screen holds both whole. Only a screen too
+// small for that gets the one of those spots (moved onto the screen) that covers
+// least of the dialog and none of its buttons; where each of them covers a
+// button, the dialog moves, as little as it can and within the screen, until its
+// buttons are clear of the help window.
 THelpPlacement PlaceHelpClearOf(const QRect& area, const QRect& help, bool shown, QSize normal,
                                 const QRect& dialog, const QList<QRect>& buttons);

@@ -135,9 +135,9 @@ int64_t LineOf(std::string_view bytes, size_t at)
 {
     int64_t line = 1;
     for (size_t i = 0; i < at && i < bytes.size(); ++i) {
-        if (bytes[i] == '\n')
-            ++line;
-        else if (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))
+        // LF, CR LF and a lone CR each end a line.
+        const bool loneCr = bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n');
+        if (bytes[i] == '\n' || loneCr)
             ++line;
     }
     return line;

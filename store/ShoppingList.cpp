@@ -395,7 +395,9 @@ TBoughtResult BuyRows(TShoppingList& shopping, const std::vector<size_t>& rows,
 {
     TBoughtResult result;
     std::vector<size_t> stocked;
-    for (TStockBatch& batch : shopping.Stock(rows)) {
+    std::vector<TStockBatch> batches = shopping.Stock(rows);
+    const std::vector<TShoppingRow>& listed = shopping.Rows();
+    for (TStockBatch& batch : batches) {
         TBoughtResult::TCategoryResult done;
         done.Category = batch.Category;
         try {
@@ -403,6 +405,8 @@ TBoughtResult BuyRows(TShoppingList& shopping, const std::vector<size_t>& rows,
             done.OpenList = list != nullptr;
             done.Outcome =
                 list ? AddToStock(*list, batch.Items) : AddToStockFile(batch.Category, batch.Items);
+            for (const TAddRefusal& refusal : done.Outcome.Refused)
+                done.RefusedParts.push_back(listed[batch.Rows[refusal.Item]].Part);
             for (size_t i = 0; i < batch.Rows.size(); ++i) {
                 const bool refused =
                     std::any_of(done.Outcome.Refused.begin(), done.Outcome.Refused.end(),

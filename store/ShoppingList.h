@@ -192,6 +192,8 @@ struct TBoughtResult
         TAddOutcome Outcome;
         std::string Error;
         bool OpenList = false; // went into the window's list
+        // The parts of the refused rows, in the order of Outcome.Refused.
+        std::vector<std::string> RefusedParts;
     };
     std::vector<TCategoryResult> Categories;
 };

@@ -49,7 +49,7 @@ bool AskToAddToBuyList(TRecordWindow& window)
                                    "Do you want to add it to the To Buy List?"),
                     QMessageBox::NoButton, &window);
     box.setObjectName(QStringLiteral("FindWarning"));
-    SetHelpTopic(&box, QStringLiteral("idFind"));
+    SetHelpTopic(&box, QStringLiteral("idFindNotFound"));
     QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);

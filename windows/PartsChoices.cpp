@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringList>
 
 namespace {
 QString Hash(const QString& text)
@@ -33,6 +34,14 @@ bool Usable(const QString& path)
 {
     const QFileInfo info(path);
     return !info.exists() || info.isFile();
+}
+
+QString HeaderText(const std::vector<std::string>& header)
+{
+    QStringList names;
+    for (const std::string& name : header)
+        names << QString::fromStdString(name);
+    return names.join(QLatin1Char('\t'));
 }
 } // namespace
 
@@ -72,6 +81,50 @@ void SavePartsChoice(const QString& file, const TPartsCheck& check, size_t line)
     settings.beginGroup(Section(file));
     settings.setValue(QStringLiteral("File"), QFileInfo(file).absoluteFilePath());
     settings.setValue(LineKey(checked), QString::fromStdString(TPartsCheck::ChoiceText(*record)));
+    settings.endGroup();
+    settings.sync();
+}
+
+std::optional<TPartsColumns> RememberedPartsColumns(const QString& file,
+                                                    const std::vector<std::string>& header)
+{
+    const QString path = PartsChoicesPath();
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    const QSettings settings(path, QSettings::IniFormat);
+    const QString section = Section(file) + QLatin1Char('/');
+    if (settings.value(section + QStringLiteral("Header")).toString() != HeaderText(header))
+        return std::nullopt;
+    const QStringList indexes =
+        settings.value(section + QStringLiteral("Columns")).toString().split(QLatin1Char(','));
+    if (indexes.size() != qsizetype(PartsColumnCount))
+        return std::nullopt;
+    TPartsColumns columns;
+    for (size_t i = 0; i < PartsColumnCount; ++i) {
+        bool ok = false;
+        const int index = indexes[qsizetype(i)].toInt(&ok);
+        if (!ok || index < -1 || index >= int(header.size()))
+            return std::nullopt;
+        columns.Index[i] = index;
+    }
+    return columns;
+}
+
+void SavePartsColumns(const QString& file, const std::vector<std::string>& header,
+                      const TPartsColumns& columns)
+{
+    const QString path = PartsChoicesPath();
+    if (!Usable(path))
+        return;
+    QStringList indexes;
+    for (const int index : columns.Index)
+        indexes << QString::number(index);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSettings settings(path, QSettings::IniFormat);
+    settings.beginGroup(Section(file));
+    settings.setValue(QStringLiteral("File"), QFileInfo(file).absoluteFilePath());
+    settings.setValue(QStringLiteral("Header"), HeaderText(header));
+    settings.setValue(QStringLiteral("Columns"), indexes.join(QLatin1Char(',')));
     settings.endGroup();
     settings.sync();
 }

@@ -6,11 +6,17 @@
 // (~/.config/vexal/PartsChoices.ini), one section per file (named by a hash of
 // its absolute path), one key per line (by its designators, value and part
 // number), the record's category and key as the value. The window writes it;
-// the command line only reads it.
+// the command line only reads it. The columns the user mapped in the window
+// are kept there too, with the header they were mapped for.
 
 #include <QString>
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/PartsList.h"
 
 class TPartsCheck;
 
@@ -20,3 +26,10 @@ QString PartsChoicesPath();
 void ApplyPartsChoices(const QString& file, TPartsCheck& check);
 // Remembers the choice of line `line` of `check` (its chosen candidate).
 void SavePartsChoice(const QString& file, const TPartsCheck& check, size_t line);
+
+// The columns the user mapped for `file`, if they were mapped for `header`.
+std::optional<TPartsColumns> RememberedPartsColumns(const QString& file,
+                                                    const std::vector<std::string>& header);
+// Remembers `columns` as the mapping of `file` whose header is `header`.
+void SavePartsColumns(const QString& file, const std::vector<std::string>& header,
+                      const TPartsColumns& columns);

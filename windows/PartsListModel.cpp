@@ -37,6 +37,15 @@ TPartsListModel::TPartsListModel(std::unique_ptr<TPartsCheck> check, TPartFacts*
 
 TPartsListModel::~TPartsListModel() = default;
 
+void TPartsListModel::SetCheck(std::unique_ptr<TPartsCheck> other)
+{
+    beginResetModel();
+    check = std::move(other);
+    rows.clear();
+    endResetModel();
+    Refresh();
+}
+
 void TPartsListModel::Refresh()
 {
     // Only the texts change: rows keep their places, the view its selection.

@@ -31,6 +31,8 @@ public:
     const TPartsCheck& Check() const { return *check; }
     // After the check changed (boards, a choice, amounts): every row again.
     void Refresh();
+    // Another check in place of this one (the list read again): every row anew.
+    void SetCheck(std::unique_ptr<TPartsCheck> other);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/CategoryLists.h"
+#include "dialogs/PartsColumnsDlg.h"
 #include "dialogs/PlainTextPrinter.h"
 #include "store/CsvFile.h"
 #include "store/Messages.h"
@@ -65,16 +66,62 @@ QPushButton* Button(const QString& name, const QString& caption, const QString& 
 }
 } // namespace
 
+void TPartsListWindow::TellRefused(QWidget* parent, const QString& title, const EPartsList& error)
+{
+    QMessageBox::warning(parent, title,
+                         tr("The parts list cannot be checked.\n\n%1").arg(FromUtf8(error.what())));
+}
+
 std::optional<TPartsList> TPartsListWindow::ReadWithMessage(const QString& path, QWidget* parent)
 {
+    const std::string file = ToUtf8(path);
+    // With a mapping the header is the first line: its names as they stand.
+    std::optional<TPartsList> firstLine;
     try {
-        return ReadPartsList(ToUtf8(path));
+        firstLine = ReadPartsList(file, TPartsColumns{});
+    } catch (const EPartsList&) {
+        // Reading it on its own below says why.
+    }
+    try {
+        if (firstLine)
+            if (const auto mapped = RememberedPartsColumns(path, firstLine->Header))
+                return ReadPartsList(file, *mapped);
+        return ReadPartsList(file);
     } catch (const EPartsList& error) {
-        QMessageBox::warning(
-            parent, tr("Check a Parts List"),
-            tr("The parts list cannot be checked.\n\n%1").arg(FromUtf8(error.what())));
+        const QString reason = FromUtf8(error.what());
+        // Readable, but its header names no known column: let the user say which.
+        if (firstLine && !firstLine->Header.empty()) {
+            const auto columns = AskColumns(
+                path, firstLine->Header, FindPartsColumns(firstLine->Header),
+                tr("The parts list cannot be checked as it stands.\n\n%1").arg(reason), parent);
+            if (!columns)
+                return std::nullopt;
+            try {
+                return ReadPartsList(file, *columns);
+            } catch (const EPartsList& again) {
+                TellRefused(parent, tr("Check a Parts List"), again);
+                return std::nullopt;
+            }
+        }
+        TellRefused(parent, tr("Check a Parts List"), error);
     }
     return std::nullopt;
+}
+
+std::optional<TPartsColumns> TPartsListWindow::AskColumns(const QString& path,
+                                                          const std::vector<std::string>& header,
+                                                          const TPartsColumns& current,
+                                                          const QString& reason, QWidget* parent)
+{
+    QStringList names;
+    for (const std::string& name : header)
+        names << FromUtf8(name);
+    TPartsColumnsDlg dialog(names, current, reason, PartsListHelpContext, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const TPartsColumns columns = dialog.Columns();
+    SavePartsColumns(path, header, columns);
+    return columns;
 }
 
 TPartsListWindow::TPartsListWindow(const QString& path, TPartsList list, TCategoryLists& lists,
@@ -131,6 +178,10 @@ void TPartsListWindow::BuildControls()
                               tr("Read the stock again and check every line"), client);
     connect(CheckAgainButton, &QPushButton::clicked, this, &TPartsListWindow::CheckAgain);
     top->addWidget(CheckAgainButton);
+    ColumnsButton = Button(QStringLiteral("ColumnsButton"), tr("Co&lumns..."),
+                           tr("Say which column of the file holds what, and check again"), client);
+    connect(ColumnsButton, &QPushButton::clicked, this, &TPartsListWindow::ChooseColumns);
+    top->addWidget(ColumnsButton);
     column->addLayout(top);
 
     sorted = new QSortFilterProxyModel(this);
@@ -194,7 +245,8 @@ void TPartsListWindow::BuildControls()
     column->addLayout(buttons);
 
     QWidget::setTabOrder(BoardsSpin, CheckAgainButton);
-    QWidget::setTabOrder(CheckAgainButton, PartsTable);
+    QWidget::setTabOrder(CheckAgainButton, ColumnsButton);
+    QWidget::setTabOrder(ColumnsButton, PartsTable);
     QWidget::setTabOrder(PartsTable, ShortagesButton);
     setWidget(client);
     setFocusProxy(PartsTable);
@@ -226,6 +278,7 @@ void TPartsListWindow::ShowSummary()
     TakeButton->setEnabled(taken.empty() && !Takes().empty());
     PutBackButton->setEnabled(!taken.empty());
     BoardsSpin->setEnabled(taken.empty());
+    ColumnsButton->setEnabled(taken.empty());
 }
 
 void TPartsListWindow::SetBoards(int boards)
@@ -302,6 +355,32 @@ void TPartsListWindow::CheckAgain()
     model->Check().CheckAgain(stock);
     model->Refresh();
     ShowSummary();
+}
+
+void TPartsListWindow::ChooseColumns()
+{
+    const TPartsList& list = model->Check().List();
+    const auto columns = AskColumns(path, list.Header, list.Columns, {}, this);
+    if (!columns)
+        return;
+    try {
+        TPartsList mapped = ReadPartsList(ToUtf8(path), *columns);
+        // A mapping counts from the file's first line.
+        if (mapped.Header != list.Header) {
+            QMessageBox::warning(this, tr("Columns"),
+                                 tr("The columns can be chosen only when the header is the "
+                                    "file's first line; the list stays as it was read."));
+            return;
+        }
+        const int boards = model->Check().Boards();
+        const TPartsStock stock(OpenLists());
+        auto check = std::make_unique<TPartsCheck>(std::move(mapped), stock, boards);
+        ApplyPartsChoices(path, *check);
+        model->SetCheck(std::move(check));
+        ShowSummary();
+    } catch (const EPartsList& error) {
+        TellRefused(this, tr("Columns"), error);
+    }
 }
 
 void TPartsListWindow::AddShortages()

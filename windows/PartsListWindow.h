@@ -65,6 +65,8 @@ public:
     // Picks candidate `candidate` for check line `line` and remembers it.
     void ChooseCandidate(size_t line, size_t candidate);
     void CheckAgain();
+    // Lets the user say which column holds what, then reads the list again.
+    void ChooseColumns();
     void AddShortages();
     void PrintPickList();
     void TakeFromStock();
@@ -75,6 +77,14 @@ public:
     bool CanPutBack() const { return !taken.empty(); }
 
 private:
+    // Says over `parent` why the parts list was refused (file, line, reason).
+    static void TellRefused(QWidget* parent, const QString& title, const EPartsList& error);
+    // The "Columns" dialog for `header`; the mapping chosen (and remembered
+    // for `path`), or nothing when the user cancelled.
+    static std::optional<TPartsColumns> AskColumns(const QString& path,
+                                                   const std::vector<std::string>& header,
+                                                   const TPartsColumns& current,
+                                                   const QString& reason, QWidget* parent);
     void BuildControls();
     void ShowSummary();
     std::array<const TRecordList*, CategoryCount> OpenLists();
@@ -102,4 +112,5 @@ private:
     QPushButton* PutBackButton = nullptr;
     QPushButton* ExportButton = nullptr;
     QPushButton* CheckAgainButton = nullptr;
+    QPushButton* ColumnsButton = nullptr;
 };

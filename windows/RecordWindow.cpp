@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -588,12 +589,15 @@ void TRecordWindow::ConnectControls()
     connect(SpeedButton[BarLast], &QToolButton::clicked, this,
             [this] { RunCursorCommand(cmLast); });
     connect(SpeedButton[BarFind], &QToolButton::clicked, this, [this] {
-        if (list)
-            FindRecord(*this);
+        if (!list)
+            return;
+        ClearStatus();
+        FindRecord(*this);
     });
     connect(SpeedButton[BarList], &QToolButton::clicked, this, [this] {
         if (!list)
             return;
+        ClearStatus();
         if (ListingStoresCurrentRecord(list->Kind()))
             StoreRecord();
         ListRecords(*list);
@@ -792,18 +796,15 @@ void TRecordWindow::ShowStockLevel(bool toStatus)
     }
     if (!toStatus)
         return;
-    const QString text =
-        below
-            ? tr("%1 is below the minimum of %2.").arg(EditKeyText(*list, Notation())).arg(minimum)
-            : QString();
-    if (!text.isEmpty()) {
-        Panel4->setText(text);
-        Panel4->setToolTip(text);
+    if (below) {
+        const QString key = EditKeyText(*list, Notation());
+        ShowStatus({tr("%1 is below the minimum of %2.").arg(key).arg(minimum),
+                    tr("%1 is below its minimum.").arg(key),
+                    tr("Below the minimum of %1.").arg(minimum)});
     } else if (!belowMinimumText.isEmpty() && Panel4->text() == belowMinimumText) {
-        Panel4->clear();
-        Panel4->setToolTip(QString());
+        ShowStatus({QString()});
     }
-    belowMinimumText = text;
+    belowMinimumText = below ? Panel4->text() : QString();
 }
 
 void TRecordWindow::StoreFacts()
@@ -888,6 +889,26 @@ void TRecordWindow::StoreRecord()
     list->StoreCurrentRecord();
 }
 
+void TRecordWindow::ShowStatus(const QStringList& wordings)
+{
+    const int room = Panel4->contentsRect().width() - 2 * Panel4->margin() - Panel4->indent();
+    const QFontMetrics metrics = Panel4->fontMetrics();
+    const auto fits = std::find_if(wordings.begin(), wordings.end(), [&](const QString& text) {
+        return metrics.horizontalAdvance(text) <= room;
+    });
+    Panel4->setText(fits != wordings.end() ? *fits : wordings.back());
+    Panel4->setToolTip(wordings.front());
+    Panel4->setAccessibleDescription(Panel4->text() == wordings.front() ? QString()
+                                                                        : wordings.front());
+}
+
+// What the status said belongs to the command before: the next one clears it.
+void TRecordWindow::ClearStatus()
+{
+    ShowStatus({QString()});
+    belowMinimumText.clear();
+}
+
 void TRecordWindow::RunCursorCommand(uint8_t command)
 {
     if (!list)
@@ -895,10 +916,7 @@ void TRecordWindow::RunCursorCommand(uint8_t command)
     if (Info().HasInPlaceAdd() && newSchematicMode && (command == cmPrevious || command == cmNext))
         ShowRecord();
     StoreRecord();
-    // What the status said belongs to the command before: the next one clears it.
-    Panel4->clear();
-    Panel4->setToolTip(QString());
-    belowMinimumText.clear();
+    ClearStatus();
     list->RunCursorCommand(command);
     ShowRecord();
 }
@@ -907,6 +925,7 @@ void TRecordWindow::SpeedButton3Click()
 {
     if (!list)
         return;
+    ClearStatus();
     if (Info().HasInPlaceAdd()) {
         AddNewSchematic();
         return;
@@ -984,10 +1003,10 @@ void TRecordWindow::DeleteCurrentRecord()
         deletedRecords.push_back({list->EditType, list->EditName, list->EditFilename,
                                   list->EditNotes, list->EditDescription, list->EditValue,
                                   list->EditAmount, list->EditVoltage, list->EditWattage});
-        Panel4->setText(
-            tr("Deleted %1. Ctrl+Z brings it back.").arg(EditKeyText(*list, Notation())));
-        // A long key does not fit the panel; the whole text stays readable.
-        Panel4->setToolTip(Panel4->text());
+        const QString key = EditKeyText(*list, Notation());
+        ShowStatus({tr("Deleted %1. Ctrl+Z brings it back.").arg(key),
+                    tr("Deleted %1; Ctrl+Z undoes.").arg(key),
+                    tr("Deleted; Ctrl+Z brings it back.")});
     }
     list->RunCursorCommand(cmDelete);
     ShowRecord();
@@ -1021,8 +1040,7 @@ void TRecordWindow::BringBackDeleted()
         deletedRecords.pop_back();
         list->RunCursorCommand(cmAdd);
         NoteAddLimit();
-        Panel4->setText(tr("Brought back %1.").arg(key));
-        Panel4->setToolTip(Panel4->text());
+        ShowStatus({tr("Brought back %1.").arg(key), tr("Brought back the record.")});
     }
     ShowRecord();
 }

@@ -13,6 +13,7 @@
 
 #include <QMdiSubWindow>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <exception>
@@ -144,6 +145,11 @@ private:
     void ShowFactsShown();
     // The amount in the warning colour, and said so, while it is below the minimum.
     void ShowStockLevel(bool toStatus);
+    // Shows the first of `wordings` (the fullest first, the last one short
+    // enough for any key) that fits the status panel whole; its tooltip and
+    // what a screen reader reads keep the first.
+    void ShowStatus(const QStringList& wordings);
+    void ClearStatus();
     // Parts.csv loses the rows of records still deleted when the window saves.
     void ForgetDeletedFacts();
 

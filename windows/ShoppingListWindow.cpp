@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "dialogs/Listing.h"
 #include "dialogs/PlainTextPrinter.h"
@@ -304,6 +306,35 @@ void TShoppingListWindow::UndoRemoveClick()
         table->scrollTo(sorted->mapFromSource(model.index(rows.front(), 0)));
 }
 
+namespace {
+// One line per reason, naming its parts, the first few of many and how many more:
+// a Bought of hundreds of rows into a full category still fits the screen.
+QString RefusedText(const TBoughtResult::TCategoryResult& done)
+{
+    constexpr qsizetype MaxNamed = 12;
+    std::vector<std::pair<QString, QStringList>> byReason;
+    for (size_t i = 0; i < done.Outcome.Refused.size(); ++i) {
+        const QString reason = QString::fromStdString(done.Outcome.Refused[i].Reason);
+        auto group = std::find_if(byReason.begin(), byReason.end(),
+                                  [&](const auto& g) { return g.first == reason; });
+        if (group == byReason.end()) {
+            byReason.push_back({reason, {}});
+            group = byReason.end() - 1;
+        }
+        group->second << QString::fromStdString(done.RefusedParts.at(i));
+    }
+    QStringList lines;
+    for (const auto& [reason, parts] : byReason) {
+        QString named = parts.mid(0, MaxNamed).join(QStringLiteral(", "));
+        if (parts.size() > MaxNamed)
+            named += QStringLiteral(" and %1 more").arg(parts.size() - MaxNamed);
+        lines << QStringLiteral("%1 (%2): %3.").arg(reason).arg(parts.size()).arg(named);
+    }
+    return QStringLiteral("%1 could not take every part; these stay on the list.\n\n%2")
+        .arg(CategoryName(done.Category), lines.join('\n'));
+}
+} // namespace
+
 void TShoppingListWindow::BoughtClick()
 {
     const QList<int> rows = SelectedRows();
@@ -340,15 +371,8 @@ void TShoppingListWindow::BoughtClick()
             continue;
         }
         passedLimit = passedLimit || done.Outcome.PassedRecordLimit;
-        if (!done.Outcome.Refused.empty()) {
-            QStringList reasons;
-            for (const TAddRefusal& refusal : done.Outcome.Refused)
-                reasons << QString::fromStdString(refusal.Reason);
-            QMessageBox::warning(this, windowTitle(),
-                                 QStringLiteral("%1 could not take every part; these stay on the "
-                                                "list:\n%2")
-                                     .arg(CategoryName(done.Category), reasons.join('\n')));
-        }
+        if (!done.Outcome.Refused.empty())
+            QMessageBox::warning(this, windowTitle(), RefusedText(done));
         if (!done.Outcome.BackupPath.empty())
             QMessageBox::information(
                 this, CategoryName(done.Category),

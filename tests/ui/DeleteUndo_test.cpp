@@ -28,6 +28,16 @@ QString StatusOf(QWidget* window)
 {
     return BrowseTest::Find<QLabel>(window, "Panel4")->text();
 }
+
+// The status text is seen whole: it fits the panel, and the tooltip has the full wording.
+void ExpectStatusFits(QWidget* window, const char* starts)
+{
+    auto* panel = BrowseTest::Find<QLabel>(window, "Panel4");
+    SCOPED_TRACE(panel->text().toStdString());
+    EXPECT_TRUE(panel->text().startsWith(QLatin1String(starts)));
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width());
+    EXPECT_TRUE(panel->toolTip().startsWith(QLatin1String(starts)));
+}
 } // namespace
 
 class DeleteUndoTest : public BrowseTest
@@ -148,4 +158,32 @@ TEST_F(DeleteUndoTest, InATextFieldCtrlZUndoesTheTyping)
     Find<QAbstractButton>(w, "SpeedButton3")->setFocus();
     PressCtrlZ();
     EXPECT_EQ(w->List().Count(), 2);
+}
+
+TEST_F(DeleteUndoTest, TheStatusOfDeleteAndCtrlZFitsThePanelForShortAndLongKeys)
+{
+    for (const std::string& key : {std::string("BC557"), std::string(TypeLimit, 'W')}) {
+        SCOPED_TRACE(key);
+        WriteRecords(DigitalICs, 2, [&](TRecordList& l, int i) {
+            l.EditType = i == 0 ? "A" : key;
+            l.EditAmount = 1;
+        });
+        TRecordWindow* w = OpenActive(DigitalICs);
+        Click(w, "SpeedButton6"); // the last: the key
+        Click(w, "SpeedButton4");
+        ExpectStatusFits(w, "Deleted");
+        if (key.size() < 10) {
+            EXPECT_TRUE(StatusOf(w).contains("BC557") && StatusOf(w).contains("Ctrl+Z"));
+        }
+        EXPECT_EQ(Find<QLabel>(w, "Panel4")->toolTip(),
+                  QString::fromStdString("Deleted " + key + ". Ctrl+Z brings it back."));
+        PressCtrlZ();
+        ExpectStatusFits(w, "Brought back");
+        // The next command says nothing of the one before.
+        Click(w, "SpeedButton1");
+        EXPECT_EQ(StatusOf(w), "");
+        EXPECT_EQ(Find<QLabel>(w, "Panel4")->toolTip(), "");
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

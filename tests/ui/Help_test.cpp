@@ -399,8 +399,9 @@ TEST_F(HelpTest, EveryHelpWindowControlHasAnAccessibleName)
 
 // Help asked for from a modal dialog is never smaller than its normal size, lies
 // wholly on the screen and leaves the dialog's buttons free: beside, below or
-// above the dialog where that has room, else over the part of the dialog away
-// from its buttons, else with the dialog moved until its buttons are clear. A
+// above the dialog where that has room, else with the dialog moved until both
+// are whole on the screen, else over the part of the dialog away from its
+// buttons, else with the dialog moved until its buttons are clear. A
 // help window the user moved off the dialog stays there. Tried on every screen
 // (ctest adds a 1024 x 768 one beside the 800 x 800 offscreen screen).
 TEST_F(HelpTest, HelpFromADialogLeavesTheDialogFree)
@@ -431,6 +432,12 @@ TEST_F(HelpTest, HelpFromADialogLeavesTheDialogFree)
              Qt::Horizontal,
              false},
             {"centred dialog, buttons at its right", centred, add, Qt::Vertical, false},
+            // Help above or below it when it moves: the question stays readable.
+            {"small centred question",
+             {(area.width() - 300) / 2, (area.height() - 170) / 2},
+             {300, 170},
+             Qt::Horizontal,
+             true},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -627,7 +634,9 @@ TEST_F(HelpTest, F1InEveryDialogShowsItsTopic)
             ShowHelpTopic("context-4");
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : modal,
                             Qt::Key_F1);
-            seen.push_back(modal->objectName().toStdString() + " " + TopicFile());
+            const QUrl topic = HelpWindow::Instance().CurrentTopic();
+            seen.push_back(modal->objectName().toStdString() + " " + TopicFile() + "#" +
+                           topic.fragment().toStdString());
         };
         ModalAnswer box([&](QWidget* modal) {
             pressF1(modal);
@@ -647,9 +656,9 @@ TEST_F(HelpTest, F1InEveryDialogShowsItsTopic)
                 },
                 5000, nullptr);
         FindRecord(*window);
-        std::vector<std::string> expected{"FindBox find.html"};
+        std::vector<std::string> expected{"FindBox find.html#"};
         if (*typed)
-            expected.push_back("FindWarning find.html");
+            expected.push_back("FindWarning find.html#notfound");
         EXPECT_EQ(seen, expected);
     }
     frame.MdiArea()->closeAllSubWindows();
@@ -694,7 +703,7 @@ TEST_F(HelpTest, F1InTheBackupMergeAndFailedSaveBoxesShowsTheirTopics)
         ModalAnswer answer(pressF1);
         EXPECT_EQ(AskBeforeMerge(window, window->List(), 0), TMergeAnswer::Cancel);
         EXPECT_TRUE(answer.Answered());
-        EXPECT_EQ(seen, "MergeWarning adding.html#");
+        EXPECT_EQ(seen, "MergeWarning adding.html#merge");
     }
     ASSERT_TRUE(window->close());
     QApplication::processEvents();

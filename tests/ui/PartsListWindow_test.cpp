@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
@@ -18,10 +19,12 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "ModalHelper.h"
 #include "TempWorkDir.h"
+#include "dialogs/PartsColumnsDlg.h"
 #include "shell/MainForm.h"
 #include "store/Categories.h"
 #include "store/Messages.h"
@@ -182,6 +185,100 @@ TEST_F(PartsListTest, AFileThatCannotBeCheckedSaysWhereAndWhyAndOpensNothing)
     ASSERT_TRUE(seen.shown);
     EXPECT_NE(seen.text.indexOf(bad.fileName() + ", line 2: "), -1) << seen.text.toStdString();
     EXPECT_EQ(int(frame->MdiArea()->subWindowList().size()), windows);
+}
+
+// A file whose headers name no known column: the "Columns" dialog comes up in
+// place of the refusal; cancelled, nothing opens; mapped, the list is checked
+// with those columns, they are remembered for the file, and the window's
+// Columns... changes them again.
+TEST_F(PartsListTest, ColumnsTheUserMapsAreCheckedAndRemembered)
+{
+    const QString file = work.FilePath(QStringLiteral("mapped.csv"));
+    QFile bom(file);
+    ASSERT_TRUE(bom.open(QIODevice::WriteOnly));
+    bom.write("Where,How many,What,Remark\nR1-R3,,4.7k,\nR4-R7,,10k,\nU1,1,NE555,\n"
+              "D1,1,1N4148,DNP\n");
+    bom.close();
+    const auto set = [](TPartsColumnsDlg* dialog, TPartsColumn column, const char* name) {
+        QComboBox* combo = dialog->Combo(column);
+        combo->setCurrentIndex(combo->findText(QString::fromLatin1(name)));
+    };
+
+    {
+        ModalAnswer cancel([](QWidget* modal) { ClickButton(modal, QStringLiteral("Cancel")); });
+        EXPECT_EQ(frame->OpenPartsList(file), nullptr);
+        EXPECT_TRUE(cancel.Answered());
+    }
+    {
+        ModalAnswer map([&](QWidget* modal) {
+            auto* dialog = qobject_cast<TPartsColumnsDlg*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "Columns");
+            auto* reason = dialog->findChild<QLabel*>(QStringLiteral("ReasonLabel"));
+            ASSERT_NE(reason, nullptr);
+            EXPECT_NE(reason->text().indexOf(file), -1) << reason->text().toStdString();
+            QComboBox* designators = dialog->Combo(TPartsColumn::Designators);
+            EXPECT_EQ(designators->accessibleName(), "Designators");
+            EXPECT_EQ(designators->currentText(), "(none)");
+            QStringList items;
+            for (int i = 0; i < designators->count(); ++i)
+                items << designators->itemText(i);
+            EXPECT_EQ(items.join(QLatin1Char('|')), "(none)|Where|How many|What|Remark");
+            // Alt+D goes to the designators, the arrow key picks the first column.
+            dialog->activateWindow();
+            QTest::keyClick(dialog, Qt::Key_D, Qt::AltModifier);
+            EXPECT_EQ(QApplication::focusWidget(), designators);
+            QTest::keyClick(designators, Qt::Key_Down);
+            set(dialog, TPartsColumn::Quantity, "How many");
+            set(dialog, TPartsColumn::Value, "What");
+            set(dialog, TPartsColumn::Notes, "Remark");
+            ClickButton(modal, QStringLiteral("OK"));
+        });
+        TPartsListWindow* window = frame->OpenPartsList(file);
+        ASSERT_TRUE(map.Answered());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(Summary(window),
+                  "3 lines: 2 enough, 1 short, 0 missing, 0 to choose; 1 not placed");
+        EXPECT_EQ(State(window, "R4-R7"), "short by 1");
+        EXPECT_EQ(State(window, "D1"), "not placed");
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Opened again: the remembered columns, no question.
+    bool asked = false;
+    QTimer guard; // stopped with the test, so it closes no later test's dialog
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&asked] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            asked = true;
+            modal->close();
+        }
+    });
+    guard.start(500);
+    TPartsListWindow* window = frame->OpenPartsList(file);
+    EXPECT_FALSE(asked);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Summary(window), "3 lines: 2 enough, 1 short, 0 missing, 0 to choose; 1 not placed");
+
+    // Columns... (Alt+L) without the notes: D1 is counted and missing.
+    ModalAnswer change([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TPartsColumnsDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->Combo(TPartsColumn::Designators)->currentText(), "Where");
+        EXPECT_EQ(dialog->Combo(TPartsColumn::Notes)->currentText(), "Remark");
+        set(dialog, TPartsColumn::Notes, "(none)");
+        ClickButton(modal, QStringLiteral("OK"));
+    });
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->MdiArea()->setActiveSubWindow(window);
+    window->findChild<QTableView*>(QStringLiteral("PartsTable"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+    EXPECT_SOON(change.Answered());
+    EXPECT_EQ(State(window, "D1"), "not in stock");
+    EXPECT_EQ(Summary(window), "4 lines: 2 enough, 1 short, 1 missing, 0 to choose");
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(PartsListTest, EnterChoosesACandidateAndOpensARecord)

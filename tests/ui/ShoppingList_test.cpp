@@ -375,6 +375,39 @@ TEST_F(ShoppingList, BoughtWhoseDataFileCannotBeSavedKeepsTheRowsAndTheFile)
     digital->FreeItems();
 }
 
+TEST_F(ShoppingList, BoughtIntoAFullCategoryNamesThePartsLeftInOneShortMessage)
+{
+    // The category full; one part of the list is there already and merges.
+    std::vector<std::string> keys;
+    for (int i = 0; i < TRecordList::MaxListSize; ++i)
+        keys.push_back(QStringLiteral("P%1").arg(i, 5, 10, QChar('0')).toStdString());
+    std::vector<std::pair<const char*, int>> rows;
+    for (const std::string& key : keys)
+        rows.emplace_back(key.c_str(), 1);
+    WriteTypes(DigitalICs, rows);
+    QByteArray text("Category,Part,Quantity,Notes,Added\r\n"
+                    "Digital IC's,P00000,4,,2026-12-01\r\n");
+    for (int i = 0; i < 20; ++i)
+        text += QByteArray("Digital IC's,N") + QByteArray::number(i) + ",1,,2026-12-01\r\n";
+    WriteShoppingFile(text);
+    TShoppingListWindow* list = OpenList();
+    ASSERT_EQ(Rows(list).size(), 21);
+
+    SelectAll(list);
+    ModalAnswer refused([](QWidget* modal) { modal->close(); });
+    BrowseTest::Click(list, "BoughtBtn");
+    ASSERT_TRUE(refused.Answered());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const QString seen = refused.SeenText();
+    EXPECT_LE(seen.count('\n'), 3) << seen.toStdString();
+    for (const char* part : {"N0,", "N1,", "N11 and 8 more"})
+        EXPECT_TRUE(seen.contains(QLatin1String(part))) << part << " in " << seen.toStdString();
+    EXPECT_FALSE(seen.contains(QLatin1String("N12"))) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(QLatin1String("(20)"))) << seen.toStdString();
+    EXPECT_EQ(StatusText(), "Put 1 row into stock.");
+    EXPECT_EQ(Rows(list).size(), 20);
+}
+
 TEST_F(ShoppingList, ANewFrameShowsTheListAsItWas)
 {
     TShoppingListWindow* list = OpenList();
