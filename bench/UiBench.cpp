@@ -15,6 +15,7 @@
 #include "store/PartCheck.h"
 #include "store/PartFacts.h"
 #include "store/RecordCsv.h"
+#include "store/ValueCodec.h"
 #include "widgets/PrintFont.h"
 #include "widgets/StatusLine.h"
 #include "windows/PartFactsFile.h"
@@ -38,6 +39,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -305,6 +307,31 @@ void ImportDialog(benchmark::State& state, int kind, bool intoWindow)
     }
 }
 
+// `count` records of `kind` that a Parts.csv can name one by one. Of the value
+// codes only those the program itself writes: one code per value (no trailing
+// zero in the mantissa: the program writes 10R as 1001, never as 10) with a
+// display form. A record of code 10 would show as 10R, and its row would name
+// the record of 1001.
+std::vector<BenchRecord> NameableRecords(int kind, int count)
+{
+    if (kind != 2)
+        return MakeRecords(kind, count);
+    const int notation = CategoryNotation(BenchCategory(kind));
+    std::vector<BenchRecord> records = MakeRecords(kind, 17 * 999); // every code generated
+    std::erase_if(records, [notation](const BenchRecord& r) {
+        const std::string shown = ValueCodeToStr(r.Value, notation);
+        return shown.front() == '?' || StrToValueCode(shown, notation) != r.Value;
+    });
+    if (records.size() < static_cast<size_t>(count))
+        throw std::invalid_argument("too few values with a display form");
+    // Every n-th one, so that the records spread over the exponents.
+    std::vector<BenchRecord> picked;
+    picked.reserve(static_cast<size_t>(count));
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+        picked.push_back(std::move(records[i * records.size() / static_cast<size_t>(count)]));
+    return picked;
+}
+
 // A Parts.csv of `rows` rows: a location, a minimum and a datasheet for every
 // record of the kind's category, the rest for parts of other categories.
 void PlacePartFacts(int kind, int records, int rows)
@@ -317,9 +344,6 @@ void PlacePartFacts(int kind, int records, int rows)
     const std::string caption(Categories.at(category).Name);
     for (int i = 0; i < list->Count() && i < records; ++i) {
         const std::string part = ShownPart(PartKeyOfRecord(*list, i));
-        // A generated value without a display form is no part a file can name.
-        if (part.empty() || part[0] == '?')
-            continue;
         text += caption + ",\"" + part + "\",Drawer " + std::to_string(i % 40) + "," +
                 std::to_string(i % 20) + ",https://example.com/sheets/" + std::to_string(i) +
                 ".pdf\r\n";
@@ -337,8 +361,11 @@ void PlacePartFacts(int kind, int records, int rows)
 void ShowNextRecord(benchmark::State& state, int kind, bool withFacts)
 {
     Stage();
-    const int count = 10000;
-    PlaceFile(kind, count);
+    // Of the generated value codes some 9 100 can be named (T is a display letter
+    // only, and many codes are a second code of a value).
+    const int count = kind == 2 ? 9000 : 10000;
+    WriteWholeFile(std::string(Categories.at(BenchCategory(kind)).DataFile),
+                   EncodeFile(kind, NameableRecords(kind, count)));
     std::remove(PartFactsFileName);
     if (withFacts)
         PlacePartFacts(kind, count, 50000);
@@ -355,8 +382,9 @@ void ShowNextRecord(benchmark::State& state, int kind, bool withFacts)
             first->click();
         next->click();
     }
-    // Generated values may show alike, so a few lines can be refused as repeats.
-    const bool shown = !withFacts || PartFacts().Rows().size() >= 40000;
+    // Every line read, one row for each record and each part of the other category.
+    const bool shown =
+        !withFacts || (PartFacts().LoadReport().Complete() && PartFacts().Rows().size() == 50000);
     CloseWindow(window);
     std::remove(PartFactsFileName);
     if (!shown)

@@ -53,7 +53,8 @@ TPartKey PartKeyOfText(uint8_t category, std::string_view keyText)
 
 TPartKey PartKeyOfCode(uint8_t category, int16_t code)
 {
-    return {category, {}, code};
+    // A value has one key, however its record's code was assembled.
+    return {category, {}, NormalValueCode(code)};
 }
 
 TPartKey PartKeyOfRecord(const TRecordList& list, int index)

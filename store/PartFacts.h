@@ -57,7 +57,8 @@ struct TPartKey
 };
 
 // The key of a record of `category` from its stored key text (kinds 1, 3, 6, 7;
-// folded to upper case) or its value code (kinds 2, 4, 5).
+// folded to upper case) or its value code (kinds 2, 4, 5; as NormalValueCode
+// gives it, so that a code with trailing zeros finds its value's row).
 TPartKey PartKeyOfText(uint8_t category, std::string_view keyText);
 TPartKey PartKeyOfCode(uint8_t category, int16_t code);
 // The key of the record at `index` of `list` (its category is list.CategoryIndex).

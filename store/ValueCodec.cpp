@@ -88,6 +88,24 @@ int16_t StrToValueCode(std::string_view text, int notation)
     return code;
 }
 
+int16_t NormalValueCode(int16_t code)
+{
+    if (code < 0 && code > -1000)
+        return code; // no code of the layout
+    int e = code / 1000;
+    int m = code >= 0 ? code % 1000 : -(code % 1000);
+    if (e < LowestExponent)
+        return code;
+    if (m == 0)
+        return 0;
+    while (m % 10 == 0) {
+        m /= 10;
+        ++e;
+    }
+    const int value = e >= 0 ? 1000 * e + m : 1000 * e - m;
+    return value > 32767 ? code : static_cast<int16_t>(value);
+}
+
 std::string ValueCodeToStr(int16_t code, int notation)
 {
     if (notation < 0 || notation >= NotationCount)

@@ -18,6 +18,12 @@ inline constexpr int NotationCount = 3;
 // a value that has a display form. Every zero gives code 0.
 int16_t StrToValueCode(std::string_view text, int notation);
 
+// The one code the parser gives for the value of `code`: trailing zeros of the
+// mantissa dropped (the colour-band wizard assembles 470 and 2100, which are 1047
+// and 4001), every zero 0. A code outside the layout, or whose value has no such
+// code, comes back as it is.
+int16_t NormalValueCode(int16_t code);
+
 // The display text of `code` in `notation`: "0R" / "0p" for zero, and for a code
 // outside the layout a text that is visibly no value ("?15001").
 std::string ValueCodeToStr(int16_t code, int notation);

@@ -64,6 +64,11 @@ TEST_F(PartFacts, FactsAreKeyedAsTheCategoryStoresThePart)
     EXPECT_EQ(again.Facts(PartKeyOfCode(FixedResistors, 2047)), (TFacts{"Drawer 2", 10, ""}));
     EXPECT_EQ(again.Facts(PartKeyOfText(DigitalICs, "74HC00")).Location, "Box \"A\", shelf 1");
     EXPECT_EQ(again.Facts(PartKeyOfText(Schematics, "POWER SUPPLY")).Datasheet, "/home/me/psu.pdf");
+    // A code the colour-band wizard assembled with trailing zeros (1470 for 4K7,
+    // 2047) is the same part, and so is a row written for one (2100, 10K).
+    EXPECT_EQ(again.Facts(PartKeyOfCode(FixedResistors, 1470)), (TFacts{"Drawer 2", 10, ""}));
+    again.SetFacts(PartKeyOfCode(FixedResistors, 2100), {"Drawer 10", 0, ""});
+    EXPECT_EQ(TPartFacts().Facts(PartKeyOfCode(FixedResistors, 2100)).Location, "Drawer 10");
     // The same key in another category is another part.
     EXPECT_EQ(again.Facts(PartKeyOfCode(FixedCapacitors, 2047)), TFacts{});
 

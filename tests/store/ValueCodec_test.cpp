@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -70,12 +71,16 @@ TEST(ValueCodec, WorkedExamples)
 
 TEST(ValueCodec, CodesWithTrailingMantissaZerosDisplayTheirValue)
 {
-    const std::pair<int, const char*> table[] = {
-        {470, "470R"},  {2100, "10K"},  {-2470, "4R7"},
-        {-2410, "4R1"}, {9999, "999G"}, {-2999, "9R99"},
+    // The code, its display, and the one code of its value.
+    const std::tuple<int, const char*, int> table[] = {
+        {470, "470R", 1047},   {2100, "10K", 4001},  {-2470, "4R7", -1047},
+        {-2410, "4R1", -1041}, {9999, "999G", 9999}, {-2999, "9R99", -2999},
+        {-1010, "1R", 1},      {-2000, "0R", 0},     {32010, "?32010", 32010},
     };
-    for (const auto& [code, display] : table)
+    for (const auto& [code, display, normal] : table) {
         EXPECT_EQ(ValueCodeToStr(static_cast<int16_t>(code), 0), display) << code;
+        EXPECT_EQ(NormalValueCode(static_cast<int16_t>(code)), normal) << code;
+    }
 }
 
 TEST(ValueCodec, RefusesTextsThatStandForNoValue)
@@ -147,6 +152,7 @@ TEST(ValueCodec, EveryDisplayParsesBackToItsValue)
             const int16_t parsed = StrToValueCode(shown, notation);
             ASSERT_EQ(ValueError, TMessage::None) << code << " shown as " << shown;
             ASSERT_EQ(ValueOf(parsed), ValueOf(code)) << code << " shown as " << shown;
+            ASSERT_EQ(parsed, NormalValueCode(static_cast<int16_t>(code))) << code;
         }
     }
 }
