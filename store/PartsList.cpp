@@ -7,6 +7,7 @@
 #include "store/TextBytes.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <system_error>
 
@@ -78,25 +79,6 @@ const std::vector<TColumnNames>& ColumnNames()
         {TPartsColumn::Notes, "Notes", {"notes", "note", "remarks", "remark"}},
     };
     return names;
-}
-
-// The words of `text` split at everything that is not a letter or digit.
-bool HasWord(std::string_view text, std::initializer_list<std::string_view> words)
-{
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && !std::isalnum(static_cast<unsigned char>(text[i])))
-            ++i;
-        const size_t begin = i;
-        while (i < text.size() && std::isalnum(static_cast<unsigned char>(text[i])))
-            ++i;
-        std::string word(text.substr(begin, i - begin));
-        std::transform(word.begin(), word.end(), word.begin(), Upper);
-        for (const std::string_view w : words)
-            if (!word.empty() && word == w)
-                return true;
-    }
-    return false;
 }
 
 bool SaysDoNotPlace(std::string_view cell)
@@ -176,6 +158,9 @@ bool Usable(const TPartsColumns& columns)
            (columns.Has(TPartsColumn::Value) || columns.Has(TPartsColumn::PartNumber));
 }
 
+// "DNP" or "DNF" in a value or a note marks a part not to be placed.
+constexpr std::array<std::string_view, 2> DoNotPlaceWords = {"DNP", "DNF"};
+
 TPartsLine ReadLine(int64_t number, const std::vector<std::string>& fields,
                     const TPartsColumns& columns)
 {
@@ -188,7 +173,8 @@ TPartsLine ReadLine(int64_t number, const std::vector<std::string>& fields,
     line.Notes = Field(fields, columns[TPartsColumn::Notes]);
     line.Parts = ExpandDesignators(line.Designators, line.Problem);
     line.DoNotPlace = SaysDoNotPlace(Field(fields, columns[TPartsColumn::DoNotPlace])) ||
-                      HasWord(line.Value, {"DNP", "DNF"}) || HasWord(line.Notes, {"DNP", "DNF"});
+                      HasAnyWord(line.Value, DoNotPlaceWords) ||
+                      HasAnyWord(line.Notes, DoNotPlaceWords);
     const std::string quantity = Field(fields, columns[TPartsColumn::Quantity]);
     if (quantity.empty()) {
         line.Quantity = static_cast<int>(std::min<size_t>(line.Parts.size(), 32767));

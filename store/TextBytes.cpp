@@ -4,7 +4,9 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 
 namespace {
@@ -87,4 +89,30 @@ std::string StoredTextToUtf8(std::string_view bytes)
         text.append(reinterpret_cast<const char*>(encoded), static_cast<size_t>(length));
     }
     return text;
+}
+
+bool HasAnyWord(std::string_view text, std::span<const std::string_view> words)
+{
+    const auto isWordByte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    const auto sameIgnoringCase = [](std::string_view a, std::string_view b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) ==
+                   std::tolower(static_cast<unsigned char>(y));
+        });
+    };
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && !isWordByte(text[i]))
+            ++i;
+        const size_t begin = i;
+        while (i < text.size() && isWordByte(text[i]))
+            ++i;
+        const std::string_view word = text.substr(begin, i - begin);
+        if (word.empty())
+            continue;
+        for (const std::string_view w : words)
+            if (sameIgnoringCase(word, w))
+                return true;
+    }
+    return false;
 }

@@ -5,6 +5,7 @@
 // (Vexal writes UTF-8; older files may hold Windows-1252). Limits count bytes.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,3 +21,7 @@ bool IsValidUtf8(std::string_view text);
 // Windows-1252 (the five bytes that code page leaves undefined keep their value,
 // as Windows decodes them).
 std::string StoredTextToUtf8(std::string_view bytes);
+
+// True when one of the words of `text` (split at everything that is not an ASCII
+// letter or digit) is one of `words`, letter case ignored.
+bool HasAnyWord(std::string_view text, std::span<const std::string_view> words);

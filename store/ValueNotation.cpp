@@ -3,6 +3,7 @@
 #include "store/ValueNotation.h"
 
 #include "store/Messages.h"
+#include "store/TextBytes.h"
 #include "store/ValueCodec.h"
 
 #include <algorithm>
@@ -271,16 +272,5 @@ bool HasPolarizedHint(std::string_view text)
     static constexpr std::array<std::string_view, 11> Hints = {
         "cp",       "cpol",      "elec",      "elko", "electrolytic", "tant",
         "tantalum", "polarized", "polarised", "pol",  "aluelko"};
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && !std::isalnum(static_cast<unsigned char>(text[i])))
-            ++i;
-        const size_t begin = i;
-        while (i < text.size() && std::isalnum(static_cast<unsigned char>(text[i])))
-            ++i;
-        const std::string word = LowerCase(text.substr(begin, i - begin));
-        if (!word.empty() && std::find(Hints.begin(), Hints.end(), word) != Hints.end())
-            return true;
-    }
-    return false;
+    return HasAnyWord(text, Hints);
 }
