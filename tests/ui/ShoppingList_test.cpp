@@ -379,9 +379,11 @@ TEST_F(ShoppingList, BoughtIntoAFullCategoryNamesThePartsLeftInOneShortMessage)
 {
     // The category full; one part of the list is there already and merges.
     std::vector<std::string> keys;
+    keys.reserve(TRecordList::MaxListSize);
     for (int i = 0; i < TRecordList::MaxListSize; ++i)
         keys.push_back(QStringLiteral("P%1").arg(i, 5, 10, QChar('0')).toStdString());
     std::vector<std::pair<const char*, int>> rows;
+    rows.reserve(keys.size());
     for (const std::string& key : keys)
         rows.emplace_back(key.c_str(), 1);
     WriteTypes(DigitalICs, rows);
