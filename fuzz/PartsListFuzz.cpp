@@ -49,12 +49,7 @@ void CheckDesignators(std::string_view text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = [] {
-        EnterPrivateFolder();
-        InstallMessagePresenter([](TMessage) {});
-        return true;
-    }();
-    (void)ready;
+    EnterPrivateFolderOnce([](TMessage) {});
     if (size == 0)
         return 0;
     const int notation = data[0] % NotationCount;
