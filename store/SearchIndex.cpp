@@ -362,8 +362,43 @@ TSearchQuery::TSearchQuery(std::string_view text)
     }
     ValueError = valueError;
     m_searchers.reserve(m_words.size());
-    for (const TWord& word : m_words)
+    for (const TWord& word : m_words) {
         m_searchers.emplace_back(word.Folded.data(), word.Folded.data() + word.Folded.size());
+        size_t rare = std::string::npos;
+        for (size_t i = 0; i < word.Folded.size(); ++i)
+            if (!IsAscii(static_cast<unsigned char>(word.Folded[i])))
+                rare = i;
+        m_rare.push_back(rare);
+    }
+}
+
+const char* TSearchQuery::Scan(size_t word, const char* from, size_t n) const
+{
+    const std::string& folded = m_words[word].Folded;
+    const size_t rare = m_rare[word];
+    if (rare == std::string::npos) {
+        // glibc's memmem is the faster for one long scan, the searcher for the
+        // many short ones of the other words.
+        return static_cast<const char*>(::memmem(from, n, folded.data(), folded.size()));
+    }
+    // What memmem spends on a word with such a byte grows with where each scan
+    // begins (one that goes on behind the record it found paid up to half as
+    // much again); memchr finds the rare byte at its full speed wherever.
+    if (n < folded.size())
+        return nullptr;
+    const char* const lastBegin = from + (n - folded.size());
+    const char* at = from + rare;
+    while (at <= lastBegin + rare) {
+        const auto* hit = static_cast<const char*>(
+            std::memchr(at, folded[rare], static_cast<size_t>(lastBegin + rare - at) + 1));
+        if (!hit)
+            return nullptr;
+        const char* const begin = hit - rare;
+        if (std::memcmp(begin, folded.data(), folded.size()) == 0)
+            return begin;
+        at = hit + 1;
+    }
+    return nullptr;
 }
 
 std::string TSearchQuery::ValueReadings() const

@@ -75,12 +75,18 @@ public:
     {
         return Find(word, folded) != std::string_view::npos;
     }
+    // Where word `word` first occurs in the `n` bytes at `from`, or nullptr:
+    // one long scan, as Match makes for the first word.
+    const char* Scan(size_t word, const char* from, size_t n) const;
 
 private:
     using TSearcher = std::boyer_moore_horspool_searcher<const char*>;
     std::vector<TWord> m_words;
     // One per word, built once: a query scans megabytes and every call counts.
     std::vector<TSearcher> m_searchers;
+    // For each word, where its last byte that is no ASCII lies (npos: none).
+    // Such a byte is rare in stored texts: a scan looks for it alone.
+    std::vector<size_t> m_rare;
 };
 
 // The folded texts of one category's records, in the list's order, taken
@@ -272,13 +278,10 @@ bool TSearchIndex::MatchEach(const TSearchQuery& query, Found found,
     const std::string_view folded = m_folded.View();
     size_t r = 0;
     for (size_t from = 0, hits = 1; from < folded.size(); ++hits) {
-        // glibc's memmem is the faster for one long scan, the searcher for the
-        // many short ones of the other words.
-        const void* hit = ::memmem(folded.data() + from, folded.size() - from, first.Folded.data(),
-                                   first.Folded.size());
+        const char* const hit = query.Scan(0, folded.data() + from, folded.size() - from);
         if (!hit)
             break;
-        const auto at = static_cast<size_t>(static_cast<const char*>(hit) - folded.data());
+        const auto at = static_cast<size_t>(hit - folded.data());
         // The hit's record: a few steps when hits are dense, else a binary search.
         for (int step = 0; step < 4 && r + 1 < count && m_starts[r + 1] <= at; ++step)
             ++r;
