@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QTextDocument>
 #include <QToolButton>
@@ -463,6 +464,13 @@ QFrame* TRecordWindow::BuildFactsRow(QList<QWidget*>& tabOrder)
     grid->setContentsMargins(10, 4, 10, 6);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(1);
+    // The row is filled again at every record shown, and its texts are places,
+    // numbers and addresses: Latin text needs no typographic shaping (a script
+    // that does is shaped all the same), and leaving it out makes setting the
+    // three texts several times cheaper.
+    QFont rowFont;
+    rowFont.setStyleStrategy(QFont::PreferNoShaping);
+    FactsPanel->setFont(rowFont);
 
     LocationBox = new TLocationComboBox(FactsPanel);
     LocationBox->setObjectName(QStringLiteral("LocationBox"));
@@ -604,9 +612,14 @@ void TRecordWindow::ConnectControls()
     });
     connect(DatasheetButton, &QToolButton::clicked, this,
             [this] { OpenDatasheet(DatasheetEdit->text()); });
-    connect(MinimumEdit, &QSpinBox::valueChanged, this, [this] { ShowStockLevel(false); });
+    // A record being shown tells its stock level once, when all of it is shown.
+    const auto stockLevelTyped = [this] {
+        if (!showingRecord)
+            ShowStockLevel(false);
+    };
+    connect(MinimumEdit, &QSpinBox::valueChanged, this, stockLevelTyped);
     if (SpinEdit1)
-        connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { ShowStockLevel(false); });
+        connect(SpinEdit1, &QSpinBox::valueChanged, this, stockLevelTyped);
     if (ComboBox1) {
         connect(SpeedButton11, &QToolButton::clicked, this,
                 [this] { OpenAssociatedDocument(ComboBox1->currentText()); });
@@ -728,6 +741,7 @@ void TRecordWindow::ShowRecord()
     if (!list)
         return;
     const TListChangeReport changed(category);
+    const QScopedValueRollback showing(showingRecord, true);
     if (Info().HasInPlaceAdd() && newSchematicMode)
         FinishNewSchematic();
 
@@ -751,6 +765,7 @@ void TRecordWindow::ShowRecord()
 
 void TRecordWindow::ShowFacts(bool hasRecord)
 {
+    const QScopedValueRollback showing(showingRecord, true);
     factsPart.reset();
     shownFacts = {};
     if (hasRecord) {
