@@ -610,6 +610,8 @@ void TRecordWindow::ConnectControls()
             StoreRecord();
         ListRecords(*list);
     });
+    // Coming back from another window of the frame.
+    connect(this, &QMdiSubWindow::aboutToActivate, this, &TRecordWindow::ShowFileFacts);
     connect(DatasheetButton, &QToolButton::clicked, this,
             [this] { OpenDatasheet(DatasheetEdit->text()); });
     // A record being shown tells its stock level once, when all of it is shown.
@@ -677,6 +679,14 @@ void TRecordWindow::LoadRecords()
     ClearStatusText();
     list->CurrentIndex = 0;
     newSchematicMode = false;
+}
+
+bool TRecordWindow::event(QEvent* event)
+{
+    // The frame active again, as when the user comes back from another program.
+    if (event->type() == QEvent::WindowActivate)
+        ShowFileFacts();
+    return QMdiSubWindow::event(event);
 }
 
 void TRecordWindow::showEvent(QShowEvent* event)
@@ -769,9 +779,9 @@ void TRecordWindow::ShowFacts(bool hasRecord)
     factsPart.reset();
     shownFacts = {};
     if (hasRecord) {
-        ReportPartFactsLoad(this);
+        TPartFacts& facts = ReportPartFactsLoad(this);
         factsPart = PartKeyOfRecord(*list, list->CurrentIndex);
-        shownFacts = PartFacts().Facts(*factsPart);
+        shownFacts = facts.Facts(*factsPart);
     }
     ShowFactsShown();
     FactsPanel->setEnabled(hasRecord);
@@ -822,14 +832,37 @@ void TRecordWindow::ShowStockLevel(bool toStatus)
     belowMinimumText = below ? Panel4->text() : QString();
 }
 
+TFacts TRecordWindow::TypedFacts() const
+{
+    const QByteArray location = LocationBox->currentText().toUtf8();
+    const QByteArray datasheet = DatasheetEdit->text().trimmed().toUtf8();
+    return {location.trimmed().toStdString(), int16_t(MinimumEdit->Number()),
+            datasheet.toStdString()};
+}
+
+void TRecordWindow::ShowFileFacts()
+{
+    if (!factsPart || newSchematicMode)
+        return;
+    // One look at the file's version (a stat); it is read only when it changed.
+    // Another window may have read it already, so the row is compared anyway.
+    PartFacts().ReadIfChanged();
+    TPartFacts& facts = ReportPartFactsLoad(this);
+    const TFacts now = facts.Facts(*factsPart);
+    // What the user typed stays; leaving the record keeps it on top of the file.
+    if (now == shownFacts || TypedFacts() != shownFacts)
+        return;
+    const QScopedValueRollback showing(showingRecord, true);
+    shownFacts = now;
+    ShowFactsShown();
+    ShowStockLevel(true);
+}
+
 void TRecordWindow::StoreFacts()
 {
     if (!factsPart || newSchematicMode)
         return;
-    const QByteArray location = LocationBox->currentText().toUtf8();
-    const QByteArray datasheet = DatasheetEdit->text().trimmed().toUtf8();
-    const TFacts typed{location.trimmed().toStdString(), int16_t(MinimumEdit->Number()),
-                       datasheet.toStdString()};
+    const TFacts typed = TypedFacts();
     if (typed == shownFacts)
         return;
     try {
