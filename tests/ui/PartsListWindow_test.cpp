@@ -293,6 +293,10 @@ TEST_F(PartsListTest, ColumnsAreChosenForAFileWithATitleAboveItsHeader)
     TPartsListWindow* window = frame->OpenPartsList(file);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(State(window, "D1"), "not in stock");
+    // Text cut off in its cell is whole in its tooltip.
+    const QModelIndex designators = window->Model().index(0, 1);
+    EXPECT_EQ(designators.data(Qt::ToolTipRole).toString(), "R1-R3");
+    EXPECT_FALSE(window->Model().index(0, 0).data(Qt::ToolTipRole).isValid());
     ModalAnswer change([&](QWidget* modal) {
         auto* dialog = qobject_cast<TPartsColumnsDlg*>(modal);
         ASSERT_NE(dialog, nullptr);
