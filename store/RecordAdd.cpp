@@ -133,9 +133,7 @@ TAddOutcome AddAllToFile(uint8_t category, const std::vector<TRecordFields>& ite
     if (CategoryWindowOpen.at(category))
         throw std::logic_error("the window of " + std::string(Categories[category].Name) +
                                " is open: add to its list");
-    auto list = CreateRecordList(Categories[category].Kind);
-    list->CategoryIndex = category;
-    list->LoadDataFile();
+    auto list = LoadCategoryList(category);
     list->CurrentIndex = 0;
     TAddOutcome outcome = AddAll(*list, items, takes);
     if (outcome.Added == 0 && outcome.Merged == 0)
