@@ -409,6 +409,29 @@ public:
             Ms(Ns("listing/k7/n10000")).c_str());
         std::printf("  printing the listing of 1 000 records to PDF: kind 1 %s, kind 7 %s\n",
                     Ms(Ns("print/k1/n1000")).c_str(), Ms(Ns("print/k7/n1000")).c_str());
+        std::printf(
+            "  memory a category window on 10 000 records adds, opened from the menu in the\n"
+            "  frame and painted (MB, 10^6 bytes): resident (VmRSS), of it private (RssAnon),\n"
+            "  heap in use (mallinfo2); after a window of another kind was opened and\n"
+            "  closed, as the first window of the run, and after its own category's was:\n"
+            "  %-4s %7s %9s %9s %9s %11s %11s %11s %11s\n",
+            "kind", "file", "resident", "private", "heap", "1st: resid.", "1st: heap",
+            "again: res.", "again: heap");
+        for (int kind : FileKinds) {
+            const std::string w = "window_memory/k" + std::to_string(kind) + "/n10000#";
+            auto mb = [&](const char* counter) {
+                const auto bytes = Counter(w + counter);
+                char text[32] = "-";
+                if (bytes)
+                    std::snprintf(text, sizeof text, "%.2f", *bytes / 1e6);
+                return std::string(text);
+            };
+            std::printf("  %-4d %7s %9s %9s %9s %11s %11s %11s %11s\n", kind,
+                        mb("file_bytes").c_str(), mb("resident_bytes").c_str(),
+                        mb("private_bytes").c_str(), mb("heap_bytes").c_str(),
+                        mb("first_resident_bytes").c_str(), mb("first_heap_bytes").c_str(),
+                        mb("again_resident_bytes").c_str(), mb("again_heap_bytes").c_str());
+        }
 
         for (int kind : FileKinds) {
             const std::string n = std::to_string(kind);
@@ -445,6 +468,17 @@ public:
                Ratio(Counter("cold_load/k7/n16368#resident_bytes"),
                      Counter("cold_load/k7/n16368#file_bytes")),
                1.5, false, "x");
+        for (int kind : FileKinds) {
+            const std::string w = "window_memory/k" + std::to_string(kind) + "/n10000#";
+            const auto file = Counter(w + "file_bytes");
+            for (const char* what : {"private", "heap"}) {
+                const auto added = Counter(w + what + "_bytes");
+                Target("memory a window adds, kind " + std::to_string(kind) + ", " + what +
+                           ", above its file",
+                       added && file ? std::optional<double>((*added - *file) / 1e6) : std::nullopt,
+                       0.5, false, "MB");
+            }
+        }
         Target("start-up / bare window with menu bar and status label",
                Paired("startup/vexal", "startup/bare_menu"), 1.2);
         for (int kind : {1, 2, 7}) {
@@ -527,6 +561,9 @@ int main(int argc, char** argv)
     const std::string childFlag = "--store-child=";
     if (argc == 2 && std::string(argv[1]).rfind(childFlag, 0) == 0)
         return StoreChildMain(std::string(argv[1]).substr(childFlag.size()));
+    const std::string windowFlag = "--window-child=";
+    if (argc == 2 && std::string(argv[1]).rfind(windowFlag, 0) == 0)
+        return WindowChildMain(std::string(argv[1]).substr(windowFlag.size()), argc, argv);
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -560,6 +597,7 @@ int main(int argc, char** argv)
         RegisterSideTableBenchmarks();
         RegisterUiBenchmarks();
         RegisterStartupBenchmarks();
+        RegisterWindowMemoryBenchmarks();
         TableReporter reporter;
         const int rounds = Rounds();
         for (int round = 0; round < rounds; ++round)

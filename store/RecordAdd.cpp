@@ -132,9 +132,7 @@ TAddOutcome AddAllToFile(uint8_t category, size_t count, const Item& item, const
     if (CategoryWindowOpen.at(category))
         throw std::logic_error("the window of " + std::string(Categories[category].Name) +
                                " is open: add to its list");
-    auto list = CreateRecordList(Categories[category].Kind);
-    list->CategoryIndex = category;
-    list->LoadDataFile();
+    auto list = LoadCategoryList(category);
     list->CurrentIndex = 0;
     TAddOutcome outcome = AddAll(*list, count, item, takes);
     if (outcome.Added == 0 && outcome.Merged == 0)

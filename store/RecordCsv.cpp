@@ -363,10 +363,7 @@ void ExportRecords(const TRecordList& list, const std::string& path, TPartFacts*
 
 void ExportCategory(uint8_t category, const std::string& path, TPartFacts* facts)
 {
-    auto list = CreateRecordList(Categories.at(category).Kind);
-    list->CategoryIndex = category;
-    list->LoadDataFile();
-    ExportRecords(*list, path, facts);
+    ExportRecords(*LoadCategoryList(category), path, facts);
 }
 
 // --- import --------------------------------------------------------------------
@@ -676,9 +673,7 @@ TImportPreview Preview(std::string_view text, const std::string& path, uint8_t c
 {
     std::unique_ptr<TRecordList> loaded;
     if (!target) {
-        loaded = CreateRecordList(Categories.at(category).Kind);
-        loaded->CategoryIndex = category;
-        loaded->LoadDataFile();
+        loaded = LoadCategoryList(category);
         target = loaded.get();
     }
     TImportPreview preview;

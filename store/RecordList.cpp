@@ -1113,3 +1113,50 @@ std::unique_ptr<TRecordList> CreateRecordList(uint8_t kind)
         throw std::out_of_range("no record kind " + std::to_string(kind));
     }
 }
+
+std::unique_ptr<TRecordList> LoadCategoryList(uint8_t category)
+{
+    auto list = CreateRecordList(Categories.at(category).Kind);
+    list->CategoryIndex = category;
+    list->LoadDataFile();
+    return list;
+}
+
+namespace {
+// Keeps the calling thread's store error codes as they were: a quiet read is
+// nothing the thread's own work should see.
+class TKeepErrorCodes
+{
+public:
+    TKeepErrorCodes() : m_store(StoreError), m_file(FileStatus), m_value(ValueError) {}
+    ~TKeepErrorCodes()
+    {
+        StoreError = m_store;
+        FileStatus = m_file;
+        ValueError = m_value;
+    }
+    TKeepErrorCodes(const TKeepErrorCodes&) = delete;
+    TKeepErrorCodes& operator=(const TKeepErrorCodes&) = delete;
+
+private:
+    TMessage m_store;
+    int16_t m_file;
+    TMessage m_value;
+};
+} // namespace
+
+TQuietRead ReadCategoryQuietly(uint8_t category)
+{
+    const TKeepErrorCodes keep;
+    const TQuietMessages quiet;
+    TQuietRead read;
+    read.List = CreateRecordList(Categories.at(category).Kind);
+    read.List->CategoryIndex = category;
+    try {
+        read.List->LoadDataFile();
+    } catch (const std::exception&) {
+        read.Incomplete = true; // what was read before the failure stays loaded
+    }
+    read.Incomplete = read.Incomplete || read.List->LoadWasIncomplete() || !quiet.Codes().empty();
+    return read;
+}
