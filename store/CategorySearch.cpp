@@ -19,26 +19,6 @@
 #include <sys/stat.h>
 
 namespace {
-// Keeps the calling thread's store error codes as they were: a search is
-// nothing the thread's own work should see.
-class TKeepErrorCodes
-{
-public:
-    TKeepErrorCodes() : m_store(StoreError), m_file(FileStatus), m_value(ValueError) {}
-    ~TKeepErrorCodes()
-    {
-        StoreError = m_store;
-        FileStatus = m_file;
-        ValueError = m_value;
-    }
-    TKeepErrorCodes(const TKeepErrorCodes&) = delete;
-    TKeepErrorCodes& operator=(const TKeepErrorCodes&) = delete;
-
-private:
-    TMessage m_store;
-    int16_t m_file;
-    TMessage m_value;
-};
 
 void CheckCategory(uint8_t category)
 {
@@ -120,18 +100,8 @@ TCategorySearch::TFileStamp TCategorySearch::StampOf(uint8_t category)
 std::shared_ptr<const TSearchIndex> TCategorySearch::ReadFile(uint8_t category)
 {
     ++m_fileReads;
-    const TKeepErrorCodes keep;
-    const TQuietMessages quiet;
-    auto list = CreateRecordList(Categories[category].Kind);
-    list->CategoryIndex = category;
-    bool incomplete = false;
-    try {
-        list->LoadDataFile();
-    } catch (const std::exception&) {
-        incomplete = true; // what was read before the failure stays loaded
-    }
-    incomplete = incomplete || list->LoadWasIncomplete() || !quiet.Codes().empty();
-    return std::make_shared<const TSearchIndex>(category, *list, incomplete);
+    const TQuietRead read = ReadCategoryQuietly(category);
+    return std::make_shared<const TSearchIndex>(category, *read.List, read.Incomplete);
 }
 
 std::shared_ptr<const TSearchIndex> TCategorySearch::Source(uint8_t category)

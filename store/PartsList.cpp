@@ -299,7 +299,7 @@ std::vector<std::string> ExpandDesignators(std::string_view text, std::string& p
 namespace {
 // Reads the records of `text` with `separator`; false when no header was found.
 bool ReadRecords(const std::string& text, const std::string& name,
-                 const std::optional<TPartsColumns>& columns, TPartsList& list)
+                 const std::optional<TPartsMapping>& mapping, TPartsList& list)
 {
     TCsvLimits limits;
     limits.MaxFileBytes = PartsListMaxBytes;
@@ -313,8 +313,10 @@ bool ReadRecords(const std::string& text, const std::string& name,
         text,
         [&](int64_t line, std::vector<std::string>& fields) {
             if (!haveHeader) {
-                const TPartsColumns found = columns ? *columns : FindPartsColumns(fields);
-                if (columns || Usable(found)) {
+                const bool mapped =
+                    mapping && (mapping->Header.empty() || mapping->Header == fields);
+                const TPartsColumns found = mapped ? mapping->Columns : FindPartsColumns(fields);
+                if (mapped || (!mapping && Usable(found))) {
                     haveHeader = true;
                     list.HeaderLine = line;
                     list.Header = fields;
@@ -345,7 +347,7 @@ bool ReadRecords(const std::string& text, const std::string& name,
 } // namespace
 
 TPartsList ReadPartsListBytes(std::string_view bytes, const std::string& name,
-                              const std::optional<TPartsColumns>& columns)
+                              const std::optional<TPartsMapping>& mapping)
 {
     if (bytes.size() > PartsListMaxBytes)
         throw EPartsList(name + ": the file is larger than " +
@@ -363,7 +365,7 @@ TPartsList ReadPartsListBytes(std::string_view bytes, const std::string& name,
     for (const char separator : separators) {
         list.Separator = separator;
         try {
-            if (ReadRecords(text, name, columns, list))
+            if (ReadRecords(text, name, mapping, list))
                 return list;
         } catch (const EPartsList& error) {
             if (!firstError)
@@ -374,11 +376,13 @@ TPartsList ReadPartsListBytes(std::string_view bytes, const std::string& name,
     }
     if (firstError)
         throw *firstError;
+    if (mapping)
+        throw EPartsList(name + ": no line is the header the columns were chosen for");
     throw EPartsList(name + ": no header line names the designators and the values (such as "
                             "Reference, Designator or Part, and Value or MPN)");
 }
 
-TPartsList ReadPartsList(const std::string& path, const std::optional<TPartsColumns>& columns)
+TPartsList ReadPartsList(const std::string& path, const std::optional<TPartsMapping>& mapping)
 {
     std::string bytes;
     try {
@@ -388,7 +392,7 @@ TPartsList ReadPartsList(const std::string& path, const std::optional<TPartsColu
     } catch (const ECsvFile& error) {
         throw EPartsList(error.what());
     }
-    TPartsList list = ReadPartsListBytes(bytes, AbsolutePath(path), columns);
+    TPartsList list = ReadPartsListBytes(bytes, AbsolutePath(path), mapping);
     list.Path = path;
     return list;
 }

@@ -75,18 +75,15 @@ void TPartsListWindow::TellRefused(QWidget* parent, const QString& title, const 
 std::optional<TPartsList> TPartsListWindow::ReadWithMessage(const QString& path, QWidget* parent)
 {
     const std::string file = ToUtf8(path);
-    // With a mapping the header is the first line: its names as they stand.
+    // Mapped without a header, the first line is the header: its names as they stand.
     std::optional<TPartsList> firstLine;
     try {
-        firstLine = ReadPartsList(file, TPartsColumns{});
+        firstLine = ReadPartsList(file, TPartsMapping{});
     } catch (const EPartsList&) {
         // Reading it on its own below says why.
     }
     try {
-        if (firstLine)
-            if (const auto mapped = RememberedPartsColumns(path, firstLine->Header))
-                return ReadPartsList(file, *mapped);
-        return ReadPartsList(file);
+        return ReadPartsListAsMapped(path);
     } catch (const EPartsList& error) {
         const QString reason = FromUtf8(error.what());
         // Readable, but its header names no known column: let the user say which.
@@ -108,7 +105,7 @@ std::optional<TPartsList> TPartsListWindow::ReadWithMessage(const QString& path,
     return std::nullopt;
 }
 
-std::optional<TPartsColumns> TPartsListWindow::AskColumns(const QString& path,
+std::optional<TPartsMapping> TPartsListWindow::AskColumns(const QString& path,
                                                           const std::vector<std::string>& header,
                                                           const TPartsColumns& current,
                                                           const QString& reason, QWidget* parent)
@@ -119,9 +116,9 @@ std::optional<TPartsColumns> TPartsListWindow::AskColumns(const QString& path,
     TPartsColumnsDlg dialog(names, current, reason, PartsListHelpContext, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    const TPartsColumns columns = dialog.Columns();
-    SavePartsColumns(path, header, columns);
-    return columns;
+    const TPartsMapping mapping{header, dialog.Columns()};
+    SavePartsColumns(path, mapping);
+    return mapping;
 }
 
 TPartsListWindow::TPartsListWindow(const QString& path, TPartsList list, TCategoryLists& lists,
@@ -365,13 +362,6 @@ void TPartsListWindow::ChooseColumns()
         return;
     try {
         TPartsList mapped = ReadPartsList(ToUtf8(path), *columns);
-        // A mapping counts from the file's first line.
-        if (mapped.Header != list.Header) {
-            QMessageBox::warning(this, tr("Columns"),
-                                 tr("The columns can be chosen only when the header is the "
-                                    "file's first line; the list stays as it was read."));
-            return;
-        }
         const int boards = model->Check().Boards();
         const TPartsStock stock(OpenLists());
         auto check = std::make_unique<TPartsCheck>(std::move(mapped), stock, boards);

@@ -81,7 +81,7 @@ private:
     static void TellRefused(QWidget* parent, const QString& title, const EPartsList& error);
     // The "Columns" dialog for `header`; the mapping chosen (and remembered
     // for `path`), or nothing when the user cancelled.
-    static std::optional<TPartsColumns> AskColumns(const QString& path,
+    static std::optional<TPartsMapping> AskColumns(const QString& path,
                                                    const std::vector<std::string>& header,
                                                    const TPartsColumns& current,
                                                    const QString& reason, QWidget* parent);

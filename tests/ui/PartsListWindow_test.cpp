@@ -281,6 +281,43 @@ TEST_F(PartsListTest, ColumnsTheUserMapsAreCheckedAndRemembered)
     EXPECT_TRUE(shown.empty());
 }
 
+// A title above a header the program knows: Columns... maps it all the same,
+// and the file opens again with those columns.
+TEST_F(PartsListTest, ColumnsAreChosenForAFileWithATitleAboveItsHeader)
+{
+    const QString file = work.FilePath(QStringLiteral("titled.csv"));
+    QFile bom(file);
+    ASSERT_TRUE(bom.open(QIODevice::WriteOnly));
+    bom.write("Board 7, rev A\n\nReference,Value,Qty,Bemerkung\nR1-R3,4.7k,,\nD1,1N4148,1,DNP\n");
+    bom.close();
+    TPartsListWindow* window = frame->OpenPartsList(file);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(State(window, "D1"), "not in stock");
+    // Text cut off in its cell is whole in its tooltip.
+    const QModelIndex designators = window->Model().index(0, 1);
+    EXPECT_EQ(designators.data(Qt::ToolTipRole).toString(), "R1-R3");
+    EXPECT_FALSE(window->Model().index(0, 0).data(Qt::ToolTipRole).isValid());
+    ModalAnswer change([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TPartsColumnsDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        QComboBox* notes = dialog->Combo(TPartsColumn::Notes);
+        notes->setCurrentIndex(notes->findText(QStringLiteral("Bemerkung")));
+        ClickButton(modal, QStringLiteral("OK"));
+    });
+    frame->MdiArea()->setActiveSubWindow(window);
+    window->findChild<QTableView*>(QStringLiteral("PartsTable"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+    EXPECT_SOON(change.Answered());
+    EXPECT_EQ(State(window, "D1"), "not placed");
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    window = frame->OpenPartsList(file);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(State(window, "D1"), "not placed");
+    EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(PartsListTest, EnterChoosesACandidateAndOpensARecord)
 {
     TPartsListWindow* window = OpenList();
