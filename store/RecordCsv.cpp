@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -301,9 +302,9 @@ bool ParseWattageCsvText(std::string_view text, uint8_t& flags)
             ++pos;
             continue;
         }
-        size_t end = text.find_first_of(", \t", pos);
-        if (end == std::string_view::npos)
-            end = text.size();
+        size_t end = pos;
+        while (end < text.size() && text[end] != ',' && text[end] != ' ' && text[end] != '\t')
+            ++end;
         std::string_view token = text.substr(pos, end - pos);
         pos = end;
         if (token == "W" || token == "w") {
@@ -668,6 +669,19 @@ private:
     uint32_t m_records = 0;
 };
 
+// The lines of a text as its LF bytes end them (memchr finds them faster than
+// a loop over every byte).
+size_t LineCount(std::string_view text)
+{
+    size_t lines = 1;
+    if (text.empty())
+        return lines;
+    for (const char* at = text.data(); const void* lf = std::memchr(at, '\n', text.end() - at);
+         ++lines)
+        at = static_cast<const char*>(lf) + 1;
+    return lines;
+}
+
 TImportPreview Preview(std::string_view text, const std::string& path, uint8_t category,
                        const TRecordList* target, TPartFacts* facts)
 {
@@ -681,7 +695,7 @@ TImportPreview Preview(std::string_view text, const std::string& path, uint8_t c
     preview.Path = path;
     preview.Separator = DetectCsvSeparator(text);
     TImportChecker checker(category, *target, facts, preview);
-    checker.Reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    checker.Reserve(LineCount(text));
     bool header = false;
     std::string refusal;
     std::vector<TCsvProblem> problems;
