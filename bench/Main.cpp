@@ -88,6 +88,13 @@ TFigure FigureOf(const std::vector<double>& values)
             *std::max_element(values.begin(), values.end())};
 }
 
+// The import of a full category into its open window, paired with Python's csv.
+std::string ImportIntoWindow(int kind)
+{
+    return "import_dialog/k" + std::to_string(kind) + "/n" +
+           std::to_string(TRecordList::MaxListSize) + "/window";
+}
+
 class Table
 {
 public:
@@ -365,6 +372,20 @@ public:
                     Ms(partsRead).c_str(), Ms(pythonRead).c_str(),
                     X(Ratio(partsRead, pythonRead)).c_str());
 
+        std::printf("\nCSV import of %d rows into the open window of its category, in turns with "
+                    "Python's csv\nmodule reading the same file (ms). Vexal: from Check to the "
+                    "import done (read, every row\nchecked, the preview shown, the records added "
+                    "and the window showing its record).\nPython: open, csv.reader into a list of "
+                    "rows, in a process started beforehand.\n",
+                    TRecordList::MaxListSize);
+        for (int kind : FileKinds) {
+            const std::string name = ImportIntoWindow(kind);
+            std::printf("  kind %d: Vexal %s, Python %s, ratio %s (rounds %s)\n", kind,
+                        Ms(Ns(name)).c_str(), Ms(Ns(name + "#python_ms")).c_str(),
+                        X(Paired(name, name + "#python_ms").Median).c_str(),
+                        Spread(Paired(name, name + "#python_ms")).c_str());
+        }
+
         const auto bare = Ns("startup/bare");
         const auto bareMenu = Ns("startup/bare_menu");
         const auto vexal = Ns("startup/vexal");
@@ -474,6 +495,9 @@ public:
                          Figure("import_dialog/k" + std::to_string(kind) + "/n" +
                                 std::to_string(TRecordList::MaxListSize) + "/" + into),
                          1000, true);
+        for (int kind : FileKinds)
+            Target("CSV import into a window, kind " + std::to_string(kind) + ", / Python's csv",
+                   Paired(ImportIntoWindow(kind), ImportIntoWindow(kind) + "#python_ms"), 1.0);
         for (int kind : {1, 2})
             Target("record shown with its facts / without, kind " + std::to_string(kind),
                    Paired("show_record/k" + std::to_string(kind) + "/facts",
