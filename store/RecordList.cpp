@@ -554,7 +554,10 @@ void TRecordList::CopyToRecord(TRecord& record, const FieldSet& fields)
 
 TRecord TRecordList::BuildRecord()
 {
-    std::string bytes;
+    // The record takes its own copy: the bytes are gathered in memory kept for
+    // the next record, as an import builds thousands in a row.
+    thread_local std::string bytes;
+    bytes.clear();
     for (int i = 0; i < m_info->FieldCount; ++i) {
         const Field field = m_info->FileFields[static_cast<size_t>(i)];
         if (IsTextField(field)) {
@@ -562,9 +565,8 @@ TRecord TRecordList::BuildRecord()
             bytes += '\0';
         } else {
             const auto number = static_cast<uint16_t>(EditNumber(field));
-            bytes += static_cast<char>(number & 0xFF);
-            if (field != Field::Wattage)
-                bytes += static_cast<char>(number >> 8);
+            const char word[2] = {static_cast<char>(number & 0xFF), static_cast<char>(number >> 8)};
+            bytes.append(word, field == Field::Wattage ? 1 : 2);
         }
     }
     return TRecord(m_info->Kind, bytes);

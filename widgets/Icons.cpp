@@ -2,6 +2,7 @@
 
 #include "widgets/Icons.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QHash>
 
@@ -30,8 +31,32 @@ QString ArtworkPath(const QString& name)
     return ArtworkByName().value(name.toLower());
 }
 
+namespace {
+// The icons made so far, by resource path: every control that shows an icon
+// shares its one copy, whose pictures are drawn once for all of them. Emptied
+// as the application object goes, since pictures must not outlive it.
+QHash<QString, QIcon>& MadeIcons()
+{
+    static QHash<QString, QIcon> icons;
+    return icons;
+}
+
+void ForgetIcons()
+{
+    MadeIcons().clear();
+}
+} // namespace
+
 QIcon IconByName(const QString& name)
 {
     const QString path = ArtworkPath(name);
-    return path.isEmpty() ? QIcon() : QIcon(path);
+    if (path.isEmpty())
+        return QIcon();
+    QHash<QString, QIcon>& icons = MadeIcons();
+    const auto made = icons.constFind(path);
+    if (made != icons.cend())
+        return *made;
+    if (icons.isEmpty())
+        qAddPostRoutine(ForgetIcons);
+    return *icons.insert(path, QIcon(path));
 }

@@ -235,6 +235,31 @@ TEST_F(PartFacts, AChangeByAnotherProgramIsReadBeforeTheNextChange)
     EXPECT_EQ(facts.Facts(Key(FixedResistors, "1K")).Location, "Box 5");
 }
 
+TEST_F(PartFacts, ComingBackToAWindowReadsOnlyAnotherVersion)
+{
+    TPartFacts facts;
+    EXPECT_FALSE(facts.ReadIfChanged()) << "not read yet: the first use reads it";
+    facts.SetFacts(Key(DigitalICs, "7400"), {"Box 1", 0, ""});
+    EXPECT_FALSE(facts.ReadIfChanged()) << "its own save";
+    WriteBytes(PartFactsFileName,
+               ReadBytes(PartFactsFileName) + "Digital IC's,74HC00,Box 2,4,\r\n");
+    const uint64_t readings = facts.Readings();
+    EXPECT_TRUE(facts.ReadIfChanged());
+    EXPECT_EQ(facts.Readings(), readings + 1);
+    EXPECT_EQ(Describe(facts), "0:7400@Box 1/0 0:74HC00@Box 2/4 ");
+    EXPECT_FALSE(facts.ReadIfChanged());
+
+    // No file in its place: the rows stay, and it is looked at once, not at
+    // every coming back.
+    std::filesystem::remove(PartFactsFileName);
+    ASSERT_EQ(::mkfifo(PartFactsFileName, 0600), 0);
+    EXPECT_FALSE(facts.ReadIfChanged());
+    EXPECT_EQ(Describe(facts), "0:7400@Box 1/0 0:74HC00@Box 2/4 ");
+    const uint64_t fifoRead = facts.Readings();
+    EXPECT_FALSE(facts.ReadIfChanged());
+    EXPECT_EQ(facts.Readings(), fifoRead);
+}
+
 TEST_F(PartFacts, SomethingElseInPlaceOfTheFileIsNeverReplaced)
 {
     struct Case
