@@ -382,16 +382,50 @@ TPartsList ReadPartsListBytes(std::string_view bytes, const std::string& name,
                             "Reference, Designator or Part, and Value or MPN)");
 }
 
-TPartsList ReadPartsList(const std::string& path, const std::optional<TPartsMapping>& mapping)
+namespace {
+std::string ReadPartsListFile(const std::string& path)
 {
-    std::string bytes;
     try {
         TCsvLimits limits;
         limits.MaxFileBytes = PartsListMaxBytes;
-        bytes = ReadCsvBytes(path, limits);
+        return ReadCsvBytes(path, limits);
     } catch (const ECsvFile& error) {
         throw EPartsList(error.what());
     }
+}
+} // namespace
+
+std::vector<TPartsHeadLine> ReadPartsListHead(const std::string& path, size_t count)
+{
+    const std::string bytes = ReadPartsListFile(path);
+    bool windows1252 = false;
+    const std::string text = CheckedText(bytes, AbsolutePath(path), windows1252);
+    std::vector<TPartsHeadLine> best;
+    size_t bestWidth = 0;
+    const char first = DetectCsvSeparator(text);
+    for (const char separator : {first, ',', ';', '\t'}) {
+        std::vector<TPartsHeadLine> lines;
+        size_t width = 0;
+        std::vector<TCsvProblem> problems;
+        ParseCsv(
+            text,
+            [&](int64_t line, std::vector<std::string>& fields) {
+                width = std::max(width, fields.size());
+                lines.push_back({line, std::move(fields)});
+                return lines.size() < count;
+            },
+            problems, {}, separator);
+        if (width > bestWidth) {
+            best = std::move(lines);
+            bestWidth = width;
+        }
+    }
+    return best;
+}
+
+TPartsList ReadPartsList(const std::string& path, const std::optional<TPartsMapping>& mapping)
+{
+    const std::string bytes = ReadPartsListFile(path);
     TPartsList list = ReadPartsListBytes(bytes, AbsolutePath(path), mapping);
     list.Path = path;
     return list;

@@ -111,6 +111,19 @@ std::vector<std::string> ExpandDesignators(std::string_view text, std::string& p
 // The leading letters of a designator, upper case: "RV" of "rv12", "" of "12".
 std::string DesignatorLetters(std::string_view designator);
 
+// A line a header may be chosen from: its number in the file (from 1) and fields.
+struct TPartsHeadLine
+{
+    int64_t Line = 0;
+    std::vector<std::string> Fields;
+};
+
+// The first lines of the parts list at `path` that are not blank, at most
+// `count`, split by the separator that gives the widest of them (a title above
+// the header has fewer fields). Throws EPartsList when the file cannot be read
+// or holds no text.
+std::vector<TPartsHeadLine> ReadPartsListHead(const std::string& path, size_t count = 30);
+
 // Reads the parts list at `path`; `mapping` replaces the columns the header
 // names. Throws EPartsList.
 TPartsList ReadPartsList(const std::string& path, const std::optional<TPartsMapping>& mapping = {});

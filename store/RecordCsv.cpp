@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -301,9 +302,9 @@ bool ParseWattageCsvText(std::string_view text, uint8_t& flags)
             ++pos;
             continue;
         }
-        size_t end = text.find_first_of(", \t", pos);
-        if (end == std::string_view::npos)
-            end = text.size();
+        size_t end = pos;
+        while (end < text.size() && text[end] != ',' && text[end] != ' ' && text[end] != '\t')
+            ++end;
         std::string_view token = text.substr(pos, end - pos);
         pos = end;
         if (token == "W" || token == "w") {
@@ -387,8 +388,6 @@ public:
     {
         rows = std::min(rows, ImportMaxRows);
         m_preview.Rows.reserve(rows);
-        if (m_info.KeyIsText())
-            m_textRecords.reserve(rows);
     }
 
     // The header line; "" or why the file is refused (no key column, a column
@@ -611,7 +610,7 @@ private:
         const bool text = m_info.KeyIsText();
         const std::string& key = m_info.Key == Field::Name ? row.Fields.Name : row.Fields.Type;
         uint32_t& known =
-            text ? m_textRecords.try_emplace(key, NoRecord).first->second
+            text ? TextRecord(key)
                  : m_codeRecords[static_cast<size_t>(static_cast<int>(row.Fields.Value) + 32768)];
         bool merges = known != NoRecord;
         if (merges) {
@@ -648,6 +647,31 @@ private:
         ++(merges ? m_preview.Merges : m_preview.NewRecords);
     }
 
+    const std::string& KeyOf(const TImportRow& row) const
+    {
+        return m_info.Key == Field::Name ? row.Fields.Name : row.Fields.Type;
+    }
+
+    // The record that the rows before the last one give the text `key` of the
+    // last (NoRecord: none; the caller writes the new record there). While the
+    // keys come in ascending order, as an export writes them, each is new and
+    // needs no look-up; the first key out of order fills the map from the rows.
+    uint32_t& TextRecord(const std::string& key)
+    {
+        const std::vector<TImportRow>& rows = m_preview.Rows;
+        if (m_keysAscending) {
+            if (rows.size() < 2 || KeyOf(rows[rows.size() - 2]) < key) {
+                m_newRecord = NoRecord;
+                return m_newRecord;
+            }
+            m_keysAscending = false;
+            m_textRecords.reserve(rows.capacity());
+            for (size_t r = 0; r + 1 < rows.size(); ++r)
+                m_textRecords.try_emplace(KeyOf(rows[r]), rows[r].Record);
+        }
+        return m_textRecords.try_emplace(key, NoRecord).first->second;
+    }
+
     uint8_t m_category;
     const TKindInfo& m_info;
     int m_notation;
@@ -663,10 +687,25 @@ private:
     // The record of each key the rows so far hold (NoRecord: none yet); the codes
     // by code + 32768.
     static constexpr uint32_t NoRecord = UINT32_MAX;
-    std::unordered_map<std::string, uint32_t> m_textRecords;
+    std::unordered_map<std::string, uint32_t> m_textRecords; // once the keys left their order
+    bool m_keysAscending = true;
+    uint32_t m_newRecord = NoRecord;
     std::vector<uint32_t> m_codeRecords;
     uint32_t m_records = 0;
 };
+
+// The lines of a text as its LF bytes end them (memchr finds them faster than
+// a loop over every byte).
+size_t LineCount(std::string_view text)
+{
+    size_t lines = 1;
+    if (text.empty())
+        return lines;
+    for (const char* at = text.data(); const void* lf = std::memchr(at, '\n', text.end() - at);
+         ++lines)
+        at = static_cast<const char*>(lf) + 1;
+    return lines;
+}
 
 TImportPreview Preview(std::string_view text, const std::string& path, uint8_t category,
                        const TRecordList* target, TPartFacts* facts)
@@ -681,7 +720,7 @@ TImportPreview Preview(std::string_view text, const std::string& path, uint8_t c
     preview.Path = path;
     preview.Separator = DetectCsvSeparator(text);
     TImportChecker checker(category, *target, facts, preview);
-    checker.Reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    checker.Reserve(LineCount(text));
     bool header = false;
     std::string refusal;
     std::vector<TCsvProblem> problems;
