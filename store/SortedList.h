@@ -177,6 +177,17 @@ public:
     virtual void FreeItems() { m_items.clear(); }
 
 protected:
+    // InsertItem for an item whose place the caller has just searched: SearchKey
+    // for its very key found nothing and gave `index`.
+    void InsertItemAt(int16_t index, Slot&& item)
+    {
+        if (index < 0 || index > Count())
+            throw EListIndexError(index);
+        if (Count() >= MaxListSize)
+            throw EListError("List capacity exceeded");
+        InsertAt(static_cast<size_t>(index), std::move(item));
+    }
+
     // Inserts `items` with the outcome of InsertItem called for each of them in
     // their order (an item whose key is already present, in the list or earlier in
     // `items`, is destroyed), but in O(n log n) instead of one shift of the array
