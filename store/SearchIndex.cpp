@@ -10,6 +10,10 @@
 
 #include <utf8proc.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -91,15 +95,15 @@ bool IsControl(unsigned char c)
     return c < 0x20 || c == 0x7F;
 }
 
-// Bit `at` onwards of `bits` (a bit a byte of folded text) ORed with the low
-// `n` bits of `set`.
+// Bit `at` onwards of `bits` (a bit a byte of folded text) ORed with `set`,
+// sixteen bits at most.
 void SetBits(uint64_t* bits, size_t at, uint64_t set)
 {
     if (set == 0)
         return;
     const size_t shift = at % 64;
     bits[at / 64] |= set << shift;
-    if (shift > 56)
+    if (shift > 48)
         bits[at / 64 + 1] |= set >> (64 - shift);
 }
 
@@ -130,7 +134,34 @@ size_t FoldZeroEnded(const char* text, const char* end, char* out, uint64_t* cap
                      bool& controls)
 {
     const auto n = static_cast<size_t>(end - text);
-    for (size_t i = 0;; i += 8) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step where the machine has the instructions for it.
+    const __m128i space = _mm_set1_epi8(' ');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const auto zeros =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        const unsigned valid = zeros ? static_cast<unsigned>(std::countr_zero(zeros)) : 16;
+        const unsigned keep = (1u << valid) - 1;
+        if (static_cast<unsigned>(_mm_movemask_epi8(bytes)) & keep)
+            return NotAscii;
+        const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
+                                              _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
+        __m128i folded = _mm_or_si128(bytes, _mm_and_si128(capital, _mm_set1_epi8(0x20)));
+        const __m128i control =
+            _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+        if (static_cast<unsigned>(_mm_movemask_epi8(control)) & keep) {
+            controls = true;
+            folded = _mm_or_si128(_mm_and_si128(control, space), _mm_andnot_si128(control, folded));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), folded);
+        SetBits(capitals, at + i, static_cast<unsigned>(_mm_movemask_epi8(capital)) & keep);
+        if (valid < 16)
+            return i + valid;
+    }
+#endif
+    for (;; i += 8) {
         uint64_t word = 0;
         if (i + 8 <= n) {
             word = Load8(text + i);

@@ -76,6 +76,40 @@ TEST_F(PartFacts, FactsAreKeyedAsTheCategoryStoresThePart)
     EXPECT_EQ(FolderNames(Dir()), std::vector<std::string>{PartFactsFileName});
 }
 
+TEST_F(PartFacts, PartsOfTeraohmsAndFaradsReadBackAsTheyAreWritten)
+{
+    // The display's letter for 10^12 (T, F) is no letter of the value field.
+    const struct
+    {
+        uint8_t category;
+        int16_t code;
+        const char* shown;
+    } parts[] = {
+        {FixedResistors, 12001, "1T"},         {FixedResistors, 11047, "4T70"},
+        {FixedResistors, 12999, "999T"},       {AdjustableResistors, 11999, "99T9"},
+        {FixedCapacitors, 12001, "1F"},        {FixedCapacitors, 11047, "4F70"},
+        {AdjustableCapacitors, 13022, "220F"},
+    };
+    std::string rows;
+    {
+        TPartFacts facts;
+        int16_t minimum = 1;
+        for (const auto& p : parts) {
+            facts.SetFacts(PartKeyOfCode(p.category, p.code), {"Vault", minimum++, ""});
+            rows += std::string(Categories.at(p.category).Name) + "," + p.shown + ",Vault," +
+                    std::to_string(minimum - 1) + ",\r\n";
+        }
+    }
+    EXPECT_EQ(ReadBytes(PartFactsFileName), "Category,Part,Location,Minimum,Datasheet\r\n" + rows);
+    TPartFacts again;
+    EXPECT_TRUE(again.Load().Complete());
+    int16_t minimum = 1;
+    for (const auto& p : parts) {
+        SCOPED_TRACE(p.shown);
+        EXPECT_EQ(again.Facts(PartKeyOfCode(p.category, p.code)), (TFacts{"Vault", minimum++, ""}));
+    }
+}
+
 TEST_F(PartFacts, FactsThatCannotBeKeptAreRefusedAndChangeNothing)
 {
     TPartFacts facts;
