@@ -5,6 +5,29 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+// Eight positions or four prefixes at once, whatever the optimiser would make
+// of a plain loop.
+using TPositions = uint16_t __attribute__((vector_size(16)));
+using TPrefixes = uint32_t __attribute__((vector_size(16)));
+
+// Adds `step` (1 or 0xFFFF, that is -1) to every position from `from` on.
+void Shift(std::vector<uint16_t>& positions, size_t from, uint16_t step)
+{
+    uint16_t* at = positions.data() + from;
+    uint16_t* const end = positions.data() + positions.size();
+    constexpr size_t Lanes = sizeof(TPositions) / sizeof(uint16_t);
+    for (; end - at >= static_cast<ptrdiff_t>(Lanes); at += Lanes) {
+        TPositions lanes;
+        std::memcpy(&lanes, at, sizeof lanes);
+        lanes += step;
+        std::memcpy(at, &lanes, sizeof lanes);
+    }
+    for (; at < end; ++at)
+        *at = static_cast<uint16_t>(*at + step);
+}
+} // namespace
+
 void TKeyPrefixIndex::Clear()
 {
     m_first.clear();
@@ -20,7 +43,7 @@ void TKeyPrefixIndex::Invalidate()
 {
     // The memory goes too: a list that was emptied keeps nothing of its index.
     std::vector<uint32_t>().swap(m_first);
-    std::vector<uint32_t>().swap(m_start);
+    std::vector<uint16_t>().swap(m_start);
     std::vector<uint8_t>().swap(m_used);
     std::vector<uint32_t>().swap(m_slot);
     std::vector<TBlock>().swap(m_blocks);
@@ -60,7 +83,7 @@ void TKeyPrefixIndex::Split(size_t b)
     std::fill(from + kept, from + used, Unused);
     const auto at = static_cast<ptrdiff_t>(b + 1);
     m_first.insert(m_first.begin() + at, to[0]);
-    m_start.insert(m_start.begin() + at, m_start[b] + static_cast<uint32_t>(kept));
+    m_start.insert(m_start.begin() + at, static_cast<uint16_t>(m_start[b] + kept));
     m_used.insert(m_used.begin() + at, static_cast<uint8_t>(used - kept));
     m_slot.insert(m_slot.begin() + at, slot);
     m_used[b] = static_cast<uint8_t>(kept);
@@ -102,8 +125,7 @@ void TKeyPrefixIndex::Insert(size_t index, uint32_t prefix)
     ++m_used[b];
     if (offset == 0)
         m_first[b] = prefix;
-    for (size_t c = b + 1; c < m_start.size(); ++c)
-        ++m_start[c];
+    Shift(m_start, b + 1, 1);
     ++m_count;
 }
 
@@ -116,8 +138,7 @@ void TKeyPrefixIndex::Erase(size_t index)
     std::memmove(prefixes + offset, prefixes + offset + 1, (used - offset - 1) * sizeof(uint32_t));
     prefixes[used - 1] = Unused;
     --m_used[b];
-    for (size_t c = b + 1; c < m_start.size(); ++c)
-        --m_start[c];
+    Shift(m_start, b + 1, 0xFFFF);
     --m_count;
     if (m_used[b] == 0)
         RemoveBlock(b);
@@ -150,8 +171,13 @@ size_t TKeyPrefixIndex::LowerBound(uint32_t prefix) const
     }
     const auto b = static_cast<size_t>(base - m_first.data());
     const uint32_t* const prefixes = m_blocks[m_slot[b]].Prefixes;
-    uint32_t below = 0;
-    for (size_t i = 0; i < BlockSize; ++i)
-        below += prefixes[i] < prefix ? 1u : 0u;
-    return m_start[b] + below;
+    // Each lane of a comparison is all ones (-1) where it holds.
+    TPrefixes below{};
+    constexpr size_t Lanes = sizeof(TPrefixes) / sizeof(uint32_t);
+    for (size_t i = 0; i < BlockSize; i += Lanes) {
+        TPrefixes lanes;
+        std::memcpy(&lanes, prefixes + i, sizeof lanes);
+        below -= reinterpret_cast<TPrefixes>(lanes < prefix);
+    }
+    return m_start[b] + below[0] + below[1] + below[2] + below[3];
 }

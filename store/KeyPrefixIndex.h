@@ -22,6 +22,8 @@ class TKeyPrefixIndex
 {
 public:
     static constexpr size_t BlockSize = 32;
+    // The most items an index can follow (positions are 16-bit).
+    static constexpr size_t MaxCount = 0xFFFF;
 
     // Whether the index holds the prefixes of a list of `count` items (it was
     // built and told of every change since).
@@ -41,7 +43,7 @@ public:
             for (size_t j = 0; j < used; ++j)
                 prefixes[j] = prefixAt(i + j);
             m_first.push_back(prefixes[0]);
-            m_start.push_back(static_cast<uint32_t>(i));
+            m_start.push_back(static_cast<uint16_t>(i));
             m_used.push_back(static_cast<uint8_t>(used));
             m_slot.push_back(slot);
         }
@@ -79,7 +81,7 @@ private:
     // Per block in list order: its first prefix, its first position, how many
     // prefixes it holds, and where in m_blocks it lies.
     std::vector<uint32_t> m_first;
-    std::vector<uint32_t> m_start;
+    std::vector<uint16_t> m_start;
     std::vector<uint8_t> m_used;
     std::vector<uint32_t> m_slot;
     std::vector<TBlock> m_blocks;
