@@ -20,3 +20,6 @@ void RegisterSideTableBenchmarks();
 void RegisterUiBenchmarks();
 void RegisterPartsCheckBenchmarks();
 void RegisterStartupBenchmarks();
+void RegisterWindowMemoryBenchmarks();
+// The child of the window memory benchmarks (argument --window-child=...).
+int WindowChildMain(const std::string& request, int& argc, char** argv);

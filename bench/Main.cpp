@@ -88,6 +88,13 @@ TFigure FigureOf(const std::vector<double>& values)
             *std::max_element(values.begin(), values.end())};
 }
 
+// The import of a full category into its open window, paired with Python's csv.
+std::string ImportIntoWindow(int kind)
+{
+    return "import_dialog/k" + std::to_string(kind) + "/n" +
+           std::to_string(TRecordList::MaxListSize) + "/window";
+}
+
 class Table
 {
 public:
@@ -365,6 +372,20 @@ public:
                     Ms(partsRead).c_str(), Ms(pythonRead).c_str(),
                     X(Ratio(partsRead, pythonRead)).c_str());
 
+        std::printf("\nCSV import of %d rows into the open window of its category, in turns with "
+                    "Python's csv\nmodule reading the same file (ms). Vexal: from Check to the "
+                    "import done (read, every row\nchecked, the preview shown, the records added "
+                    "and the window showing its record).\nPython: open, csv.reader into a list of "
+                    "rows, in a process started beforehand.\n",
+                    TRecordList::MaxListSize);
+        for (int kind : FileKinds) {
+            const std::string name = ImportIntoWindow(kind);
+            std::printf("  kind %d: Vexal %s, Python %s, ratio %s (rounds %s)\n", kind,
+                        Ms(Ns(name)).c_str(), Ms(Ns(name + "#python_ms")).c_str(),
+                        X(Paired(name, name + "#python_ms").Median).c_str(),
+                        Spread(Paired(name, name + "#python_ms")).c_str());
+        }
+
         const auto bare = Ns("startup/bare");
         const auto bareMenu = Ns("startup/bare_menu");
         const auto vexal = Ns("startup/vexal");
@@ -388,6 +409,29 @@ public:
             Ms(Ns("listing/k7/n10000")).c_str());
         std::printf("  printing the listing of 1 000 records to PDF: kind 1 %s, kind 7 %s\n",
                     Ms(Ns("print/k1/n1000")).c_str(), Ms(Ns("print/k7/n1000")).c_str());
+        std::printf(
+            "  memory a category window on 10 000 records adds, opened from the menu in the\n"
+            "  frame and painted (MB, 10^6 bytes): resident (VmRSS), of it private (RssAnon),\n"
+            "  heap in use (mallinfo2); after a window of another kind was opened and\n"
+            "  closed, as the first window of the run, and after its own category's was:\n"
+            "  %-4s %7s %9s %9s %9s %11s %11s %11s %11s\n",
+            "kind", "file", "resident", "private", "heap", "1st: resid.", "1st: heap",
+            "again: res.", "again: heap");
+        for (int kind : FileKinds) {
+            const std::string w = "window_memory/k" + std::to_string(kind) + "/n10000#";
+            auto mb = [&](const char* counter) {
+                const auto bytes = Counter(w + counter);
+                char text[32] = "-";
+                if (bytes)
+                    std::snprintf(text, sizeof text, "%.2f", *bytes / 1e6);
+                return std::string(text);
+            };
+            std::printf("  %-4d %7s %9s %9s %9s %11s %11s %11s %11s\n", kind,
+                        mb("file_bytes").c_str(), mb("resident_bytes").c_str(),
+                        mb("private_bytes").c_str(), mb("heap_bytes").c_str(),
+                        mb("first_resident_bytes").c_str(), mb("first_heap_bytes").c_str(),
+                        mb("again_resident_bytes").c_str(), mb("again_heap_bytes").c_str());
+        }
 
         for (int kind : FileKinds) {
             const std::string n = std::to_string(kind);
@@ -424,6 +468,17 @@ public:
                Ratio(Counter("cold_load/k7/n16368#resident_bytes"),
                      Counter("cold_load/k7/n16368#file_bytes")),
                1.5, false, "x");
+        for (int kind : FileKinds) {
+            const std::string w = "window_memory/k" + std::to_string(kind) + "/n10000#";
+            const auto file = Counter(w + "file_bytes");
+            for (const char* what : {"private", "heap"}) {
+                const auto added = Counter(w + what + "_bytes");
+                Target("memory a window adds, kind " + std::to_string(kind) + ", " + what +
+                           ", above its file",
+                       added && file ? std::optional<double>((*added - *file) / 1e6) : std::nullopt,
+                       0.5, false, "MB");
+            }
+        }
         Target("start-up / bare window with menu bar and status label",
                Paired("startup/vexal", "startup/bare_menu"), 1.2);
         for (int kind : {1, 2, 7}) {
@@ -440,6 +495,9 @@ public:
                          Figure("import_dialog/k" + std::to_string(kind) + "/n" +
                                 std::to_string(TRecordList::MaxListSize) + "/" + into),
                          1000, true);
+        for (int kind : FileKinds)
+            Target("CSV import into a window, kind " + std::to_string(kind) + ", / Python's csv",
+                   Paired(ImportIntoWindow(kind), ImportIntoWindow(kind) + "#python_ms"), 1.0);
         for (int kind : {1, 2})
             Target("record shown with its facts / without, kind " + std::to_string(kind),
                    Paired("show_record/k" + std::to_string(kind) + "/facts",
@@ -503,6 +561,9 @@ int main(int argc, char** argv)
     const std::string childFlag = "--store-child=";
     if (argc == 2 && std::string(argv[1]).rfind(childFlag, 0) == 0)
         return StoreChildMain(std::string(argv[1]).substr(childFlag.size()));
+    const std::string windowFlag = "--window-child=";
+    if (argc == 2 && std::string(argv[1]).rfind(windowFlag, 0) == 0)
+        return WindowChildMain(std::string(argv[1]).substr(windowFlag.size()), argc, argv);
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -536,6 +597,7 @@ int main(int argc, char** argv)
         RegisterSideTableBenchmarks();
         RegisterUiBenchmarks();
         RegisterStartupBenchmarks();
+        RegisterWindowMemoryBenchmarks();
         TableReporter reporter;
         const int rounds = Rounds();
         for (int round = 0; round < rounds; ++round)

@@ -6,6 +6,7 @@
 
 #include "Bench.h"
 #include "BenchData.h"
+#include "PythonCsv.h"
 
 #include "dialogs/ImportDlg.h"
 #include "dialogs/Listing.h"
@@ -39,6 +40,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -266,7 +268,10 @@ protected:
 // A CSV file of TSortedList::MaxListSize rows of `kind`, imported through the
 // import dialog into the category's data file (no window open) or into its open
 // window's list: from Check to the import done (the preview shown, the records
-// added, the data file saved or the window showing its record).
+// added, the data file saved or the window showing its record). Into a window,
+// each import is followed by Python's csv module reading the same file into a
+// list of rows (a process started beforehand, its first read untimed), so that
+// both see the same machine state: its mean is the counter python_ms.
 void ImportDialog(benchmark::State& state, int kind, bool intoWindow)
 {
     Stage();
@@ -279,6 +284,18 @@ void ImportDialog(benchmark::State& state, int kind, bool intoWindow)
         list->CategoryIndex = category;
         list->LoadDataFile();
         ExportRecords(*list, "import.csv");
+    }
+    std::optional<TPythonCsvReader> python;
+    double pythonSeconds = 0;
+    long pythonRows = 0;
+    try {
+        if (intoWindow) {
+            python.emplace("import.csv");
+            python->Read(pythonRows); // Python's first read warms its caches
+        }
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
     }
     TFrameCategoryLists lists(Stage().area);
     TImportDlg dialog(lists, &Stage().area);
@@ -302,9 +319,24 @@ void ImportDialog(benchmark::State& state, int kind, bool intoWindow)
             CloseWindow(window);
         if (!imported || count != rows) {
             state.SkipWithError("the import did not add every row");
-            break;
+            return;
+        }
+        if (python) {
+            try {
+                pythonSeconds += python->Read(pythonRows);
+            } catch (const std::exception& error) {
+                state.SkipWithError(error.what());
+                return;
+            }
+            if (pythonRows != rows + 1) {
+                state.SkipWithError("python3 did not read every row");
+                return;
+            }
         }
     }
+    if (python)
+        state.counters["python_ms"] =
+            benchmark::Counter(pythonSeconds * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 // `count` records of `kind` that a Parts.csv can name one by one. Of the value

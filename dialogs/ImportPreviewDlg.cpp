@@ -23,6 +23,9 @@
 #include "widgets/WindowPlacement.h"
 
 namespace {
+// The narrowest the grids get, and so the dialog's lines.
+constexpr int GridMinimumWidth = 560;
+
 // What a record that merges takes from the file besides its amount, in words:
 // the fields the kind's merge replaces that the file has a column for.
 QString MergeTakes(const TImportPreview& preview)
@@ -75,7 +78,7 @@ QTableWidget* NewGrid(QWidget* parent, const char* name, QLabel* label, const QS
     grid->setWordWrap(false);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
-    grid->setMinimumSize(560, 120);
+    grid->setMinimumSize(GridMinimumWidth, 120);
     return grid;
 }
 
@@ -312,7 +315,9 @@ QLabel* TImportPreviewDlg::AddLine(const QString& text, const char* name)
     auto* label = new QLabel(text, lines);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    // Only a line wider than the dialog can be wraps: laying out a wrapped label
+    // costs more than the rest of the dialog.
+    label->setWordWrap(label->fontMetrics().horizontalAdvance(text) > GridMinimumWidth);
     label->setAccessibleName(text);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lines->layout()->addWidget(label);

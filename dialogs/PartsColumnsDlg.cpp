@@ -4,9 +4,12 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "help/Help.h"
 #include "widgets/Accessible.h"
@@ -35,9 +38,10 @@ QString LabelText(TPartsColumn column)
 }
 } // namespace
 
-TPartsColumnsDlg::TPartsColumnsDlg(const QStringList& header, const TPartsColumns& columns,
-                                   const QString& reason, int helpContext, QWidget* parent)
-    : QDialog(parent)
+TPartsColumnsDlg::TPartsColumnsDlg(std::vector<TPartsHeadLine> lines, size_t header,
+                                   const TPartsColumns& columns, const QString& reason,
+                                   int helpContext, QWidget* parent)
+    : QDialog(parent), lines(std::move(lines))
 {
     setObjectName(QStringLiteral("PartsColumnsDlg"));
     setWindowTitle(tr("Columns"));
@@ -50,9 +54,23 @@ TPartsColumnsDlg::TPartsColumnsDlg(const QStringList& header, const TPartsColumn
         why->setWordWrap(true);
         layout->addWidget(why);
     }
-    auto* hint = new QLabel(tr("Which column of the file holds what:"), this);
-    layout->addWidget(hint);
+    // One form, so that the header line's box and the columns' boxes line up.
     auto* form = new QFormLayout;
+    headerCombo = new QComboBox(this);
+    headerCombo->setObjectName(QStringLiteral("HeaderLineCombo"));
+    for (const TPartsHeadLine& line : this->lines) {
+        QStringList names;
+        for (const std::string& field : line.Fields)
+            names << QString::fromStdString(field).trimmed();
+        const QString text = tr("Line %1: %2").arg(line.Line).arg(names.join(QStringLiteral(", ")));
+        headerCombo->addItem(fontMetrics().elidedText(text, Qt::ElideRight, 480));
+        headerCombo->setItemData(headerCombo->count() - 1, text, Qt::ToolTipRole);
+    }
+    auto* headerLabel = new QLabel(tr("Header &line:"), this);
+    headerLabel->setBuddy(headerCombo);
+    headerCombo->setAccessibleName(AccessibleCaption(headerLabel->text()).remove(QLatin1Char(':')));
+    form->addRow(headerLabel, headerCombo);
+    form->addRow(new QLabel(tr("Which column of the file holds what:"), this));
     for (size_t i = 0; i < PartsColumnCount; ++i) {
         const auto column = static_cast<TPartsColumn>(i);
         auto* combo = new QComboBox(this);
@@ -60,13 +78,6 @@ TPartsColumnsDlg::TPartsColumnsDlg(const QStringList& header, const TPartsColumn
                                                   qsizetype(PartsColumnCaption(column).size()));
         combo->setObjectName(caption.simplified().remove(QLatin1Char(' ')) +
                              QStringLiteral("Combo"));
-        combo->addItem(tr("(none)"), -1);
-        for (int field = 0; field < header.size(); ++field) {
-            const QString name = header[field].trimmed();
-            combo->addItem(name.isEmpty() ? tr("(column %1)").arg(field + 1) : name, field);
-        }
-        const int index = combo->findData(columns[column]);
-        combo->setCurrentIndex(index < 0 ? 0 : index);
         auto* label = new QLabel(LabelText(column), this);
         label->setBuddy(combo);
         combo->setAccessibleName(AccessibleCaption(label->text()).remove(QLatin1Char(':')));
@@ -74,6 +85,13 @@ TPartsColumnsDlg::TPartsColumnsDlg(const QStringList& header, const TPartsColumn
         combos[i] = combo;
     }
     layout->addLayout(form);
+    const size_t shown = this->lines.empty() ? 0 : std::min(header, this->lines.size() - 1);
+    headerCombo->setCurrentIndex(int(shown));
+    ShowHeader(shown, columns);
+    connect(headerCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            ShowHeader(size_t(index), FindPartsColumns(this->lines[size_t(index)].Fields));
+    });
     auto* buttons = new QDialogButtonBox(
         QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -83,10 +101,37 @@ TPartsColumnsDlg::TPartsColumnsDlg(const QStringList& header, const TPartsColumn
     layout->addWidget(buttons);
 }
 
+void TPartsColumnsDlg::ShowHeader(size_t header, const TPartsColumns& columns)
+{
+    static const std::vector<std::string> none;
+    const std::vector<std::string>& names = header < lines.size() ? lines[header].Fields : none;
+    for (size_t i = 0; i < PartsColumnCount; ++i) {
+        QComboBox* combo = combos[i];
+        combo->clear();
+        combo->addItem(tr("(none)"), -1);
+        for (size_t field = 0; field < names.size(); ++field) {
+            const QString name = QString::fromStdString(names[field]).trimmed();
+            combo->addItem(name.isEmpty() ? tr("(column %1)").arg(field + 1) : name, int(field));
+        }
+        const int index = combo->findData(columns.Index[i]);
+        combo->setCurrentIndex(index < 0 ? 0 : index);
+    }
+}
+
 TPartsColumns TPartsColumnsDlg::Columns() const
 {
     TPartsColumns columns;
     for (size_t i = 0; i < PartsColumnCount; ++i)
         columns.Index[i] = combos[i]->currentData().toInt();
     return columns;
+}
+
+TPartsMapping TPartsColumnsDlg::Mapping() const
+{
+    const int header = headerCombo->currentIndex();
+    TPartsMapping mapping;
+    if (header >= 0 && size_t(header) < lines.size())
+        mapping.Header = lines[size_t(header)].Fields;
+    mapping.Columns = Columns();
+    return mapping;
 }

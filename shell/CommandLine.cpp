@@ -105,7 +105,7 @@ int CheckPartsList(const TRequest& request)
     if (!QDir::setCurrent(folder.absoluteFilePath()))
         throw ECommandLine("cannot enter the data folder " + request.DataFolder.toStdString());
 
-    TPartsList list = ReadPartsList(file.toStdString());
+    TPartsList list = ReadPartsListAsMapped(file);
     const TPartsStock stock;
     TPartsCheck check(std::move(list), stock, request.Boards);
     ApplyPartsChoices(file, check);

@@ -350,6 +350,10 @@ void TMainForm::AddChildWindow(QMdiSubWindow* child)
     child->setAttribute(Qt::WA_DeleteOnClose);
     if (!mdiArea->subWindowList().contains(child))
         mdiArea->addSubWindow(child);
+    // A window that can be resized opens no larger than the area, so that its
+    // buttons are not hidden beyond the frame's edge (category windows are fixed).
+    if (child->minimumSize() != child->maximumSize())
+        child->resize(child->size().boundedTo(mdiArea->viewport()->size()));
     // The menu bar's letters win inside the frame: a field of the child whose
     // caption uses one takes another letter of its caption.
     KeepMnemonicsApart(child, MenuBarLetters(menuBar()));

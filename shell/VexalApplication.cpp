@@ -2,7 +2,11 @@
 
 #include "shell/VexalApplication.h"
 
+#include <QGuiApplication>
+#include <QHash>
+#include <QIcon>
 #include <QProxyStyle>
+#include <QWidget>
 #include <exception>
 
 #include "help/Help.h"
@@ -29,6 +33,25 @@ public:
             return 1;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+
+    // Made once and shared: every category window's system menu asks for the
+    // same title bar icons, which the style would otherwise load again for each.
+    QIcon standardIcon(StandardPixmap pixmap, const QStyleOption* option,
+                       const QWidget* widget) const override
+    {
+        if (option)
+            return QProxyStyle::standardIcon(pixmap, option, widget);
+        const Qt::LayoutDirection direction =
+            widget ? widget->layoutDirection() : QGuiApplication::layoutDirection();
+        const int key = int(pixmap) * 2 + (direction == Qt::RightToLeft ? 1 : 0);
+        auto made = standardIcons.constFind(key);
+        if (made == standardIcons.cend())
+            made = standardIcons.insert(key, QProxyStyle::standardIcon(pixmap, nullptr, widget));
+        return *made;
+    }
+
+private:
+    mutable QHash<int, QIcon> standardIcons;
 };
 } // namespace
 

@@ -19,26 +19,6 @@
 #include <sys/stat.h>
 
 namespace {
-// Keeps the calling thread's store error codes as they were: a search is
-// nothing the thread's own work should see.
-class TKeepErrorCodes
-{
-public:
-    TKeepErrorCodes() : m_store(StoreError), m_file(FileStatus), m_value(ValueError) {}
-    ~TKeepErrorCodes()
-    {
-        StoreError = m_store;
-        FileStatus = m_file;
-        ValueError = m_value;
-    }
-    TKeepErrorCodes(const TKeepErrorCodes&) = delete;
-    TKeepErrorCodes& operator=(const TKeepErrorCodes&) = delete;
-
-private:
-    TMessage m_store;
-    int16_t m_file;
-    TMessage m_value;
-};
 
 void CheckCategory(uint8_t category)
 {
@@ -120,18 +100,8 @@ TCategorySearch::TFileStamp TCategorySearch::StampOf(uint8_t category)
 std::shared_ptr<const TSearchIndex> TCategorySearch::ReadFile(uint8_t category)
 {
     ++m_fileReads;
-    const TKeepErrorCodes keep;
-    const TQuietMessages quiet;
-    auto list = CreateRecordList(Categories[category].Kind);
-    list->CategoryIndex = category;
-    bool incomplete = false;
-    try {
-        list->LoadDataFile();
-    } catch (const std::exception&) {
-        incomplete = true; // what was read before the failure stays loaded
-    }
-    incomplete = incomplete || list->LoadWasIncomplete() || !quiet.Codes().empty();
-    return std::make_shared<const TSearchIndex>(category, *list, incomplete);
+    const TQuietRead read = ReadCategoryQuietly(category);
+    return std::make_shared<const TSearchIndex>(category, *read.List, read.Incomplete);
 }
 
 std::shared_ptr<const TSearchIndex> TCategorySearch::Source(uint8_t category)
@@ -170,68 +140,90 @@ std::shared_ptr<const TSearchIndex> TCategorySearch::IndexFor(uint8_t category,
     return index;
 }
 
-void TCategorySearch::AppendHits(std::shared_ptr<const TSearchIndex> index, const TMatched& matched,
-                                 const TSearchQuery& query, TSearchResult& result)
+TSearchHit TSearchHits::operator[](size_t i) const
 {
-    const std::vector<int>& records = matched.Records;
-    if (records.empty())
-        return;
-    // Grown by half again at least: an exact reserve for each category would
-    // copy the hits of the categories before it every time.
-    const size_t needed = result.Hits.size() + records.size();
-    if (needed > result.Hits.capacity())
-        result.Hits.reserve(std::max(needed, result.Hits.capacity() * 3 / 2));
-    for (size_t i = 0; i < records.size(); ++i) {
-        const int r = records[i];
-        TSearchHit& hit = result.Hits.emplace_back();
-        hit.Category = index->Category();
-        hit.Record = r;
-        hit.Key = index->Key(r);
-        hit.KeyBytes = index->KeyBytes(r);
-        hit.Value = index->Value(r);
-        hit.Amount = index->Amount(r);
-        std::tie(hit.TextField, hit.Text) = index->ShownText(r, query, matched.FirstAt[i]);
-    }
-    result.Sources.push_back(std::move(index));
+    const THit& found = m_hits.at(i);
+    const TSearchIndex& index = *m_sources[found.Source];
+    const auto r = static_cast<int>(found.Record);
+    TSearchHit hit;
+    hit.Category = found.Category;
+    hit.Record = r;
+    hit.Key = index.Key(r);
+    hit.KeyBytes = index.KeyBytes(r);
+    hit.Value = index.Value(r);
+    hit.Amount = index.Amount(r);
+    std::tie(hit.TextField, hit.Text) = index.ShownText(r, *m_query, found.FirstAt);
+    return hit;
 }
 
-void TCategorySearch::FindIn(uint8_t category, const TSearchQuery& query, TSearchResult& result,
-                             const std::atomic<bool>* cancel)
+void TSearchHits::Merge(TSearchHits more)
+{
+    if (more.m_hits.empty())
+        return;
+    if (m_sources.size() + more.m_sources.size() > 0x100)
+        throw std::length_error("too many search sources");
+    const auto shift = static_cast<uint8_t>(m_sources.size());
+    for (THit& hit : more.m_hits)
+        hit.Source = static_cast<uint8_t>(hit.Source + shift);
+    for (auto& source : more.m_sources)
+        m_sources.push_back(std::move(source));
+    if (!m_query)
+        m_query = std::move(more.m_query);
+    const auto before = [](const THit& a, const THit& b) {
+        return a.Category != b.Category ? a.Category < b.Category : a.Record < b.Record;
+    };
+    std::vector<THit> merged;
+    merged.reserve(m_hits.size() + more.m_hits.size());
+    std::merge(m_hits.begin(), m_hits.end(), more.m_hits.begin(), more.m_hits.end(),
+               std::back_inserter(merged), before);
+    merged.erase(std::unique(merged.begin(), merged.end(),
+                             [](const THit& a, const THit& b) {
+                                 return a.Category == b.Category && a.Record == b.Record;
+                             }),
+                 merged.end());
+    m_hits = std::move(merged);
+}
+
+bool TCategorySearch::MatchInto(std::shared_ptr<const TSearchIndex> index, TSearchResult& result,
+                                const std::atomic<bool>* cancel)
+{
+    TSearchHits& hits = result.Hits;
+    const size_t before = hits.m_hits.size();
+    const uint8_t category = index->Category();
+    const auto source = static_cast<uint8_t>(hits.m_sources.size());
+    const bool done = index->MatchEach(
+        *hits.m_query,
+        [&](uint32_t record, uint16_t firstAt) {
+            hits.m_hits.push_back({record, firstAt, category, source});
+        },
+        cancel);
+    if (hits.m_hits.size() > before)
+        hits.m_sources.push_back(std::move(index));
+    return done;
+}
+
+void TCategorySearch::FindIn(uint8_t category, std::shared_ptr<const TSearchQuery> query,
+                             TSearchResult& result, const std::atomic<bool>* cancel)
 {
     std::shared_ptr<const TSearchIndex> index = IndexFor(category, result);
-    TMatched matched;
-    if (!index->Match(query, matched.Records, cancel, &matched.FirstAt)) {
+    if (!result.Hits.m_query)
+        result.Hits.m_query = std::move(query);
+    if (!MatchInto(std::move(index), result, cancel))
         result.Cancelled = true;
-        return;
-    }
-    AppendHits(std::move(index), matched, query, result);
 }
 
 TSearchResult TCategorySearch::Find(std::string_view query, const std::atomic<bool>* cancel)
 {
-    const TSearchQuery parsed(query);
     TSearchResult result;
-    // Every category matched first, so that the hits are laid out once, at
-    // their full size: a word in every record finds a hundred thousand.
-    std::array<std::shared_ptr<const TSearchIndex>, CategoryCount> indexes;
-    std::array<TMatched, CategoryCount> matched;
-    size_t hits = 0;
+    result.Hits.m_query = std::make_shared<const TSearchQuery>(query);
     for (uint8_t category = 0; category < CategoryCount; ++category) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) {
+        if ((cancel && cancel->load(std::memory_order_relaxed)) ||
+            !MatchInto(IndexFor(category, result), result, cancel)) {
             result.Cancelled = true;
+            result.Hits = {};
             return result;
         }
-        indexes[category] = IndexFor(category, result);
-        TMatched& m = matched[category];
-        if (!indexes[category]->Match(parsed, m.Records, cancel, &m.FirstAt)) {
-            result.Cancelled = true;
-            return result;
-        }
-        hits += m.Records.size();
     }
-    result.Hits.reserve(hits);
-    for (uint8_t category = 0; category < CategoryCount; ++category)
-        AppendHits(std::move(indexes[category]), matched[category], parsed, result);
     return result;
 }
 
@@ -243,8 +235,8 @@ int TCategorySearch::FileReads() const
 TSearchResult TCategorySearch::FindParts(const std::vector<TPartKey>& parts, std::string_view query,
                                          const std::atomic<bool>* cancel)
 {
-    const TSearchQuery parsed(query);
     TSearchResult result;
+    result.Hits.m_query = std::make_shared<const TSearchQuery>(query);
     std::array<std::set<TPartKey>, CategoryCount> wanted;
     for (const TPartKey& part : parts)
         if (part.Category < CategoryCount)
@@ -258,17 +250,18 @@ TSearchResult TCategorySearch::FindParts(const std::vector<TPartKey>& parts, std
         }
         std::shared_ptr<const TSearchIndex> index = IndexFor(category, result);
         const bool valueKeys = CategoryHasValueKey(category);
-        TMatched matched;
+        TSearchHits& hits = result.Hits;
+        const auto source = static_cast<uint8_t>(hits.m_sources.size());
         // One walk of the category's records: the parts are few beside them.
         for (int r = 0; r < index->Count(); ++r) {
             const TPartKey key = valueKeys ? PartKeyOfCode(category, index->Value(r))
                                            : PartKeyOfText(category, index->KeyBytes(r));
-            if (wanted[category].contains(key)) {
-                matched.Records.push_back(r);
-                matched.FirstAt.push_back(TSearchIndex::Unknown);
-            }
+            if (wanted[category].contains(key))
+                hits.m_hits.push_back(
+                    {static_cast<uint32_t>(r), TSearchIndex::Unknown, category, source});
         }
-        AppendHits(std::move(index), matched, parsed, result);
+        if (hits.m_hits.size() > 0 && hits.m_hits.back().Source == source)
+            hits.m_sources.push_back(std::move(index));
     }
     return result;
 }

@@ -40,7 +40,9 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,35 +53,99 @@
 
 class TRecordList;
 
-// One record found. The string views point into the result's Sources and stay
-// valid as long as the result lives (moving it keeps them valid).
+// One record found, with what a result shows of it.
 struct TSearchHit
 {
     uint8_t Category = 0;
     // The record's position in its list when the search ran. For an open list
     // it holds only until the list changes: open the record by its key.
     int Record = 0;
-    std::string_view Key;      // as the category shows it, UTF-8
-    std::string_view KeyBytes; // the stored key text (text kinds), for FindKey
-    int16_t Value = 0;         // the value code (value kinds), for FindKey
+    std::string Key;      // as the category shows it, UTF-8
+    std::string KeyBytes; // the stored key text (text kinds), for FindKey
+    int16_t Value = 0;    // the value code (value kinds), for FindKey
     int16_t Amount = 0;
     // Notes, description or file name: where a word occurs, else the first
     // that is not empty; UTF-8 on one line. No field: the record has no such text.
     std::optional<Field> TextField;
-    std::string_view Text;
+    std::string Text;
+};
+
+// The records a search found: eight bytes each, by category (table order),
+// then in the category's key order. What a hit shows (TSearchHit) is built
+// when it is asked for, from the texts the search read, which the hits keep:
+// a word in every record finds a hundred thousand, and a window shows twenty.
+class TSearchHits
+{
+public:
+    size_t size() const { return m_hits.size(); }
+    bool empty() const { return m_hits.empty(); }
+    // Hit `i` with what it shows.
+    TSearchHit operator[](size_t i) const;
+    uint8_t Category(size_t i) const { return m_hits[i].Category; }
+    int Record(size_t i) const { return static_cast<int>(m_hits[i].Record); }
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = TSearchHit;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = TSearchHit;
+        const_iterator() = default;
+        const_iterator(const TSearchHits* hits, size_t at) : m_hits(hits), m_at(at) {}
+        TSearchHit operator*() const { return (*m_hits)[m_at]; }
+        const_iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_at;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return m_at == other.m_at; }
+
+    private:
+        const TSearchHits* m_hits = nullptr;
+        size_t m_at = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = TSearchHit;
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_hits.size()}; }
+
+    // Adds the hits of `more` (for the same query) that these lack, keeping
+    // the order of category, then record.
+    void Merge(TSearchHits more);
+
+private:
+    friend class TCategorySearch;
+    struct THit
+    {
+        uint32_t Record = 0;
+        uint16_t FirstAt = 0; // see TSearchIndex::Match
+        uint8_t Category = 0;
+        uint8_t Source = 0; // in m_sources
+    };
+    static_assert(sizeof(THit) == 8);
+    std::vector<THit> m_hits;
+    // The indexes the hits were found in, and the query that found them: what
+    // a hit shows is built from both.
+    std::vector<std::shared_ptr<const TSearchIndex>> m_sources;
+    std::shared_ptr<const TSearchQuery> m_query;
 };
 
 struct TSearchResult
 {
-    // By category (table order), then in the category's key order.
-    std::vector<TSearchHit> Hits;
+    TSearchHits Hits;
     // Categories searched from a file that could not be read in full, with
     // the note to show for each: "some records of Fixed Resistors could not be read".
     std::vector<uint8_t> IncompleteCategories;
     std::vector<std::string> Notes;
     bool Cancelled = false;
-    // Keeps the texts the hits point into.
-    std::vector<std::shared_ptr<const TSearchIndex>> Sources;
 };
 
 // "some records of <caption> could not be read"
@@ -104,7 +170,7 @@ public:
     // category's data up to date (a warm-up).
     TSearchResult Find(std::string_view query, const std::atomic<bool>* cancel = nullptr);
     // Any thread: appends the hits of one category to `result`.
-    void FindIn(uint8_t category, const TSearchQuery& query, TSearchResult& result,
+    void FindIn(uint8_t category, std::shared_ptr<const TSearchQuery> query, TSearchResult& result,
                 const std::atomic<bool>* cancel = nullptr);
 
     // Any thread: the hits of the records of `parts` (a category and a key
@@ -143,14 +209,9 @@ private:
     // The category's records to search, its note added to `result` when they
     // are incomplete.
     std::shared_ptr<const TSearchIndex> IndexFor(uint8_t category, TSearchResult& result);
-    // What TSearchIndex::Match found in one category.
-    struct TMatched
-    {
-        std::vector<int> Records;
-        std::vector<uint16_t> FirstAt;
-    };
-    static void AppendHits(std::shared_ptr<const TSearchIndex> index, const TMatched& matched,
-                           const TSearchQuery& query, TSearchResult& result);
+    // Appends the hits of `query` in `index` to `result`; false once `cancel` is set.
+    static bool MatchInto(std::shared_ptr<const TSearchIndex> index, TSearchResult& result,
+                          const std::atomic<bool>* cancel);
     static TFileStamp StampOf(uint8_t category);
     // The category's records: the open list's capture, or the file's, read
     // again when it changed. Call with m_findMutex held.

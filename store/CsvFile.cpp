@@ -7,11 +7,13 @@
 
 #include <csv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <cwctype>
+#include <filesystem>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -26,19 +28,59 @@ namespace {
 // at most MaxRecordBytes again.
 constexpr int UnclosedQuoteRetries = 100;
 
-// The end of the physical line that begins at `pos`: just past its CR LF, LF or
-// lone CR, or the end of the text.
-size_t LineEnd(std::string_view bytes, size_t pos)
+// The ends of the physical lines of a text: just past a line's CR LF, LF or lone
+// CR, or the end of the text. The next CR and the next LF are found with memchr
+// and kept until the reader passes them, so that each byte is looked at about
+// once however the lines end; a reader that goes back searches only the bytes
+// it went back over.
+class TLineEnds
 {
-    while (pos < bytes.size()) {
-        const char c = bytes[pos++];
-        if (c == '\n')
-            return pos;
-        if (c == '\r')
-            return pos < bytes.size() && bytes[pos] == '\n' ? pos + 1 : pos;
+public:
+    explicit TLineEnds(std::string_view bytes)
+        : m_bytes(bytes), m_nextCr(Find(0, bytes.size(), '\r')),
+          m_nextLf(Find(0, bytes.size(), '\n'))
+    {
     }
-    return pos;
-}
+
+    // The end of the line that begins at `pos` (< the text's size).
+    size_t After(size_t pos)
+    {
+        // m_nextCr and m_nextLf are the first CR and LF at or after m_start.
+        if (pos < m_start) {
+            for (size_t* next : {&m_nextCr, &m_nextLf}) {
+                const size_t nearer = Find(pos, m_start, next == &m_nextCr ? '\r' : '\n');
+                if (nearer != Nowhere)
+                    *next = nearer;
+            }
+        } else {
+            if (m_nextCr != Nowhere && m_nextCr < pos)
+                m_nextCr = Find(pos, m_bytes.size(), '\r');
+            if (m_nextLf != Nowhere && m_nextLf < pos)
+                m_nextLf = Find(pos, m_bytes.size(), '\n');
+        }
+        m_start = pos;
+        if (m_nextCr < m_nextLf)
+            return m_nextCr + 1 == m_nextLf ? m_nextLf + 1 : m_nextCr + 1;
+        return m_nextLf == Nowhere ? m_bytes.size() : m_nextLf + 1;
+    }
+
+private:
+    static constexpr size_t Nowhere = std::string_view::npos;
+
+    // The first `c` in [from, to), or Nowhere.
+    size_t Find(size_t from, size_t to, char c) const
+    {
+        if (from >= to)
+            return Nowhere;
+        const void* at = std::memchr(m_bytes.data() + from, c, to - from);
+        return at ? static_cast<size_t>(static_cast<const char*>(at) - m_bytes.data()) : Nowhere;
+    }
+
+    std::string_view m_bytes;
+    size_t m_start = 0;
+    size_t m_nextCr;
+    size_t m_nextLf;
+};
 
 bool IsBlankLine(std::string_view line)
 {
@@ -69,6 +111,7 @@ public:
     void Run()
     {
         Reset();
+        TLineEnds lineEnds(m_bytes);
         size_t pos = 0;
         int64_t line = 1;
         int retries = 0;
@@ -82,7 +125,7 @@ public:
                 Refuse(QuoteOpened() + " is never closed; the lines after it were read on "
                                        "their own");
             } else {
-                const size_t end = LineEnd(m_bytes, pos);
+                const size_t end = lineEnds.After(pos);
                 const std::string_view text = m_bytes.substr(pos, end - pos);
                 if (!m_pending) {
                     if (IsBlankLine(text)) {
@@ -294,6 +337,11 @@ std::string ReadCsvBytes(const std::string& path, const TCsvLimits& limits)
         // The reader opens without blocking and refuses what is not a regular file.
         TFileReader reader(path);
         std::string bytes;
+        // Room for the whole file at once, as its size is now: no copies as it grows.
+        std::error_code sizeError;
+        const auto size = std::filesystem::file_size(path, sizeError);
+        if (!sizeError)
+            bytes.reserve(static_cast<size_t>(std::min<uintmax_t>(size, limits.MaxFileBytes)));
         const size_t chunk = std::max<size_t>(FileBufferSize, 1);
         while (true) {
             const size_t got = reader.Fill(chunk);
@@ -407,6 +455,15 @@ void SaveCsvFile(const std::string& path, std::string_view text)
 
 std::string UpperCaseText(std::string_view text)
 {
+    // Most texts are ASCII, whose letters fold byte by byte.
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        return out;
+    }
     const locale_t locale = UnicodeLocale();
     std::string out;
     out.reserve(text.size());

@@ -146,6 +146,7 @@ TPartFacts::TPartFacts(std::string path) : m_table(std::move(path), Layout())
 
 const TSideTableReport& TPartFacts::Load()
 {
+    ++m_readings;
     std::vector<int64_t> lines; // the line each row came from
     auto clear = [&] {
         m_rows.clear();
@@ -188,17 +189,24 @@ void TPartFacts::EnsureLoaded()
 void TPartFacts::Refresh()
 {
     EnsureLoaded();
-    m_readAgain = m_table.ChangedOnDisk();
-    if (!m_readAgain)
-        return;
+    m_readAgain = m_table.ChangedOnDisk() && ReadKeepingRows();
+}
+
+bool TPartFacts::ReadIfChanged()
+{
+    // Not read yet: the first use reads it.
+    return m_table.Loaded() && m_table.OtherVersionOnDisk() && ReadKeepingRows();
+}
+
+bool TPartFacts::ReadKeepingRows()
+{
     std::vector<TPartFactsRow> before = m_rows;
     Load();
-    if (m_table.Unreadable()) {
-        // Nothing to apply the change to: the rows stay, and the save refuses.
-        m_rows = std::move(before);
-        Reindex();
-        m_readAgain = false;
-    }
+    if (!m_table.Unreadable())
+        return true;
+    m_rows = std::move(before);
+    Reindex();
+    return false;
 }
 
 const std::vector<TPartFactsRow>& TPartFacts::Rows()

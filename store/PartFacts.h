@@ -131,6 +131,14 @@ public:
     // True when the last change found the file changed by another program and
     // read it again before it was applied.
     bool ReadAgain() const { return m_readAgain; }
+    // Reads the file again when another program put another version there since
+    // it was read or saved, so that what is shown is what the file holds (asked
+    // when a window that shows facts becomes active). A version that cannot be
+    // read as a file leaves the rows as they were. True when the rows were read
+    // again.
+    bool ReadIfChanged();
+    // How many times the file has been read, to tell of each reading once.
+    uint64_t Readings() const { return m_readings; }
 
     // Every row, in file order (new parts at the end).
     const std::vector<TPartFactsRow>& Rows();
@@ -174,6 +182,9 @@ private:
     void EnsureLoaded();
     // Before a change: reads the file again when another program changed it.
     void Refresh();
+    // Reads the file again; when it cannot be read as a file, the rows stay as
+    // they were and a change fails at its save. True when the rows were read.
+    bool ReadKeepingRows();
     void Save();
     // Runs `change` on the rows, then saves; a failed save puts the rows back.
     template <typename Change> void Commit(Change change);
@@ -183,4 +194,5 @@ private:
     std::vector<TPartFactsRow> m_rows;
     std::map<TPartKey, size_t> m_index;
     bool m_readAgain = false;
+    uint64_t m_readings = 0;
 };

@@ -250,23 +250,11 @@ TPartsStock::TPartsStock(const std::array<const TRecordList*, CategoryCount>& op
             m_lists[category] = open[category];
             continue;
         }
-        // Read as Find in All Categories reads a closed category: the list's
-        // own load, never saved, under quiet messages.
-        const TQuietMessages quiet;
-        const TMessage storeError = StoreError;
-        auto list = CreateRecordList(Categories[category].Kind);
-        list->CategoryIndex = category;
-        bool incomplete = false;
-        try {
-            list->LoadDataFile();
-        } catch (const std::exception&) {
-            incomplete = true;
-        }
-        StoreError = storeError;
-        if (incomplete || list->LoadWasIncomplete() || !quiet.Codes().empty())
+        TQuietRead read = ReadCategoryQuietly(category);
+        if (read.Incomplete)
             m_notes.push_back(IncompleteNote(category));
-        m_lists[category] = list.get();
-        m_read[category] = std::move(list);
+        m_lists[category] = read.List.get();
+        m_read[category] = std::move(read.List);
     }
 }
 

@@ -299,7 +299,7 @@ std::vector<std::string> ExpandDesignators(std::string_view text, std::string& p
 namespace {
 // Reads the records of `text` with `separator`; false when no header was found.
 bool ReadRecords(const std::string& text, const std::string& name,
-                 const std::optional<TPartsColumns>& columns, TPartsList& list)
+                 const std::optional<TPartsMapping>& mapping, TPartsList& list)
 {
     TCsvLimits limits;
     limits.MaxFileBytes = PartsListMaxBytes;
@@ -313,8 +313,10 @@ bool ReadRecords(const std::string& text, const std::string& name,
         text,
         [&](int64_t line, std::vector<std::string>& fields) {
             if (!haveHeader) {
-                const TPartsColumns found = columns ? *columns : FindPartsColumns(fields);
-                if (columns || Usable(found)) {
+                const bool mapped =
+                    mapping && (mapping->Header.empty() || mapping->Header == fields);
+                const TPartsColumns found = mapped ? mapping->Columns : FindPartsColumns(fields);
+                if (mapped || (!mapping && Usable(found))) {
                     haveHeader = true;
                     list.HeaderLine = line;
                     list.Header = fields;
@@ -345,7 +347,7 @@ bool ReadRecords(const std::string& text, const std::string& name,
 } // namespace
 
 TPartsList ReadPartsListBytes(std::string_view bytes, const std::string& name,
-                              const std::optional<TPartsColumns>& columns)
+                              const std::optional<TPartsMapping>& mapping)
 {
     if (bytes.size() > PartsListMaxBytes)
         throw EPartsList(name + ": the file is larger than " +
@@ -363,7 +365,7 @@ TPartsList ReadPartsListBytes(std::string_view bytes, const std::string& name,
     for (const char separator : separators) {
         list.Separator = separator;
         try {
-            if (ReadRecords(text, name, columns, list))
+            if (ReadRecords(text, name, mapping, list))
                 return list;
         } catch (const EPartsList& error) {
             if (!firstError)
@@ -374,21 +376,57 @@ TPartsList ReadPartsListBytes(std::string_view bytes, const std::string& name,
     }
     if (firstError)
         throw *firstError;
+    if (mapping)
+        throw EPartsList(name + ": no line is the header the columns were chosen for");
     throw EPartsList(name + ": no header line names the designators and the values (such as "
                             "Reference, Designator or Part, and Value or MPN)");
 }
 
-TPartsList ReadPartsList(const std::string& path, const std::optional<TPartsColumns>& columns)
+namespace {
+std::string ReadPartsListFile(const std::string& path)
 {
-    std::string bytes;
     try {
         TCsvLimits limits;
         limits.MaxFileBytes = PartsListMaxBytes;
-        bytes = ReadCsvBytes(path, limits);
+        return ReadCsvBytes(path, limits);
     } catch (const ECsvFile& error) {
         throw EPartsList(error.what());
     }
-    TPartsList list = ReadPartsListBytes(bytes, AbsolutePath(path), columns);
+}
+} // namespace
+
+std::vector<TPartsHeadLine> ReadPartsListHead(const std::string& path, size_t count)
+{
+    const std::string bytes = ReadPartsListFile(path);
+    bool windows1252 = false;
+    const std::string text = CheckedText(bytes, AbsolutePath(path), windows1252);
+    std::vector<TPartsHeadLine> best;
+    size_t bestWidth = 0;
+    const char first = DetectCsvSeparator(text);
+    for (const char separator : {first, ',', ';', '\t'}) {
+        std::vector<TPartsHeadLine> lines;
+        size_t width = 0;
+        std::vector<TCsvProblem> problems;
+        ParseCsv(
+            text,
+            [&](int64_t line, std::vector<std::string>& fields) {
+                width = std::max(width, fields.size());
+                lines.push_back({line, std::move(fields)});
+                return lines.size() < count;
+            },
+            problems, {}, separator);
+        if (width > bestWidth) {
+            best = std::move(lines);
+            bestWidth = width;
+        }
+    }
+    return best;
+}
+
+TPartsList ReadPartsList(const std::string& path, const std::optional<TPartsMapping>& mapping)
+{
+    const std::string bytes = ReadPartsListFile(path);
+    TPartsList list = ReadPartsListBytes(bytes, AbsolutePath(path), mapping);
     list.Path = path;
     return list;
 }

@@ -65,6 +65,16 @@ struct TPartsColumns
     bool operator==(const TPartsColumns&) const = default;
 };
 
+// The columns a user chose for a parts list, with the header they were chosen
+// for: the header is the first line whose fields are `Header` exactly (lines
+// above it are skipped, as a title above a found header is), or the first line
+// that is not blank when `Header` is empty.
+struct TPartsMapping
+{
+    std::vector<std::string> Header;
+    TPartsColumns Columns;
+};
+
 // The columns a header names; each found by the first header field that has
 // one of its names (Reference, References, Ref, Refs, Designator, Part ...).
 TPartsColumns FindPartsColumns(const std::vector<std::string>& header);
@@ -101,9 +111,22 @@ std::vector<std::string> ExpandDesignators(std::string_view text, std::string& p
 // The leading letters of a designator, upper case: "RV" of "rv12", "" of "12".
 std::string DesignatorLetters(std::string_view designator);
 
-// Reads the parts list at `path`; `columns` replaces the columns the header
-// names (the header is then the first line that is not blank). Throws EPartsList.
-TPartsList ReadPartsList(const std::string& path, const std::optional<TPartsColumns>& columns = {});
+// A line a header may be chosen from: its number in the file (from 1) and fields.
+struct TPartsHeadLine
+{
+    int64_t Line = 0;
+    std::vector<std::string> Fields;
+};
+
+// The first lines of the parts list at `path` that are not blank, at most
+// `count`, split by the separator that gives the widest of them (a title above
+// the header has fewer fields). Throws EPartsList when the file cannot be read
+// or holds no text.
+std::vector<TPartsHeadLine> ReadPartsListHead(const std::string& path, size_t count = 30);
+
+// Reads the parts list at `path`; `mapping` replaces the columns the header
+// names. Throws EPartsList.
+TPartsList ReadPartsList(const std::string& path, const std::optional<TPartsMapping>& mapping = {});
 // The same for bytes in memory; `name` stands for the file in messages.
 TPartsList ReadPartsListBytes(std::string_view bytes, const std::string& name,
-                              const std::optional<TPartsColumns>& columns = {});
+                              const std::optional<TPartsMapping>& mapping = {});

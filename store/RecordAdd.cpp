@@ -77,14 +77,14 @@ TRecordFields RecordFieldsOf(const TRecord& record, const TKindInfo& info)
 }
 
 namespace {
-// What the merge of item `i` takes: one set for all, or one set per item.
-template <typename Takes>
-TAddOutcome AddAll(TRecordList& list, const std::vector<TRecordFields>& items, const Takes& takes)
+// Items `item(i)` for i < count, what the merge of item `i` takes `takes(i)`.
+template <typename Item, typename Takes>
+TAddOutcome AddAll(TRecordList& list, size_t count, const Item& itemAt, const Takes& takes)
 {
     TAddOutcome outcome;
     const std::optional<TCursorKey> cursor = CursorKey(list);
-    for (size_t i = 0; i < items.size(); ++i) {
-        const TRecordFields& item = items[i];
+    for (size_t i = 0; i < count; ++i) {
+        const TRecordFields& item = itemAt(i);
         const bool found = FindItemKey(list, item);
         if (!found && list.Count() >= TRecordList::MaxListSize) {
             outcome.Refused.push_back({i, "the category holds " +
@@ -126,18 +126,15 @@ TAddOutcome AddAll(TRecordList& list, const std::vector<TRecordFields>& items, c
     return outcome;
 }
 
-template <typename Takes>
-TAddOutcome AddAllToFile(uint8_t category, const std::vector<TRecordFields>& items,
-                         const Takes& takes)
+template <typename Item, typename Takes>
+TAddOutcome AddAllToFile(uint8_t category, size_t count, const Item& item, const Takes& takes)
 {
     if (CategoryWindowOpen.at(category))
         throw std::logic_error("the window of " + std::string(Categories[category].Name) +
                                " is open: add to its list");
-    auto list = CreateRecordList(Categories[category].Kind);
-    list->CategoryIndex = category;
-    list->LoadDataFile();
+    auto list = LoadCategoryList(category);
     list->CurrentIndex = 0;
-    TAddOutcome outcome = AddAll(*list, items, takes);
+    TAddOutcome outcome = AddAll(*list, count, item, takes);
     if (outcome.Added == 0 && outcome.Merged == 0)
         return outcome;
     list->SaveDataFile();
@@ -145,37 +142,35 @@ TAddOutcome AddAllToFile(uint8_t category, const std::vector<TRecordFields>& ite
     return outcome;
 }
 
-// The merge sets given per item, checked against the items.
-auto PerItem(const std::vector<TRecordFields>& items, const std::vector<FieldSet>& mergeTakes)
+auto ItemOf(const std::vector<TRecordFields>& items)
 {
-    if (mergeTakes.size() != items.size())
-        throw std::logic_error("a merge set for every item is needed");
-    return [&mergeTakes](size_t i) { return mergeTakes[i]; };
+    return [&items](size_t i) -> const TRecordFields& { return items[i]; };
 }
 } // namespace
 
 TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& items,
                        const FieldSet& mergeTakes)
 {
-    return AddAll(list, items, [&mergeTakes](size_t) { return mergeTakes; });
+    return AddAll(list, items.size(), ItemOf(items), [&mergeTakes](size_t) { return mergeTakes; });
 }
 
-TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& items,
-                       const std::vector<FieldSet>& mergeTakes)
+TAddOutcome AddRecords(TRecordList& list, size_t count, const RecordItemAt& item,
+                       const MergeTakesAt& mergeTakes)
 {
-    return AddAll(list, items, PerItem(items, mergeTakes));
+    return AddAll(list, count, item, mergeTakes);
 }
 
 TAddOutcome AddRecordsToFile(uint8_t category, const std::vector<TRecordFields>& items,
                              const FieldSet& mergeTakes)
 {
-    return AddAllToFile(category, items, [&mergeTakes](size_t) { return mergeTakes; });
+    return AddAllToFile(category, items.size(), ItemOf(items),
+                        [&mergeTakes](size_t) { return mergeTakes; });
 }
 
-TAddOutcome AddRecordsToFile(uint8_t category, const std::vector<TRecordFields>& items,
-                             const std::vector<FieldSet>& mergeTakes)
+TAddOutcome AddRecordsToFile(uint8_t category, size_t count, const RecordItemAt& item,
+                             const MergeTakesAt& mergeTakes)
 {
-    return AddAllToFile(category, items, PerItem(items, mergeTakes));
+    return AddAllToFile(category, count, item, mergeTakes);
 }
 
 namespace {

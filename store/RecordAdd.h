@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -82,17 +83,20 @@ struct TAddOutcome
 
 TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& items,
                        const FieldSet& mergeTakes);
-// The same with what the merge takes given item by item (`mergeTakes[i]` for
-// items[i]; the two have the same size).
-TAddOutcome AddRecords(TRecordList& list, const std::vector<TRecordFields>& items,
-                       const std::vector<FieldSet>& mergeTakes);
+// The same for `count` items handed out one at a time, each with what its merge
+// takes: item(i) and mergeTakes(i) for i < count, so that items kept elsewhere
+// (the rows of an import) need no copy of their own.
+using RecordItemAt = std::function<const TRecordFields&(size_t)>;
+using MergeTakesAt = std::function<FieldSet(size_t)>;
+TAddOutcome AddRecords(TRecordList& list, size_t count, const RecordItemAt& item,
+                       const MergeTakesAt& mergeTakes);
 
 // Throws std::logic_error when the category's window is open (its list would
 // write over the change when it closes): use AddRecords on that window's list.
 TAddOutcome AddRecordsToFile(uint8_t category, const std::vector<TRecordFields>& items,
                              const FieldSet& mergeTakes);
-TAddOutcome AddRecordsToFile(uint8_t category, const std::vector<TRecordFields>& items,
-                             const std::vector<FieldSet>& mergeTakes);
+TAddOutcome AddRecordsToFile(uint8_t category, size_t count, const RecordItemAt& item,
+                             const MergeTakesAt& mergeTakes);
 
 // The part of one shopping-list row: its key (Text for kinds 1, 3, 6, 7; Code for
 // 2, 4, 5) and how many were bought.

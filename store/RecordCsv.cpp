@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
@@ -89,10 +91,14 @@ std::vector<TColumnInfo> KindColumns(uint8_t kind)
 
 std::string_view Trimmed(std::string_view text)
 {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && blank(text[first]))
+        ++first;
+    while (last > first && blank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
 }
 
 bool ParseWord(std::string_view text, int16_t& word)
@@ -296,9 +302,9 @@ bool ParseWattageCsvText(std::string_view text, uint8_t& flags)
             ++pos;
             continue;
         }
-        size_t end = text.find_first_of(", \t", pos);
-        if (end == std::string_view::npos)
-            end = text.size();
+        size_t end = pos;
+        while (end < text.size() && text[end] != ',' && text[end] != ' ' && text[end] != '\t')
+            ++end;
         std::string_view token = text.substr(pos, end - pos);
         pos = end;
         if (token == "W" || token == "w") {
@@ -358,10 +364,7 @@ void ExportRecords(const TRecordList& list, const std::string& path, TPartFacts*
 
 void ExportCategory(uint8_t category, const std::string& path, TPartFacts* facts)
 {
-    auto list = CreateRecordList(Categories.at(category).Kind);
-    list->CategoryIndex = category;
-    list->LoadDataFile();
-    ExportRecords(*list, path, facts);
+    ExportRecords(*LoadCategoryList(category), path, facts);
 }
 
 // --- import --------------------------------------------------------------------
@@ -375,8 +378,16 @@ public:
                    TImportPreview& preview)
         : m_category(category), m_info(KindInfo(Categories.at(category).Kind)),
           m_notation(CategoryNotation(category)), m_target(target), m_facts(facts),
-          m_preview(preview), m_count(target.Count())
+          m_preview(preview), m_count(target.Count()),
+          m_codeRecords(m_info.KeyIsText() ? 0 : size_t{1} << 16, NoRecord)
     {
+    }
+
+    // Room for `rows` rows, as many as the file has lines at most.
+    void Reserve(size_t rows)
+    {
+        rows = std::min(rows, ImportMaxRows);
+        m_preview.Rows.reserve(rows);
     }
 
     // The header line; "" or why the file is refused (no key column, a column
@@ -421,24 +432,26 @@ public:
             m_tooMany = true;
             return false;
         }
-        TImportRow row;
+        // The row is built where it stays, and taken back when it is refused.
+        TImportRow& row = m_preview.Rows.emplace_back();
         row.Line = line;
         std::string_view valueText;
         bool haveCode = false;
         row.Given.Add(m_info.Key);
+        std::string missing; // the cell of a column the line stops short of
         for (const auto& [column, at] : m_where) {
-            const std::string empty;
-            const std::string& cell = at < fields.size() ? fields[at] : empty;
+            std::string& cell = at < fields.size() ? fields[at] : missing;
+            const bool given = !Trimmed(cell).empty();
             if (!Cell(row, column, cell, valueText, haveCode))
-                return Refuse(line, column.Name);
-            if (!Trimmed(cell).empty())
+                return RefuseRow(line, column.Name);
+            if (given)
                 AddColumn(row.Given, column.Column, m_info);
         }
         if (!m_info.KeyIsText() && !ResolveValue(row.Fields, valueText, haveCode))
-            return Refuse(line, haveCode ? "Code" : "Value");
+            return RefuseRow(line, haveCode ? "Code" : "Value");
         if (m_info.Key == Field::Name && row.Fields.Name.empty()) {
             m_reason = "a schematic needs a name";
-            return Refuse(line, "Name");
+            return RefuseRow(line, "Name");
         }
         Place(row);
         return true;
@@ -459,14 +472,17 @@ public:
 private:
     std::string Where() const { return m_preview.Path.empty() ? "the text" : m_preview.Path; }
 
-    bool Refuse(int64_t line, const char* column)
+    // The row being checked, the last of the preview's, is refused.
+    bool RefuseRow(int64_t line, const char* column)
     {
+        m_preview.Rows.pop_back();
         m_preview.Refused.push_back({line, column, std::move(m_reason)});
         m_reason.clear();
         return true;
     }
 
-    bool Text(std::string& field, const std::string& cell, size_t limit, const char* what)
+    // Takes the cell's text (the fields of the line are the checker's to take).
+    bool Text(std::string& field, std::string& cell, size_t limit, const char* what)
     {
         if (cell.find('\0') != std::string::npos) {
             m_reason = std::string("the ") + what + " hold a zero byte";
@@ -477,7 +493,7 @@ private:
                 std::string("the ") + what + " are longer than " + std::to_string(limit) + " bytes";
             return false;
         }
-        field = cell;
+        field = std::move(cell);
         return true;
     }
 
@@ -490,14 +506,14 @@ private:
     }
 
     // A fact checked as the facts file checks it.
-    bool FactCell(TFacts& facts, TColumn column, const std::string& cell)
+    bool FactCell(TFacts& facts, TColumn column, std::string& cell)
     {
         TFacts one;
         if (column == TColumn::Minimum) {
             if (!Number(one.Minimum, cell))
                 return false;
         } else {
-            (column == TColumn::Location ? one.Location : one.Datasheet) = cell;
+            (column == TColumn::Location ? one.Location : one.Datasheet) = std::move(cell);
         }
         try {
             SetFact(facts, FactOf(column), CheckedFacts(one));
@@ -508,7 +524,7 @@ private:
         }
     }
 
-    bool Cell(TImportRow& row, const TColumnInfo& column, const std::string& cell,
+    bool Cell(TImportRow& row, const TColumnInfo& column, std::string& cell,
               std::string_view& valueText, bool& haveCode)
     {
         TRecordFields& fields = row.Fields;
@@ -519,7 +535,7 @@ private:
                 m_reason = "\"" + cell + "\" " + check.Reason;
                 return false;
             }
-            (m_info.Key == Field::Name ? fields.Name : fields.Type) = check.Key;
+            (m_info.Key == Field::Name ? fields.Name : fields.Type) = std::move(check.Key);
             return true;
         }
         case TColumn::Value:
@@ -593,33 +609,28 @@ private:
     {
         const bool text = m_info.KeyIsText();
         const std::string& key = m_info.Key == Field::Name ? row.Fields.Name : row.Fields.Type;
-        uint32_t* known = nullptr;
-        if (text) {
-            const auto at = m_textRecords.find(key);
-            known = at == m_textRecords.end() ? nullptr : &at->second;
-        } else {
-            const auto at = m_codeRecords.find(row.Fields.Value);
-            known = at == m_codeRecords.end() ? nullptr : &at->second;
-        }
-        bool merges = known != nullptr;
-        if (known) {
-            row.Record = *known;
+        uint32_t& known =
+            text ? TextRecord(key)
+                 : m_codeRecords[static_cast<size_t>(static_cast<int>(row.Fields.Value) + 32768)];
+        bool merges = known != NoRecord;
+        if (merges) {
+            row.Record = known;
         } else {
             int16_t index = 0;
             const bool existing = text ? m_target.SearchKey({key, 0}, index)
                                        : m_target.SearchKey({{}, row.Fields.Value}, index);
             if (!existing && m_count >= TRecordList::MaxListSize) {
+                if (text)
+                    m_textRecords.erase(key);
                 m_preview.Refused.push_back({row.Line, m_info.KeyIsText() ? "" : "Value",
                                              "the category holds " +
                                                  std::to_string(TRecordList::MaxListSize) +
                                                  " records, as many as it can"});
+                m_preview.Rows.pop_back();
                 return;
             }
             row.Record = m_records++;
-            if (text)
-                m_textRecords.emplace(key, row.Record);
-            else
-                m_codeRecords.emplace(row.Fields.Value, row.Record);
+            known = row.Record;
             if (existing)
                 m_preview.Originals.push_back(
                     {row.Record, RecordFieldsOf(m_target.Items(index), m_info)});
@@ -634,7 +645,31 @@ private:
         }
         row.Merges = merges;
         ++(merges ? m_preview.Merges : m_preview.NewRecords);
-        m_preview.Rows.push_back(std::move(row));
+    }
+
+    const std::string& KeyOf(const TImportRow& row) const
+    {
+        return m_info.Key == Field::Name ? row.Fields.Name : row.Fields.Type;
+    }
+
+    // The record that the rows before the last one give the text `key` of the
+    // last (NoRecord: none; the caller writes the new record there). While the
+    // keys come in ascending order, as an export writes them, each is new and
+    // needs no look-up; the first key out of order fills the map from the rows.
+    uint32_t& TextRecord(const std::string& key)
+    {
+        const std::vector<TImportRow>& rows = m_preview.Rows;
+        if (m_keysAscending) {
+            if (rows.size() < 2 || KeyOf(rows[rows.size() - 2]) < key) {
+                m_newRecord = NoRecord;
+                return m_newRecord;
+            }
+            m_keysAscending = false;
+            m_textRecords.reserve(rows.capacity());
+            for (size_t r = 0; r + 1 < rows.size(); ++r)
+                m_textRecords.try_emplace(KeyOf(rows[r]), rows[r].Record);
+        }
+        return m_textRecords.try_emplace(key, NoRecord).first->second;
     }
 
     uint8_t m_category;
@@ -649,20 +684,35 @@ private:
     size_t m_rows = 0;
     bool m_tooMany = false;
     int m_count; // the list's count as the rows so far leave it
-    // The record of each key the rows so far hold.
-    std::map<std::string, uint32_t> m_textRecords;
-    std::map<int16_t, uint32_t> m_codeRecords;
+    // The record of each key the rows so far hold (NoRecord: none yet); the codes
+    // by code + 32768.
+    static constexpr uint32_t NoRecord = UINT32_MAX;
+    std::unordered_map<std::string, uint32_t> m_textRecords; // once the keys left their order
+    bool m_keysAscending = true;
+    uint32_t m_newRecord = NoRecord;
+    std::vector<uint32_t> m_codeRecords;
     uint32_t m_records = 0;
 };
+
+// The lines of a text as its LF bytes end them (memchr finds them faster than
+// a loop over every byte).
+size_t LineCount(std::string_view text)
+{
+    size_t lines = 1;
+    if (text.empty())
+        return lines;
+    for (const char* at = text.data(); const void* lf = std::memchr(at, '\n', text.end() - at);
+         ++lines)
+        at = static_cast<const char*>(lf) + 1;
+    return lines;
+}
 
 TImportPreview Preview(std::string_view text, const std::string& path, uint8_t category,
                        const TRecordList* target, TPartFacts* facts)
 {
     std::unique_ptr<TRecordList> loaded;
     if (!target) {
-        loaded = CreateRecordList(Categories.at(category).Kind);
-        loaded->CategoryIndex = category;
-        loaded->LoadDataFile();
+        loaded = LoadCategoryList(category);
         target = loaded.get();
     }
     TImportPreview preview;
@@ -670,6 +720,7 @@ TImportPreview Preview(std::string_view text, const std::string& path, uint8_t c
     preview.Path = path;
     preview.Separator = DetectCsvSeparator(text);
     TImportChecker checker(category, *target, facts, preview);
+    checker.Reserve(LineCount(text));
     bool header = false;
     std::string refusal;
     std::vector<TCsvProblem> problems;
@@ -694,13 +745,10 @@ TImportPreview Preview(std::string_view text, const std::string& path, uint8_t c
     return preview;
 }
 
-std::vector<TRecordFields> ImportItems(const TImportPreview& preview)
+// The rows' fields, one at a time, as the add command takes them.
+RecordItemAt ImportItem(const TImportPreview& preview)
 {
-    std::vector<TRecordFields> items;
-    items.reserve(preview.Rows.size());
-    for (const TImportRow& row : preview.Rows)
-        items.push_back(row.Fields);
-    return items;
+    return [&preview](size_t i) -> const TRecordFields& { return preview.Rows[i].Fields; };
 }
 
 // What the merge of `row` takes: the columns of the file whose cell is not
@@ -721,13 +769,9 @@ FieldSet MergeTakes(const TImportPreview& preview, const TImportRow& row,
     return takes;
 }
 
-std::vector<FieldSet> ImportMergeTakes(const TImportPreview& preview, const TImportColumns& clear)
+MergeTakesAt ImportMergeTakes(const TImportPreview& preview, const TImportColumns& clear)
 {
-    std::vector<FieldSet> takes;
-    takes.reserve(preview.Rows.size());
-    for (const TImportRow& row : preview.Rows)
-        takes.push_back(MergeTakes(preview, row, clear));
-    return takes;
+    return [&preview, &clear](size_t i) { return MergeTakes(preview, preview.Rows[i], clear); };
 }
 
 // A fact as its cell shows it: a minimum of 0 is no minimum.
@@ -878,13 +922,14 @@ TImportOutcome ApplyImport(TRecordList& list, const TImportPreview& preview,
     if (list.CategoryIndex != preview.Category)
         throw std::logic_error("the import was checked for another category");
     return WithFacts(preview, clear, facts,
-                     AddRecords(list, ImportItems(preview), ImportMergeTakes(preview, clear)));
+                     AddRecords(list, preview.Rows.size(), ImportItem(preview),
+                                ImportMergeTakes(preview, clear)));
 }
 
 TImportOutcome ApplyImportToFile(const TImportPreview& preview, const TImportColumns& clear,
                                  TPartFacts* facts)
 {
-    return WithFacts(
-        preview, clear, facts,
-        AddRecordsToFile(preview.Category, ImportItems(preview), ImportMergeTakes(preview, clear)));
+    return WithFacts(preview, clear, facts,
+                     AddRecordsToFile(preview.Category, preview.Rows.size(), ImportItem(preview),
+                                      ImportMergeTakes(preview, clear)));
 }

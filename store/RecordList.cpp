@@ -521,7 +521,10 @@ void TRecordList::CopyToRecord(TRecord& record, const FieldSet& fields)
 
 TRecord TRecordList::BuildRecord()
 {
-    std::string bytes;
+    // The record takes its own copy: the bytes are gathered in memory kept for
+    // the next record, as an import builds thousands in a row.
+    thread_local std::string bytes;
+    bytes.clear();
     for (int i = 0; i < m_info->FieldCount; ++i) {
         const Field field = m_info->FileFields[static_cast<size_t>(i)];
         if (IsTextField(field)) {
@@ -529,9 +532,8 @@ TRecord TRecordList::BuildRecord()
             bytes += '\0';
         } else {
             const auto number = static_cast<uint16_t>(EditNumber(field));
-            bytes += static_cast<char>(number & 0xFF);
-            if (field != Field::Wattage)
-                bytes += static_cast<char>(number >> 8);
+            const char word[2] = {static_cast<char>(number & 0xFF), static_cast<char>(number >> 8)};
+            bytes.append(word, field == Field::Wattage ? 1 : 2);
         }
     }
     return TRecord(m_info->Kind, bytes);
@@ -1077,4 +1079,51 @@ std::unique_ptr<TRecordList> CreateRecordList(uint8_t kind)
     default:
         throw std::out_of_range("no record kind " + std::to_string(kind));
     }
+}
+
+std::unique_ptr<TRecordList> LoadCategoryList(uint8_t category)
+{
+    auto list = CreateRecordList(Categories.at(category).Kind);
+    list->CategoryIndex = category;
+    list->LoadDataFile();
+    return list;
+}
+
+namespace {
+// Keeps the calling thread's store error codes as they were: a quiet read is
+// nothing the thread's own work should see.
+class TKeepErrorCodes
+{
+public:
+    TKeepErrorCodes() : m_store(StoreError), m_file(FileStatus), m_value(ValueError) {}
+    ~TKeepErrorCodes()
+    {
+        StoreError = m_store;
+        FileStatus = m_file;
+        ValueError = m_value;
+    }
+    TKeepErrorCodes(const TKeepErrorCodes&) = delete;
+    TKeepErrorCodes& operator=(const TKeepErrorCodes&) = delete;
+
+private:
+    TMessage m_store;
+    int16_t m_file;
+    TMessage m_value;
+};
+} // namespace
+
+TQuietRead ReadCategoryQuietly(uint8_t category)
+{
+    const TKeepErrorCodes keep;
+    const TQuietMessages quiet;
+    TQuietRead read;
+    read.List = CreateRecordList(Categories.at(category).Kind);
+    read.List->CategoryIndex = category;
+    try {
+        read.List->LoadDataFile();
+    } catch (const std::exception&) {
+        read.Incomplete = true; // what was read before the failure stays loaded
+    }
+    read.Incomplete = read.Incomplete || read.List->LoadWasIncomplete() || !quiet.Codes().empty();
+    return read;
 }

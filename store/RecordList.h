@@ -260,3 +260,16 @@ public:
 
 // The list class of record kind 1..7.
 std::unique_ptr<TRecordList> CreateRecordList(uint8_t kind);
+
+// Category `category`'s list, loaded from its data file; throws as LoadDataFile does.
+std::unique_ptr<TRecordList> LoadCategoryList(uint8_t category);
+
+// A closed category read only to be looked at (a search, a parts-list check): the
+// list's own load, so that it holds what a window would show, under quiet messages
+// and with the thread's error codes kept as they were. The list is never saved.
+struct TQuietRead
+{
+    std::unique_ptr<TRecordList> List; // what could be read, also after a failure
+    bool Incomplete = false;           // a failure, a damaged record or a message
+};
+TQuietRead ReadCategoryQuietly(uint8_t category);

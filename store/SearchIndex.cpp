@@ -10,7 +10,12 @@
 
 #include <utf8proc.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -37,40 +42,20 @@ void Store8(char* at, uint64_t word)
 
 // Eight ASCII bytes with A..Z turned into a..z. (Each byte plus 0x3F reaches
 // 0x80 from 'A' on, plus 0x25 from '[' on; no byte carries into the next.)
-uint64_t LowerAscii8(uint64_t word)
+// The high bit of each of eight ASCII bytes that is one of A..Z.
+uint64_t CapitalBits8(uint64_t word)
 {
-    const uint64_t upper = (word + EveryByte(0x3F)) & ~(word + EveryByte(0x25)) & HighBits;
-    return word | upper >> 2;
+    return (word + EveryByte(0x3F)) & ~(word + EveryByte(0x25)) & HighBits;
 }
 
-// Eight ASCII bytes that hold no C0 control and no DEL.
-bool Printable8(uint64_t word)
+uint64_t LowerAscii8(uint64_t word)
 {
-    const uint64_t control = ~(word + EveryByte(0x60)) & HighBits;
-    const uint64_t del = word ^ EveryByte(0x7F);
-    return control == 0 && ((del - EveryByte(0x01)) & ~del & HighBits) == 0;
+    return word | CapitalBits8(word) >> 2;
 }
 
 char LowerAsciiByte(unsigned char c)
 {
     return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-}
-
-// An ASCII byte on a line: C0 controls and DEL are blanks.
-char LineByte(unsigned char c)
-{
-    return c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
-}
-
-uint64_t LineAscii8(uint64_t word)
-{
-    if (Printable8(word))
-        return word;
-    char bytes[8];
-    Store8(bytes, word);
-    for (char& c : bytes)
-        c = LineByte(static_cast<unsigned char>(c));
-    return Load8(bytes);
 }
 
 // Hands the `n` bytes at `text` to `eight` (offset, word) eight at a time and
@@ -105,20 +90,111 @@ bool LowerAscii(const char* text, size_t n, char* out)
         [out](size_t i, unsigned char c) { out[i] = LowerAsciiByte(c); });
 }
 
-// The `n` bytes at `text` folded to `folded` (see LowerAscii) and as a line to
-// `line` in one pass; false when one of them is no ASCII byte.
-bool FoldAndLineAscii(const char* text, size_t n, char* folded, char* line)
+bool IsControl(unsigned char c)
 {
-    return EachAscii(
-        text, n,
-        [folded, line](size_t i, uint64_t word) {
-            Store8(folded + i, LowerAscii8(word));
-            Store8(line + i, LineAscii8(word));
-        },
-        [folded, line](size_t i, unsigned char c) {
-            folded[i] = LowerAsciiByte(c);
-            line[i] = LineByte(c);
-        });
+    return c < 0x20 || c == 0x7F;
+}
+
+// Bit `at` onwards of `bits` (a bit a byte of folded text) ORed with `set`,
+// sixteen bits at most.
+void SetBits(uint64_t* bits, size_t at, uint64_t set)
+{
+    if (set == 0)
+        return;
+    const size_t shift = at % 64;
+    bits[at / 64] |= set << shift;
+    if (shift > 48)
+        bits[at / 64 + 1] |= set >> (64 - shift);
+}
+
+void ClearBits(uint64_t* bits, size_t at, size_t n)
+{
+    for (size_t i = at; i < at + n; ++i)
+        bits[i / 64] &= ~(uint64_t{1} << (i % 64));
+}
+
+// The high bit of each of eight ASCII bytes that is a C0 control or DEL (and
+// perhaps of bytes above a DEL, which a caller looks at one by one anyway).
+uint64_t ControlBits8(uint64_t word)
+{
+    const uint64_t del = word ^ EveryByte(0x7F);
+    return (~(word + EveryByte(0x60)) | ((del - EveryByte(0x01)) & ~del)) & HighBits;
+}
+
+constexpr size_t NotAscii = std::numeric_limits<size_t>::max();
+
+// Folds the text at `text`, which ends at its zero byte (or at `end`), to
+// `out` as the index keeps it: A..Z lowered, control characters blanks. Sets
+// the bit of each capital in `capitals` from bit `at` on, and `controls` when
+// there was a control character. Returns the text's length, or NotAscii, once
+// partly written, when it holds a byte that is no ASCII. Eight bytes a step,
+// finding the zero on the way: most stored texts are ASCII, and an index folds
+// megabytes of them. `out` has room for the text and eight bytes more.
+size_t FoldZeroEnded(const char* text, const char* end, char* out, uint64_t* capitals, size_t at,
+                     bool& controls)
+{
+    const auto n = static_cast<size_t>(end - text);
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step where the machine has the instructions for it.
+    const __m128i space = _mm_set1_epi8(' ');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const auto zeros =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        const unsigned valid = zeros ? static_cast<unsigned>(std::countr_zero(zeros)) : 16;
+        const unsigned keep = (1u << valid) - 1;
+        if (static_cast<unsigned>(_mm_movemask_epi8(bytes)) & keep)
+            return NotAscii;
+        const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
+                                              _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
+        __m128i folded = _mm_or_si128(bytes, _mm_and_si128(capital, _mm_set1_epi8(0x20)));
+        const __m128i control =
+            _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+        if (static_cast<unsigned>(_mm_movemask_epi8(control)) & keep) {
+            controls = true;
+            folded = _mm_or_si128(_mm_and_si128(control, space), _mm_andnot_si128(control, folded));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), folded);
+        SetBits(capitals, at + i, static_cast<unsigned>(_mm_movemask_epi8(capital)) & keep);
+        if (valid < 16)
+            return i + valid;
+    }
+#endif
+    for (;; i += 8) {
+        uint64_t word = 0;
+        if (i + 8 <= n) {
+            word = Load8(text + i);
+        } else {
+            char last[8] = {}; // zeros behind the record's last bytes
+            std::memcpy(last, text + i, n - i);
+            word = Load8(last);
+        }
+        const uint64_t zero = (word - EveryByte(0x01)) & ~word & HighBits;
+        const size_t valid = zero ? static_cast<size_t>(std::countr_zero(zero)) / 8 : 8;
+        const uint64_t keep = valid < 8 ? (uint64_t{1} << (8 * valid)) - 1 : ~uint64_t{0};
+        word &= keep;
+        if (word & HighBits)
+            return NotAscii;
+        const uint64_t upper = CapitalBits8(word);
+        uint64_t folded = word | upper >> 2;
+        if (ControlBits8(word) & keep) {
+            char bytes[8];
+            Store8(bytes, folded);
+            for (size_t k = 0; k < valid; ++k)
+                if (IsControl(static_cast<unsigned char>(bytes[k]))) {
+                    bytes[k] = ' ';
+                    controls = true;
+                }
+            folded = Load8(bytes);
+        }
+        Store8(out + i, folded);
+        if (upper != 0)
+            SetBits(capitals, at + i,
+                    ((upper >> 7) * 0x0102040810204080ull) >> 56); // byte k to bit k
+        if (valid < 8)
+            return i + valid;
+    }
 }
 
 bool IsAscii(unsigned char c)
@@ -149,6 +225,35 @@ template <typename Buffer> void AppendLowerAscii(Buffer& out, std::string_view a
     LowerAscii(ascii.data(), ascii.size(), out.Extend(ascii.size()));
 }
 
+// Appends `run`, an ASCII character perhaps and then characters that are no
+// ASCII, folded, when all of those are Latin-1 letters (U+00C0..U+00FF, the
+// accented letters of most stored texts); false, with nothing appended,
+// otherwise. Such a letter is composed already, composes with nothing but a
+// mark (which would be part of the run) and folds to its small letter, or, for
+// "ß", to "ss".
+template <typename Buffer> bool AppendLatinLettersFolded(Buffer& out, std::string_view run)
+{
+    const size_t first = !run.empty() && IsAscii(static_cast<unsigned char>(run[0])) ? 1 : 0;
+    if ((run.size() - first) % 2 != 0)
+        return false;
+    for (size_t k = first; k < run.size(); k += 2)
+        if (run[k] != '\xC3')
+            return false;
+    if (first)
+        out.Append(LowerAsciiByte(static_cast<unsigned char>(run[0])));
+    for (size_t k = first; k < run.size(); k += 2) {
+        const auto c = static_cast<unsigned char>(run[k + 1]);
+        if (c == 0x9F) {
+            out.Append("ss");
+            continue;
+        }
+        const bool capital = c <= 0x9E && c != 0x97; // À..Þ, not ×
+        out.Append('\xC3');
+        out.Append(static_cast<char>(capital ? c + 0x20 : c));
+    }
+    return true;
+}
+
 // Appends valid UTF-8 `text` folded. Only the runs of non-ASCII characters,
 // each with the ASCII character before it, take the Unicode path: an ASCII
 // character never combines with what follows it unless that is a combining
@@ -170,12 +275,13 @@ template <typename Buffer> void AppendFoldedUtf8(Buffer& out, std::string_view t
         while (end < text.size() && !IsAscii(static_cast<unsigned char>(text[end])))
             ++end;
         AppendLowerAscii(out, text.substr(i, begin - i));
-        AppendUnicodeFold(out, text.substr(begin, end - begin));
+        if (!AppendLatinLettersFolded(out, text.substr(begin, end - begin)))
+            AppendUnicodeFold(out, text.substr(begin, end - begin));
         i = end;
     }
 }
 
-// Appends `bytes` (no ASCII text: FoldAndLineAscii and LowerAscii take those)
+// Appends `bytes` (no ASCII text: FoldZeroEnded and LowerAscii take those)
 // folded (see FoldForSearch).
 template <typename Buffer> void AppendFoldedUnicode(Buffer& out, std::string_view bytes)
 {
@@ -185,8 +291,8 @@ template <typename Buffer> void AppendFoldedUnicode(Buffer& out, std::string_vie
         AppendFoldedUtf8(out, StoredTextToUtf8(bytes));
 }
 
-// Appends `bytes` (no ASCII text) as UTF-8 on one line: C0 controls, DEL and
-// C1 controls become a blank each.
+// Appends `bytes` as UTF-8 on one line: C0 controls, DEL and C1 controls
+// become a blank each.
 template <typename Buffer> void AppendUnicodeLine(Buffer& out, std::string_view bytes)
 {
     const std::string text = StoredTextToUtf8(bytes);
@@ -287,8 +393,43 @@ TSearchQuery::TSearchQuery(std::string_view text)
     }
     ValueError = valueError;
     m_searchers.reserve(m_words.size());
-    for (const TWord& word : m_words)
+    for (const TWord& word : m_words) {
         m_searchers.emplace_back(word.Folded.data(), word.Folded.data() + word.Folded.size());
+        size_t rare = std::string::npos;
+        for (size_t i = 0; i < word.Folded.size(); ++i)
+            if (!IsAscii(static_cast<unsigned char>(word.Folded[i])))
+                rare = i;
+        m_rare.push_back(rare);
+    }
+}
+
+const char* TSearchQuery::Scan(size_t word, const char* from, size_t n) const
+{
+    const std::string& folded = m_words[word].Folded;
+    const size_t rare = m_rare[word];
+    if (rare == std::string::npos) {
+        // glibc's memmem is the faster for one long scan, the searcher for the
+        // many short ones of the other words.
+        return static_cast<const char*>(::memmem(from, n, folded.data(), folded.size()));
+    }
+    // What memmem spends on a word with such a byte grows with where each scan
+    // begins (one that goes on behind the record it found paid up to half as
+    // much again); memchr finds the rare byte at its full speed wherever.
+    if (n < folded.size())
+        return nullptr;
+    const char* const lastBegin = from + (n - folded.size());
+    const char* at = from + rare;
+    while (at <= lastBegin + rare) {
+        const auto* hit = static_cast<const char*>(
+            std::memchr(at, folded[rare], static_cast<size_t>(lastBegin + rare - at) + 1));
+        if (!hit)
+            return nullptr;
+        const char* const begin = hit - rare;
+        if (std::memcmp(begin, folded.data(), folded.size()) == 0)
+            return begin;
+        at = hit + 1;
+    }
+    return nullptr;
 }
 
 std::string TSearchQuery::ValueReadings() const
@@ -322,27 +463,22 @@ size_t TSearchQuery::Find(size_t word, std::string_view folded) const
 
 // --- the index -------------------------------------------------------------------
 
+void TSearchIndex::TTextBuffer::TFree::operator()(char* bytes) const
+{
+    std::free(bytes);
+}
+
 void TSearchIndex::TTextBuffer::Reserve(size_t capacity)
 {
     if (capacity <= m_capacity)
         return;
-    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
-    if (m_size > 0)
-        std::memcpy(bytes.get(), m_bytes.get(), m_size);
-    m_bytes = std::move(bytes);
+    // realloc: a block of its own pages grows without a copy.
+    auto* bytes = static_cast<char*>(std::realloc(m_bytes.get(), capacity));
+    if (!bytes)
+        throw std::bad_alloc();
+    (void)m_bytes.release();
+    m_bytes.reset(bytes);
     m_capacity = capacity;
-}
-
-void TSearchIndex::TTextBuffer::ShrinkToFit()
-{
-    // A few per cent of room left costs less than copying the block again.
-    if (m_capacity - m_size <= m_capacity / 16)
-        return;
-    auto bytes = std::make_unique_for_overwrite<char[]>(m_size);
-    if (m_size > 0)
-        std::memcpy(bytes.get(), m_bytes.get(), m_size);
-    m_bytes = std::move(bytes);
-    m_capacity = m_size;
 }
 
 TSearchIndex::TSearchIndex(uint8_t category, const TRecordList& list, bool incomplete)
@@ -351,21 +487,17 @@ TSearchIndex::TSearchIndex(uint8_t category, const TRecordList& list, bool incom
       m_info(&KindInfo(m_kind))
 {
     const TKindInfo& info = *m_info;
-    // The shown texts in the order Append writes them: the key first (the
-    // first field of every kind), then the lines as their fields come.
-    uint8_t position = 0;
-    m_shownOrder[KeyLine] = position++;
-    m_shownOrder[KeyStored] = position++;
+    m_slotPiece.fill(NoSlot);
     for (size_t i = 0; i < info.FieldCount; ++i) {
         const Field field = info.FileFields[i];
         TFieldUse& use = m_uses[i];
         if (IsTextField(field)) {
             use.Use = TUse::Text;
+            use.Piece = m_pieces++;
             const auto shown = std::find(ShownFields.begin(), ShownFields.end(), field);
             if (shown != ShownFields.end()) {
                 use.Slot = static_cast<uint8_t>(shown - ShownFields.begin());
-                m_hasShown[use.Slot] = true;
-                m_shownOrder[FirstLine + use.Slot] = position++;
+                m_slotPiece[use.Slot] = use.Piece;
             }
         } else {
             use.Use = field == Field::Value     ? TUse::Value
@@ -374,98 +506,110 @@ TSearchIndex::TSearchIndex(uint8_t category, const TRecordList& list, bool incom
                                                 : TUse::None;
         }
     }
-    for (size_t slot = 0; slot < ShownFields.size(); ++slot)
-        if (!m_hasShown[slot])
-            m_shownOrder[FirstLine + slot] = position++;
 
     const auto count = static_cast<size_t>(list.Count());
     // Room for what ASCII texts take, so that nothing is copied twice: every
-    // text folded with its line feed (where its zero was), the wattage
-    // captions, the shown lines and a second copy of the key.
+    // text folded with its line feed (where its zero was) and the wattage
+    // captions. The room left over is never written, so it takes no memory;
+    // giving it back would cost more than it saves.
     size_t bytes = 0;
-    size_t keys = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const TRecord& record = list.Items(static_cast<int>(i));
-        bytes += record.Bytes().size();
-        keys += record.KeyText().size();
-    }
-    m_rows.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        bytes += list.Items(static_cast<int>(i)).Bytes().size();
+    bytes += (info.HasWattage() ? 8 * count : 0) + 16;
     m_starts.reserve(count);
     m_values.reserve(count);
-    m_folded.Reserve(bytes + (info.HasWattage() ? 8 * count : 0));
-    m_shown.Reserve(bytes + keys + (info.KeyIsValue() ? 8 * count : 0));
+    m_amounts.reserve(count);
+    m_folded.Reserve(bytes);
+    m_capitals.resize(bytes / 64 + 2);
     for (size_t i = 0; i < count; ++i)
         Append(list.Items(static_cast<int>(i)));
-    m_folded.ShrinkToFit();
-    m_shown.ShrinkToFit();
 }
 
 void TSearchIndex::Append(const TRecord& record)
 {
     const TKindInfo& info = *m_info;
-    const std::array<std::string_view, 4> fields = record.FieldBytes();
-    TRow row;
+    // The fields in file order: texts up to their zero, numbers of one or two
+    // little-endian bytes. A list holds only sound records.
+    const std::string_view bytes = record.Bytes();
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
     const uint32_t start = Offset32(m_folded.Size());
     int16_t value = 0;
-    row.ShownAt = Offset32(m_shown.Size());
-    auto shownSince = [this](size_t at) { return Length16(m_shown.Size() - at); };
-    for (size_t i = 0; i < info.FieldCount; ++i) {
-        const std::string_view bytes = fields[i];
+    int16_t amount = 0;
+    unsigned wattage = 0;
+    // Whether what the record shows cannot be raised from its folded texts.
+    bool apart = false;
+    for (size_t i = 0; i < info.FieldCount && at < end; ++i) {
         const TFieldUse use = m_uses[i];
-        switch (use.Use) {
-        case TUse::None:
+        if (use.Use != TUse::Text) {
+            const size_t width = use.Use == TUse::Wattage ? 1 : 2;
+            const auto number = NumberOfBytes({at, std::min(width, static_cast<size_t>(end - at))});
+            if (use.Use == TUse::Value)
+                value = static_cast<int16_t>(number);
+            else if (use.Use == TUse::Amount)
+                amount = static_cast<int16_t>(number);
+            else if (use.Use == TUse::Wattage)
+                wattage = static_cast<unsigned>(number);
+            at += width;
             continue;
-        case TUse::Value:
-            value = static_cast<int16_t>(NumberOfBytes(bytes));
-            if (i == 0) {
-                const size_t at = m_shown.Size();
-                m_shown.Append(ValueCodeToStr(value, m_notation));
-                row.ShownLength[KeyLine] = shownSince(at);
-            }
-            continue;
-        case TUse::Amount:
-            row.Amount = static_cast<int16_t>(NumberOfBytes(bytes));
-            continue;
-        case TUse::Wattage:
-            for (size_t bit = 0; bit < WattageCaptions.size(); ++bit)
-                if (NumberOfBytes(bytes) & (1 << bit))
-                    m_folded.Append(FoldedWattageCaptions()[bit]);
-            continue;
-        case TUse::Text:
-            break;
         }
-        const size_t foldedAt = m_folded.Size();
-        const bool shown = i == 0 || use.Slot != NoSlot;
-        if (!shown) {
-            if (!LowerAscii(bytes.data(), bytes.size(), m_folded.Extend(bytes.size()))) {
-                m_folded.Truncate(foldedAt);
-                AppendFoldedUnicode(m_folded, bytes);
-            }
+        const size_t folded = m_folded.Size();
+        const auto room = static_cast<size_t>(end - at);
+        if ((folded + room) / 64 + 2 > m_capitals.size())
+            m_capitals.resize(std::max((folded + room) / 64 + 2, 2 * m_capitals.size()));
+        bool controls = false;
+        size_t length =
+            FoldZeroEnded(at, end, m_folded.Extend(room + 8), m_capitals.data(), folded, controls);
+        if (length != NotAscii) {
+            m_folded.Truncate(folded + length);
+            apart = apart || (controls && i == 0); // the key as stored is not the key as shown
         } else {
-            const size_t shownAt = m_shown.Size();
-            if (!FoldAndLineAscii(bytes.data(), bytes.size(), m_folded.Extend(bytes.size()),
-                                  m_shown.Extend(bytes.size()))) {
-                m_folded.Truncate(foldedAt);
-                m_shown.Truncate(shownAt);
-                AppendFoldedUnicode(m_folded, bytes);
-                AppendUnicodeLine(m_shown, bytes);
-            }
-            if (i == 0) {
-                row.ShownLength[KeyLine] = shownSince(shownAt);
-                const size_t storedAt = m_shown.Size();
-                m_shown.Append(bytes);
-                row.ShownLength[KeyStored] = shownSince(storedAt);
-            } else {
-                row.ShownLength[FirstLine + use.Slot] = shownSince(shownAt);
-                row.FoldedFrom[use.Slot] = Length16(foldedAt - start);
-                row.FoldedLength[use.Slot] = Length16(m_folded.Size() - foldedAt);
-            }
+            const auto* zero = static_cast<const char*>(std::memchr(at, 0, room));
+            length = zero ? static_cast<size_t>(zero - at) : room;
+            ClearBits(m_capitals.data(), folded, room);
+            m_folded.Truncate(folded);
+            AppendFoldedUnicode(m_folded, {at, length});
+            char* const texts = m_folded.Data();
+            for (size_t k = folded; k < m_folded.Size(); ++k)
+                if (IsControl(static_cast<unsigned char>(texts[k])))
+                    texts[k] = ' ';
+            apart = apart || i == 0 || use.Slot != NoSlot;
         }
         m_folded.Append('\n');
+        at += length + 1;
     }
-    m_rows.push_back(row);
+    for (; wattage != 0; wattage &= wattage - 1)
+        m_folded.Append(FoldedWattageCaptions()[static_cast<size_t>(std::countr_zero(wattage))]);
+    if (m_capitals.size() < m_folded.Size() / 64 + 2)
+        m_capitals.resize(std::max(m_folded.Size() / 64 + 2, 2 * m_capitals.size()));
+    if (apart)
+        KeepApart(record, Offset32(m_starts.size()));
     m_starts.push_back(start);
     m_values.push_back(info.KeyIsText() ? int16_t{0} : value);
+    m_amounts.push_back(amount);
+}
+
+void TSearchIndex::KeepApart(const TRecord& record, uint32_t index)
+{
+    const std::array<std::string_view, 4> fields = record.FieldBytes();
+    TApart apart;
+    apart.Record = index;
+    apart.At = Offset32(m_apartTexts.Size());
+    auto add = [&](size_t item, auto&& write) {
+        const size_t at = m_apartTexts.Size();
+        write();
+        apart.Length[item] = Length16(m_apartTexts.Size() - at);
+    };
+    // In the order of the items, so that each begins where the one before ends.
+    if (m_info->KeyIsText()) {
+        add(KeyLine, [&] { AppendUnicodeLine(m_apartTexts, fields[0]); });
+        add(KeyStored, [&] { m_apartTexts.Append(fields[0]); });
+    }
+    for (size_t slot = 0; slot < ShownFields.size(); ++slot)
+        for (size_t i = 0; i < m_info->FieldCount; ++i)
+            if (m_uses[i].Slot == slot)
+                add(FirstLine + slot, [&] { AppendUnicodeLine(m_apartTexts, fields[i]); });
+    m_apart.push_back(apart);
 }
 
 std::string_view TSearchIndex::FoldedOf(size_t record) const
@@ -475,13 +619,51 @@ std::string_view TSearchIndex::FoldedOf(size_t record) const
     return m_folded.View().substr(at, end - at);
 }
 
-std::string_view TSearchIndex::Shown(const TRow& row, size_t item) const
+TSearchIndex::TPieces TSearchIndex::PiecesOf(size_t record) const
 {
-    size_t at = row.ShownAt;
-    for (size_t i = 0; i < ShownCount; ++i)
-        if (m_shownOrder[i] < m_shownOrder[item])
-            at += row.ShownLength[i];
-    return m_shown.View().substr(at, row.ShownLength[item]);
+    TPieces pieces;
+    const std::string_view folded = FoldedOf(record);
+    size_t at = 0;
+    for (uint8_t piece = 0; piece < m_pieces; ++piece) {
+        const size_t end = folded.find('\n', at);
+        pieces.From[piece] = static_cast<uint32_t>(at);
+        pieces.Length[piece] = static_cast<uint32_t>(end - at);
+        at = end + 1;
+    }
+    return pieces;
+}
+
+std::string TSearchIndex::Raised(size_t at, size_t length) const
+{
+    std::string text(m_folded.View().substr(at, length));
+    for (size_t i = 0; i < length; ++i)
+        if (m_capitals[(at + i) / 64] >> ((at + i) % 64) & 1)
+            text[i] = static_cast<char>(text[i] ^ 0x20);
+    return text;
+}
+
+const TSearchIndex::TApart* TSearchIndex::ApartOf(size_t record) const
+{
+    const auto found =
+        std::lower_bound(m_apart.begin(), m_apart.end(), record,
+                         [](const TApart& apart, size_t r) { return apart.Record < r; });
+    return found != m_apart.end() && found->Record == record ? &*found : nullptr;
+}
+
+std::string TSearchIndex::ApartText(const TApart& apart, size_t item) const
+{
+    size_t at = apart.At;
+    for (size_t i = 0; i < item; ++i)
+        at += apart.Length[i];
+    return std::string(m_apartTexts.View().substr(at, apart.Length[item]));
+}
+
+std::string TSearchIndex::ShownItem(size_t record, const TPieces& pieces, size_t item) const
+{
+    if (const TApart* apart = ApartOf(record))
+        return ApartText(*apart, item);
+    const size_t piece = item < FirstLine ? 0 : m_slotPiece[item - FirstLine];
+    return Raised(m_starts[record] + pieces.From[piece], pieces.Length[piece]);
 }
 
 bool TSearchIndex::OtherWordsMatch(size_t record, const TSearchQuery& query) const
@@ -501,74 +683,30 @@ bool TSearchIndex::OtherWordsMatch(size_t record, const TSearchQuery& query) con
 bool TSearchIndex::Match(const TSearchQuery& query, std::vector<int>& records,
                          const std::atomic<bool>* cancel, std::vector<uint16_t>* firstAt) const
 {
-    if (query.Empty() || m_rows.empty())
-        return true;
-    auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
-
-    // The first word scans all texts at once; a hit is mapped to its record and
-    // the scan goes on behind that record. Records with the first word's value
-    // code come in between, in order. The other words test only those records.
-    const TSearchQuery::TWord& first = query.Words().front();
-    const bool byCode = m_notation >= 0 && first.Codes[static_cast<unsigned char>(m_notation)];
-    const int16_t code = byCode ? *first.Codes[static_cast<unsigned char>(m_notation)] : int16_t{0};
-    size_t byValue = 0; // the records before it have been tested for the code
-    auto valuesBefore = [&](size_t end) {
-        if (byCode)
-            for (; byValue < end; ++byValue)
-                if (m_values[byValue] == code && OtherWordsMatch(byValue, query)) {
-                    records.push_back(static_cast<int>(byValue));
-                    if (firstAt)
-                        firstAt->push_back(Unknown);
-                }
-        byValue = std::max(byValue, end);
-    };
-    auto rowStart = [this](size_t r) { return m_starts[r]; };
-
-    const std::string_view folded = m_folded.View();
-    size_t r = 0;
-    for (size_t from = 0, hits = 1; from < folded.size(); ++hits) {
-        // glibc's memmem is the faster for one long scan, the searcher for the
-        // many short ones of the other words.
-        const void* found = ::memmem(folded.data() + from, folded.size() - from,
-                                     first.Folded.data(), first.Folded.size());
-        if (!found)
-            break;
-        const auto at = static_cast<size_t>(static_cast<const char*>(found) - folded.data());
-        // The hit's record: a few steps when hits are dense, else a binary search.
-        for (int step = 0; step < 4 && r + 1 < m_rows.size() && rowStart(r + 1) <= at; ++step)
-            ++r;
-        if (r + 1 < m_starts.size() && rowStart(r + 1) <= at)
-            r = static_cast<size_t>(
-                    std::upper_bound(m_starts.begin() + static_cast<std::ptrdiff_t>(r) + 1,
-                                     m_starts.end(), at) -
-                    m_starts.begin()) -
-                1;
-        valuesBefore(r);
-        byValue = r + 1;
-        if (OtherWordsMatch(r, query)) {
-            records.push_back(static_cast<int>(r));
+    return MatchEach(
+        query,
+        [&](uint32_t record, uint16_t at) {
+            records.push_back(static_cast<int>(record));
             if (firstAt)
-                firstAt->push_back(static_cast<uint16_t>(
-                    std::min<size_t>(at - rowStart(r), Unknown))); // Unknown: never so far in
-        }
-        from = r + 1 < m_rows.size() ? rowStart(r + 1) : folded.size();
-        if (hits % 1024 == 0 && cancelled())
-            return false;
-    }
-    if (byCode && cancelled())
-        return false;
-    valuesBefore(m_rows.size());
-    return true;
+                firstAt->push_back(at);
+        },
+        cancel);
 }
 
-std::string_view TSearchIndex::Key(int record) const
+std::string TSearchIndex::Key(int record) const
 {
-    return Shown(m_rows.at(static_cast<size_t>(record)), KeyLine);
+    const auto r = static_cast<size_t>(record);
+    if (!m_info->KeyIsText())
+        return ValueCodeToStr(m_values.at(r), m_notation);
+    return ShownItem(r, PiecesOf(r), KeyLine);
 }
 
-std::string_view TSearchIndex::KeyBytes(int record) const
+std::string TSearchIndex::KeyBytes(int record) const
 {
-    return Shown(m_rows.at(static_cast<size_t>(record)), KeyStored);
+    const auto r = static_cast<size_t>(record);
+    if (!m_info->KeyIsText())
+        return {};
+    return ShownItem(r, PiecesOf(r), KeyStored);
 }
 
 int16_t TSearchIndex::Value(int record) const
@@ -578,36 +716,43 @@ int16_t TSearchIndex::Value(int record) const
 
 int16_t TSearchIndex::Amount(int record) const
 {
-    return m_rows.at(static_cast<size_t>(record)).Amount;
+    return m_amounts.at(static_cast<size_t>(record));
 }
 
-std::pair<std::optional<Field>, std::string_view>
+std::pair<std::optional<Field>, std::string>
 TSearchIndex::ShownText(int record, const TSearchQuery& query, uint16_t firstAt) const
 {
     const auto r = static_cast<size_t>(record);
-    const TRow& row = m_rows.at(r);
+    (void)m_starts.at(r);
+    const TPieces pieces = PiecesOf(r);
+    auto has = [this](size_t slot) { return m_slotPiece[slot] != NoSlot; };
+    auto from = [&](size_t slot) { return pieces.From[m_slotPiece[slot]]; };
+    auto length = [&](size_t slot) { return pieces.Length[m_slotPiece[slot]]; };
+    auto line = [&](size_t slot) {
+        return std::pair<std::optional<Field>, std::string>{ShownFields[slot],
+                                                            ShownItem(r, pieces, FirstLine + slot)};
+    };
     // The slot the first word was first found in, if a shown one: the slots
     // before it in the file cannot hold that word, the slot itself does.
     size_t found = ShownFields.size();
     for (size_t slot = 0; slot < ShownFields.size() && firstAt != Unknown; ++slot)
-        if (m_hasShown[slot] && firstAt >= row.FoldedFrom[slot] &&
-            firstAt < row.FoldedFrom[slot] + row.FoldedLength[slot])
+        if (has(slot) && firstAt >= from(slot) && firstAt < from(slot) + length(slot))
             found = slot;
+    const std::string_view texts = FoldedOf(r);
     for (size_t slot = 0; slot < ShownFields.size(); ++slot) {
-        if (!m_hasShown[slot])
+        if (!has(slot))
             continue;
         if (slot == found)
-            return {ShownFields[slot], Shown(row, FirstLine + slot)};
-        const bool firstWordAbsent =
-            found < ShownFields.size() && row.FoldedFrom[slot] < row.FoldedFrom[found];
-        const std::string_view folded =
-            m_folded.View().substr(m_starts[r] + row.FoldedFrom[slot], row.FoldedLength[slot]);
+            return line(slot);
+        const bool firstWordAbsent = found < ShownFields.size() && from(slot) < from(found);
+        const std::string_view folded = texts.substr(from(slot), length(slot));
         for (size_t word = firstWordAbsent ? 1 : 0; word < query.Words().size(); ++word)
             if (query.Occurs(word, folded))
-                return {ShownFields[slot], Shown(row, FirstLine + slot)};
+                return line(slot);
     }
+    // A text folds to nothing only when it is empty.
     for (size_t slot = 0; slot < ShownFields.size(); ++slot)
-        if (m_hasShown[slot] && row.ShownLength[FirstLine + slot] > 0)
-            return {ShownFields[slot], Shown(row, FirstLine + slot)};
+        if (has(slot) && length(slot) > 0)
+            return line(slot);
     return {std::nullopt, {}};
 }

@@ -75,16 +75,26 @@ public:
     {
         return Find(word, folded) != std::string_view::npos;
     }
+    // Where word `word` first occurs in the `n` bytes at `from`, or nullptr:
+    // one long scan, as Match makes for the first word.
+    const char* Scan(size_t word, const char* from, size_t n) const;
 
 private:
     using TSearcher = std::boyer_moore_horspool_searcher<const char*>;
     std::vector<TWord> m_words;
     // One per word, built once: a query scans megabytes and every call counts.
     std::vector<TSearcher> m_searchers;
+    // For each word, where its last byte that is no ASCII lies (npos: none).
+    // Such a byte is rare in stored texts: a scan looks for it alone.
+    std::vector<size_t> m_rare;
 };
 
-// The folded and the displayable texts of one category's records, in the
-// list's order, taken once so that each query only scans them.
+// The folded texts of one category's records, in the list's order, taken
+// once so that each query only scans them. What a result shows of a record
+// (its key, its text on one line) is built from them when it is asked for:
+// an ASCII text is its folded bytes with the letters that were capitals
+// raised again, and only the few records with other texts keep their shown
+// texts apart.
 class TSearchIndex
 {
 public:
@@ -94,7 +104,7 @@ public:
     TSearchIndex(uint8_t category, const TRecordList& list, bool incomplete);
 
     uint8_t Category() const { return m_category; }
-    int Count() const { return static_cast<int>(m_rows.size()); }
+    int Count() const { return static_cast<int>(m_starts.size()); }
     bool Incomplete() const { return m_incomplete; }
 
     // Where in a record's folded texts the first word was found, for
@@ -107,6 +117,10 @@ public:
     bool Match(const TSearchQuery& query, std::vector<int>& records,
                const std::atomic<bool>* cancel = nullptr,
                std::vector<uint16_t>* firstAt = nullptr) const;
+    // The same, handing each record and where its first word occurs to `found`.
+    template <typename Found>
+    bool MatchEach(const TSearchQuery& query, Found found,
+                   const std::atomic<bool>* cancel = nullptr) const;
 
     // Every record's folded texts back to back, each text followed by a line
     // feed: what Match scans.
@@ -114,10 +128,10 @@ public:
 
     // The record's key as the category shows it (UTF-8; value kinds in the
     // category's notation).
-    std::string_view Key(int record) const;
+    std::string Key(int record) const;
     // The key as stored: the key text's bytes (kinds 1, 3, 6, 7; empty for the
     // value kinds), for TRecordList::FindKey.
-    std::string_view KeyBytes(int record) const;
+    std::string KeyBytes(int record) const;
     // The value code (kinds 2, 4, 5; 0 for the others), for TRecordList::FindKey.
     int16_t Value(int record) const;
     int16_t Amount(int record) const;
@@ -127,37 +141,32 @@ public:
     // empty; UTF-8 on one line (control characters are blanks). No field when
     // the record's kind has none of them or all are empty.
     // `firstAt` (from Match) spares looking for the first word again.
-    std::pair<std::optional<Field>, std::string_view>
-    ShownText(int record, const TSearchQuery& query, uint16_t firstAt = Unknown) const;
+    std::pair<std::optional<Field>, std::string> ShownText(int record, const TSearchQuery& query,
+                                                           uint16_t firstAt = Unknown) const;
 
 private:
     // The notes, description and file name, in that order.
     static constexpr std::array<Field, 3> ShownFields = {Field::Notes, Field::Description,
                                                          Field::Filename};
-    // A row's texts in m_shown, back to back from ShownAt in the order their
-    // fields lie in the file (m_shownOrder): the key as shown, the key as
-    // stored, and the lines of ShownFields.
+    // The shown texts of a record kept apart, back to back in m_apart from At:
+    // the key as shown, the key as stored, and the lines of ShownFields.
     enum : size_t { KeyLine, KeyStored, FirstLine, ShownCount = FirstLine + ShownFields.size() };
-    // What a result shows of a record. The scan reads only m_starts and
-    // m_values, which it walks or halves on every keystroke: kept apart, they
-    // stay in the cache.
-    struct TRow
+    struct TApart
     {
-        uint32_t ShownAt = 0;
-        std::array<uint16_t, ShownCount> ShownLength{};
-        // The folded ShownFields, from the record's start in m_folded.
-        std::array<uint16_t, ShownFields.size()> FoldedFrom{};
-        std::array<uint16_t, ShownFields.size()> FoldedLength{};
-        int16_t Amount = 0;
+        uint32_t Record = 0;
+        uint32_t At = 0;
+        std::array<uint16_t, ShownCount> Length{};
     };
 
     // Bytes appended without being set first, in one block that doubles as it
-    // fills: an index is written once, a few megabytes at a time.
+    // fills: an index is written once, a few hundred kilobytes at a time.
     class TTextBuffer
     {
     public:
         size_t Size() const { return m_size; }
         std::string_view View() const { return {m_bytes.get(), m_size}; }
+        const char* Data() const { return m_bytes.get(); }
+        char* Data() { return m_bytes.get(); }
         void Reserve(size_t capacity);
         // Room for `n` more bytes, which the caller writes, at the end.
         char* Extend(size_t n)
@@ -175,18 +184,35 @@ private:
         }
         void Append(char c) { *Extend(1) = c; }
         void Truncate(size_t size) { m_size = std::min(size, m_size); }
-        void ShrinkToFit();
 
     private:
-        std::unique_ptr<char[]> m_bytes;
+        struct TFree
+        {
+            void operator()(char* bytes) const;
+        };
+        std::unique_ptr<char[], TFree> m_bytes;
         size_t m_size = 0;
         size_t m_capacity = 0;
     };
 
+    // The pieces of a record's folded texts, from its start: one for each of
+    // the kind's text fields in file order (the wattage captions follow them).
+    struct TPieces
+    {
+        std::array<uint32_t, 4> From{};
+        std::array<uint32_t, 4> Length{};
+    };
+    TPieces PiecesOf(size_t record) const;
     std::string_view FoldedOf(size_t record) const;
-    std::string_view Shown(const TRow& row, size_t item) const;
+    // Folded text `length` bytes long at `at` with its capitals raised again.
+    std::string Raised(size_t at, size_t length) const;
+    const TApart* ApartOf(size_t record) const;
+    std::string ApartText(const TApart& apart, size_t item) const;
+    // What record `record` shows as `item` (KeyLine, KeyStored or a line).
+    std::string ShownItem(size_t record, const TPieces& pieces, size_t item) const;
     bool OtherWordsMatch(size_t record, const TSearchQuery& query) const;
     void Append(const TRecord& record);
+    void KeepApart(const TRecord& record, uint32_t index);
 
     uint8_t m_category;
     uint8_t m_kind;
@@ -197,22 +223,85 @@ private:
     struct TFieldUse
     {
         TUse Use = TUse::None;
-        uint8_t Slot = NoSlot; // in ShownFields
+        uint8_t Slot = NoSlot;  // in ShownFields
+        uint8_t Piece = NoSlot; // among the record's folded texts
     };
     static constexpr uint8_t NoSlot = 0xFF;
     const TKindInfo* m_info;
     std::array<TFieldUse, 4> m_uses{};
-    // Which of ShownFields the kind has.
-    std::array<bool, ShownFields.size()> m_hasShown{};
-    // Where each of a row's shown texts stands among them.
-    std::array<uint8_t, ShownCount> m_shownOrder{};
+    uint8_t m_pieces = 0;
+    // Which piece each of ShownFields is (NoSlot: the kind has no such field).
+    std::array<uint8_t, ShownFields.size()> m_slotPiece{};
     // Every record's folded texts back to back, each followed by a line feed,
-    // which no word holds: a match never spans two texts.
+    // which no text holds (control characters are folded to blanks, and no
+    // word holds one): a match never spans two texts.
     TTextBuffer m_folded;
-    TTextBuffer m_shown;
-    std::vector<TRow> m_rows;
+    // A bit for each byte of m_folded: set where an ASCII text had a capital.
+    std::vector<uint64_t> m_capitals;
+    // The records whose shown texts are no ASCII on one line, in order.
+    std::vector<TApart> m_apart;
+    TTextBuffer m_apartTexts;
     // Where each record's folded texts begin in m_folded (they end where the
-    // next record's begin), and its value code (0 for the text kinds).
+    // next record's begin), its value code (0 for the text kinds) and amount.
+    // The scan reads only the starts and values, which it walks or halves on
+    // every keystroke: kept apart, they stay in the cache.
     std::vector<uint32_t> m_starts;
     std::vector<int16_t> m_values;
+    std::vector<int16_t> m_amounts;
 };
+
+template <typename Found>
+bool TSearchIndex::MatchEach(const TSearchQuery& query, Found found,
+                             const std::atomic<bool>* cancel) const
+{
+    if (query.Empty() || m_starts.empty())
+        return true;
+    auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
+
+    // The first word scans all texts at once; a hit is mapped to its record and
+    // the scan goes on behind that record. Records with the first word's value
+    // code come in between, in order. The other words test only those records.
+    const TSearchQuery::TWord& first = query.Words().front();
+    const auto notation = static_cast<unsigned char>(m_notation);
+    const bool byCode = m_notation >= 0 && first.Codes[notation];
+    const int16_t code = byCode ? *first.Codes[notation] : int16_t{0};
+    const size_t count = m_starts.size();
+    size_t byValue = 0; // the records before it have been tested for the code
+    auto valuesBefore = [&](size_t end) {
+        if (byCode)
+            for (; byValue < end; ++byValue)
+                if (m_values[byValue] == code && OtherWordsMatch(byValue, query))
+                    found(static_cast<uint32_t>(byValue), Unknown);
+        byValue = std::max(byValue, end);
+    };
+
+    const std::string_view folded = m_folded.View();
+    size_t r = 0;
+    for (size_t from = 0, hits = 1; from < folded.size(); ++hits) {
+        const char* const hit = query.Scan(0, folded.data() + from, folded.size() - from);
+        if (!hit)
+            break;
+        const auto at = static_cast<size_t>(hit - folded.data());
+        // The hit's record: a few steps when hits are dense, else a binary search.
+        for (int step = 0; step < 4 && r + 1 < count && m_starts[r + 1] <= at; ++step)
+            ++r;
+        if (r + 1 < count && m_starts[r + 1] <= at)
+            r = static_cast<size_t>(
+                    std::upper_bound(m_starts.begin() + static_cast<std::ptrdiff_t>(r) + 1,
+                                     m_starts.end(), at) -
+                    m_starts.begin()) -
+                1;
+        valuesBefore(r);
+        byValue = r + 1;
+        if (OtherWordsMatch(r, query))
+            found(static_cast<uint32_t>(r),
+                  static_cast<uint16_t>(std::min<size_t>(at - m_starts[r], Unknown)));
+        from = r + 1 < count ? m_starts[r + 1] : folded.size();
+        if (hits % 1024 == 0 && cancelled())
+            return false;
+    }
+    if (byCode && cancelled())
+        return false;
+    valuesBefore(count);
+    return true;
+}

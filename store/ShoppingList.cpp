@@ -441,9 +441,7 @@ AddBelowMinimum(TShoppingList& shopping, TPartFacts& facts,
         std::unique_ptr<TRecordList> loaded;
         if (!list) {
             try {
-                loaded = CreateRecordList(Categories[category].Kind);
-                loaded->CategoryIndex = category;
-                loaded->LoadDataFile();
+                loaded = LoadCategoryList(category);
             } catch (const std::exception& error) {
                 result.Unread.emplace_back(category, error.what());
                 continue;

@@ -130,7 +130,12 @@ const TSideTableReport& TSideTable::Read(const std::function<void()>& clear,
 
 bool TSideTable::ChangedOnDisk() const
 {
-    return !m_unreadable.empty() || m_version.ChangedOnDisk(m_path);
+    return !m_unreadable.empty() || OtherVersionOnDisk();
+}
+
+bool TSideTable::OtherVersionOnDisk() const
+{
+    return m_version.ChangedOnDisk(m_path);
 }
 
 std::string TSideTable::Text(const std::function<void(TCsvWriter&)>& rows) const

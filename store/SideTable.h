@@ -86,6 +86,9 @@ public:
     // True when the file on disk is another version than the one last read or
     // saved, or the last read could not read it as a file (it may be readable now).
     bool ChangedOnDisk() const;
+    // True when the file on disk is another version than the one last read or
+    // saved, whether or not that one could be read.
+    bool OtherVersionOnDisk() const;
     // The last read could not read the file as a file (see Report().FileError).
     bool Unreadable() const { return !m_unreadable.empty(); }
 

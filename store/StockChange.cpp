@@ -44,9 +44,7 @@ ChangeStockAmounts(const std::vector<TAmountChange>& changes,
             lists[category] = open;
             continue;
         }
-        auto list = CreateRecordList(Categories[category].Kind);
-        list->CategoryIndex = category;
-        list->LoadDataFile();
+        auto list = LoadCategoryList(category);
         lists[category] = list.get();
         loaded[category] = std::move(list);
         files.push_back(category);

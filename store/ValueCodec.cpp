@@ -157,6 +157,16 @@ std::string ValueCodeToStr(int16_t code, int notation)
     return digits;
 }
 
+std::string_view InputLetters(int notation)
+{
+    return Notations.at(static_cast<size_t>(notation)).InputLetters;
+}
+
+std::string_view DisplayLetters(int notation)
+{
+    return Notations.at(static_cast<size_t>(notation)).DisplayLetters;
+}
+
 std::string PCharToLine(std::string_view text)
 {
     std::string line(CutText(text, 255));

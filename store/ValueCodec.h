@@ -28,6 +28,12 @@ int16_t NormalValueCode(int16_t code);
 // outside the layout a text that is visibly no value ("?15001").
 std::string ValueCodeToStr(int16_t code, int notation);
 
+// The unit letters of `notation` (0..2): those the input takes (exponent 0, 3,
+// 6, 9; upper case) and those the display writes (exponent 0 .. 12). The
+// display's last letter (T, or F for 10^12 picofarad) is no input letter.
+std::string_view InputLetters(int notation);
+std::string_view DisplayLetters(int notation);
+
 // A note flattened to one line: control characters become blanks, at most 255
 // bytes, never cutting a UTF-8 character in half.
 std::string PCharToLine(std::string_view text);

@@ -203,6 +203,20 @@ TNotatedValue ParseValueWord(std::string word, int notation)
         else
             codec = CodecText(number, letter, 0);
     }
+    // The display writes the group of 10^12 with a letter the codec's input does
+    // not take (4T7, 4F7): read it as 1000 of the group below, so that every
+    // value reads back from its display text.
+    const char highest = Lower(DisplayLetters(notation).back());
+    if (const size_t at = word.find(highest);
+        at != std::string::npos && word.find(highest, at + 1) == std::string::npos) {
+        std::string decimal = word;
+        if (at + 1 == decimal.size())
+            decimal.pop_back();
+        else
+            decimal[at] = '.';
+        if (IsDecimal(decimal))
+            codec = CodecText(decimal, Lower(InputLetters(notation).back()), 3);
+    }
     if (codec.find_first_of(".,") != std::string::npos) {
         result.Reason = "has a decimal point where the codec's letter stands";
         return result;

@@ -9,6 +9,7 @@
 //   a decimal number and a prefix    4.7k 4,7K 0.1u 0.1µ 4.7 (ohm)
 //   a plain number                   4700 (resistance only: a capacitance
 //                                    needs its prefix)
+//   the display's letter for 10^12   1T 4T7 4F7 (1000G, 4700G, 4700M)
 //   a unit behind it                 4.7 kOhm  4.7kΩ  100nF  0.1uF  0.1µF
 //   a voltage behind it              100N/50V  10uF 25V  22u/6.3V
 //   and, ignored, what BOMs add      10k 1%  1k 1/4W  100n X7R  47u Elec

@@ -2,36 +2,51 @@
 
 #include "widgets/Icons.h"
 
-#include <QDirIterator>
+#include <QCoreApplication>
+#include <QFile>
 #include <QHash>
-
-namespace {
-// Resource names folded to lower case, mapped to their paths; built once.
-const QHash<QString, QString>& ArtworkByName()
-{
-    static const QHash<QString, QString> byName = [] {
-        QHash<QString, QString> map;
-        for (const QString& folder : {QStringLiteral(":/icons"), QStringLiteral(":/pictures")}) {
-            QDirIterator it(folder, {QStringLiteral("*.svg"), QStringLiteral("*.png")},
-                            QDir::Files);
-            while (it.hasNext()) {
-                const QString path = it.next();
-                map.insert(it.fileInfo().completeBaseName().toLower(), path);
-            }
-        }
-        return map;
-    }();
-    return byName;
-}
-} // namespace
 
 QString ArtworkPath(const QString& name)
 {
-    return ArtworkByName().value(name.toLower());
+    // The resource files are named in lower case; a picture of the name is looked
+    // up where it can be, without listing the folders first.
+    const QString file = name.toLower();
+    for (const QLatin1String folder : {QLatin1String(":/icons/"), QLatin1String(":/pictures/")})
+        for (const QLatin1String type : {QLatin1String(".svg"), QLatin1String(".png")}) {
+            QString path = folder + file + type;
+            if (QFile::exists(path))
+                return path;
+        }
+    return {};
 }
+
+namespace {
+// The icons made so far, by name in lower case: every control that shows an
+// icon shares its one copy, whose pictures are drawn once for all of them.
+// Emptied as the application object goes, since pictures must not outlive it.
+QHash<QString, QIcon>& MadeIcons()
+{
+    static QHash<QString, QIcon> icons;
+    return icons;
+}
+
+void ForgetIcons()
+{
+    MadeIcons().clear();
+}
+} // namespace
 
 QIcon IconByName(const QString& name)
 {
-    const QString path = ArtworkPath(name);
-    return path.isEmpty() ? QIcon() : QIcon(path);
+    QHash<QString, QIcon>& icons = MadeIcons();
+    const QString key = name.toLower();
+    const auto made = icons.constFind(key);
+    if (made != icons.cend())
+        return *made;
+    const QString path = ArtworkPath(key);
+    if (path.isEmpty())
+        return QIcon();
+    if (icons.isEmpty())
+        qAddPostRoutine(ForgetIcons);
+    return *icons.insert(key, QIcon(path));
 }

@@ -2,14 +2,18 @@
 
 #include "widgets/SpinField.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
-const QRegularExpression& WholeNumber()
+// Digits with an optional minus sign in front. Asked at every number shown and
+// every key typed, so no pattern engine: a record shown asks it several times.
+bool IsWholeNumber(QStringView text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^-?[0-9]+$"));
-    return pattern;
+    if (text.startsWith(QLatin1Char('-')))
+        text = text.sliced(1);
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
 }
 } // namespace
 
@@ -27,14 +31,19 @@ void TSpinField::ShowNumber(int number)
         held = number;
     else
         held.reset();
-    setRange(std::min(lowest, number), std::max(highest, number));
+    // A new range clears the field's size hints and asks its layout to run
+    // again; most numbers shown keep the range as it is.
+    const int bottom = std::min(lowest, number);
+    const int top = std::max(highest, number);
+    if (bottom != minimum() || top != maximum())
+        setRange(bottom, top);
     setValue(number);
 }
 
 std::optional<int> TSpinField::Interpret(const QString& text) const
 {
     const QString trimmed = text.trimmed();
-    if (!WholeNumber().match(trimmed).hasMatch())
+    if (!IsWholeNumber(trimmed))
         return std::nullopt;
     bool ok = false;
     const qlonglong number = trimmed.toLongLong(&ok);
@@ -64,7 +73,7 @@ QValidator::State TSpinField::validate(QString& input, int& /*pos*/) const
     const QString trimmed = input.trimmed();
     if (trimmed.isEmpty() || (trimmed == QLatin1String("-") && lowest < 0))
         return QValidator::Intermediate;
-    if (!WholeNumber().match(trimmed).hasMatch())
+    if (!IsWholeNumber(trimmed))
         return QValidator::Invalid;
     bool ok = false;
     const int number = trimmed.toInt(&ok);

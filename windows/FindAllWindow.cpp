@@ -63,29 +63,6 @@ std::vector<TPartKey> PartsAtMatchingLocations(const std::string& query)
     return parts;
 }
 
-// Adds the hits of `more` that `result` lacks, keeping the order of category,
-// then record.
-void AddHits(TSearchResult& result, TSearchResult more)
-{
-    if (more.Hits.empty())
-        return;
-    const auto before = [](const TSearchHit& a, const TSearchHit& b) {
-        return a.Category != b.Category ? a.Category < b.Category : a.Record < b.Record;
-    };
-    std::vector<TSearchHit> merged;
-    merged.reserve(result.Hits.size() + more.Hits.size());
-    std::merge(result.Hits.begin(), result.Hits.end(), more.Hits.begin(), more.Hits.end(),
-               std::back_inserter(merged), before);
-    merged.erase(std::unique(merged.begin(), merged.end(),
-                             [](const TSearchHit& a, const TSearchHit& b) {
-                                 return a.Category == b.Category && a.Record == b.Record;
-                             }),
-                 merged.end());
-    result.Hits = std::move(merged);
-    for (auto& source : more.Sources)
-        result.Sources.push_back(std::move(source));
-}
-
 // "some records of X could not be read" as a sentence of its own.
 QString AsSentence(const std::string& note)
 {
@@ -277,7 +254,7 @@ void TFindAllWindow::StartSearch()
         [search = search, cancel = cancel, run, text = std::move(text), kept = std::move(kept)] {
             TSearchResult found = search->Find(text, cancel.get());
             if (!kept.empty() && !found.Cancelled)
-                AddHits(found, search->FindParts(kept, text, cancel.get()));
+                found.Hits.Merge(search->FindParts(kept, text, cancel.get()).Hits);
             return TSearchRun{run, std::move(found)};
         }));
 }

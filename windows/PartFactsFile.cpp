@@ -16,8 +16,9 @@ std::unique_ptr<TPartFacts>& Current()
     static std::unique_ptr<TPartFacts> facts;
     return facts;
 }
-// The facts object whose reading has been reported.
+// The facts object and the reading of it that have been reported.
 const TPartFacts* reported = nullptr;
+uint64_t reportedReading = 0;
 
 // The message's list of skipped lines stops here: a damaged file can have
 // thousands, and the first ones tell what happened.
@@ -40,17 +41,18 @@ TPartFacts& PartFacts()
     return *facts;
 }
 
-void ReportPartFactsLoad(QWidget* parent)
+TPartFacts& ReportPartFactsLoad(QWidget* parent)
 {
     TPartFacts& facts = PartFacts();
     if (!facts.Loaded())
         facts.Load();
-    if (reported == &facts)
-        return;
+    if (reported == &facts && reportedReading == facts.Readings())
+        return facts;
     reported = &facts;
+    reportedReading = facts.Readings();
     const TSideTableReport& report = facts.LoadReport();
     if (report.Complete())
-        return;
+        return facts;
     const QString file = QString::fromStdString(facts.Path());
     QString text;
     if (!report.FileError.empty()) {
@@ -78,4 +80,5 @@ void ReportPartFactsLoad(QWidget* parent)
     box.setObjectName(QStringLiteral("PartFactsProblems"));
     SetHelpTopic(&box, QStringLiteral("idPartFacts"));
     box.exec();
+    return facts;
 }

@@ -18,4 +18,5 @@ class QWidget;
 // reading when the file could not be read in full: the lines skipped (line,
 // column, reason), or why the file as a whole was not read. The rows that could
 // be read are used; the first save afterwards keeps the file as Parts.csv.bak.
-void ReportPartFactsLoad(QWidget* parent);
+// Returns PartFacts().
+TPartFacts& ReportPartFactsLoad(QWidget* parent);

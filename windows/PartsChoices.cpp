@@ -85,46 +85,58 @@ void SavePartsChoice(const QString& file, const TPartsCheck& check, size_t line)
     settings.sync();
 }
 
-std::optional<TPartsColumns> RememberedPartsColumns(const QString& file,
-                                                    const std::vector<std::string>& header)
+std::optional<TPartsMapping> RememberedPartsColumns(const QString& file)
 {
     const QString path = PartsChoicesPath();
     if (!QFileInfo(path).isFile())
         return std::nullopt;
     const QSettings settings(path, QSettings::IniFormat);
     const QString section = Section(file) + QLatin1Char('/');
-    if (settings.value(section + QStringLiteral("Header")).toString() != HeaderText(header))
-        return std::nullopt;
+    const QString header = settings.value(section + QStringLiteral("Header")).toString();
     const QStringList indexes =
         settings.value(section + QStringLiteral("Columns")).toString().split(QLatin1Char(','));
-    if (indexes.size() != qsizetype(PartsColumnCount))
+    if (header.isEmpty() || indexes.size() != qsizetype(PartsColumnCount))
         return std::nullopt;
-    TPartsColumns columns;
+    TPartsMapping mapping;
+    for (const QString& name : header.split(QLatin1Char('\t')))
+        mapping.Header.push_back(name.toStdString());
     for (size_t i = 0; i < PartsColumnCount; ++i) {
         bool ok = false;
         const int index = indexes[qsizetype(i)].toInt(&ok);
-        if (!ok || index < -1 || index >= int(header.size()))
+        if (!ok || index < -1 || index >= int(mapping.Header.size()))
             return std::nullopt;
-        columns.Index[i] = index;
+        mapping.Columns.Index[i] = index;
     }
-    return columns;
+    return mapping;
 }
 
-void SavePartsColumns(const QString& file, const std::vector<std::string>& header,
-                      const TPartsColumns& columns)
+void SavePartsColumns(const QString& file, const TPartsMapping& mapping)
 {
     const QString path = PartsChoicesPath();
     if (!Usable(path))
         return;
     QStringList indexes;
-    for (const int index : columns.Index)
+    for (const int index : mapping.Columns.Index)
         indexes << QString::number(index);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSettings settings(path, QSettings::IniFormat);
     settings.beginGroup(Section(file));
     settings.setValue(QStringLiteral("File"), QFileInfo(file).absoluteFilePath());
-    settings.setValue(QStringLiteral("Header"), HeaderText(header));
+    settings.setValue(QStringLiteral("Header"), HeaderText(mapping.Header));
     settings.setValue(QStringLiteral("Columns"), indexes.join(QLatin1Char(',')));
     settings.endGroup();
     settings.sync();
+}
+
+TPartsList ReadPartsListAsMapped(const QString& file)
+{
+    const std::string path = file.toStdString();
+    if (const auto mapping = RememberedPartsColumns(file)) {
+        try {
+            return ReadPartsList(path, *mapping);
+        } catch (const EPartsList&) {
+            // Exported again with other columns: read by its header's names.
+        }
+    }
+    return ReadPartsList(path);
 }

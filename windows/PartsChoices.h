@@ -27,9 +27,11 @@ void ApplyPartsChoices(const QString& file, TPartsCheck& check);
 // Remembers the choice of line `line` of `check` (its chosen candidate).
 void SavePartsChoice(const QString& file, const TPartsCheck& check, size_t line);
 
-// The columns the user mapped for `file`, if they were mapped for `header`.
-std::optional<TPartsColumns> RememberedPartsColumns(const QString& file,
-                                                    const std::vector<std::string>& header);
-// Remembers `columns` as the mapping of `file` whose header is `header`.
-void SavePartsColumns(const QString& file, const std::vector<std::string>& header,
-                      const TPartsColumns& columns);
+// The columns the user mapped for `file`, with the header they were mapped for.
+std::optional<TPartsMapping> RememberedPartsColumns(const QString& file);
+// Remembers `mapping` as the columns of `file`.
+void SavePartsColumns(const QString& file, const TPartsMapping& mapping);
+// Reads the parts list `file` with the columns remembered for it, or by the
+// names in its header when none are remembered or the file no longer has the
+// header they were mapped for. Throws EPartsList.
+TPartsList ReadPartsListAsMapped(const QString& file);

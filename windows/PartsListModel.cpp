@@ -111,7 +111,11 @@ QVariant TPartsListModel::data(const QModelIndex& index, int role) const
         // The state is said with every cell, not only seen as a colour.
         return rows[size_t(index.row())][StateColumn];
     case Qt::ToolTipRole:
-        return index.column() == StateColumn ? text : QVariant();
+        // A long designator list, value or location is cut off in its cell.
+        if (text.isEmpty() || index.column() == LineColumn || index.column() == NeededColumn ||
+            index.column() == InStockColumn)
+            return {};
+        return text;
     default:
         return {};
     }

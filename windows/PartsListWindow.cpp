@@ -75,29 +75,28 @@ void TPartsListWindow::TellRefused(QWidget* parent, const QString& title, const 
 std::optional<TPartsList> TPartsListWindow::ReadWithMessage(const QString& path, QWidget* parent)
 {
     const std::string file = ToUtf8(path);
-    // With a mapping the header is the first line: its names as they stand.
-    std::optional<TPartsList> firstLine;
     try {
-        firstLine = ReadPartsList(file, TPartsColumns{});
-    } catch (const EPartsList&) {
-        // Reading it on its own below says why.
-    }
-    try {
-        if (firstLine)
-            if (const auto mapped = RememberedPartsColumns(path, firstLine->Header))
-                return ReadPartsList(file, *mapped);
-        return ReadPartsList(file);
+        return ReadPartsListAsMapped(path);
     } catch (const EPartsList& error) {
         const QString reason = FromUtf8(error.what());
         // Readable, but its header names no known column: let the user say which.
-        if (firstLine && !firstLine->Header.empty()) {
-            const auto columns = AskColumns(
-                path, firstLine->Header, FindPartsColumns(firstLine->Header),
+        // (Read with its first line as the header, a damaged file is refused.)
+        std::vector<TPartsHeadLine> head;
+        try {
+            ReadPartsList(file, TPartsMapping{});
+            head = ReadPartsListHead(file);
+        } catch (const EPartsList&) {
+            // The reason above says why.
+        }
+        if (!head.empty()) {
+            const TPartsColumns found = FindPartsColumns(head.front().Fields);
+            const auto mapping = AskColumns(
+                path, std::move(head), 0, found,
                 tr("The parts list cannot be checked as it stands.\n\n%1").arg(reason), parent);
-            if (!columns)
+            if (!mapping)
                 return std::nullopt;
             try {
-                return ReadPartsList(file, *columns);
+                return ReadPartsList(file, *mapping);
             } catch (const EPartsList& again) {
                 TellRefused(parent, tr("Check a Parts List"), again);
                 return std::nullopt;
@@ -108,20 +107,16 @@ std::optional<TPartsList> TPartsListWindow::ReadWithMessage(const QString& path,
     return std::nullopt;
 }
 
-std::optional<TPartsColumns> TPartsListWindow::AskColumns(const QString& path,
-                                                          const std::vector<std::string>& header,
-                                                          const TPartsColumns& current,
-                                                          const QString& reason, QWidget* parent)
+std::optional<TPartsMapping>
+TPartsListWindow::AskColumns(const QString& path, std::vector<TPartsHeadLine> head, size_t header,
+                             const TPartsColumns& current, const QString& reason, QWidget* parent)
 {
-    QStringList names;
-    for (const std::string& name : header)
-        names << FromUtf8(name);
-    TPartsColumnsDlg dialog(names, current, reason, PartsListHelpContext, parent);
+    TPartsColumnsDlg dialog(std::move(head), header, current, reason, PartsListHelpContext, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    const TPartsColumns columns = dialog.Columns();
-    SavePartsColumns(path, header, columns);
-    return columns;
+    const TPartsMapping mapping = dialog.Mapping();
+    SavePartsColumns(path, mapping);
+    return mapping;
 }
 
 TPartsListWindow::TPartsListWindow(const QString& path, TPartsList list, TCategoryLists& lists,
@@ -360,18 +355,22 @@ void TPartsListWindow::CheckAgain()
 void TPartsListWindow::ChooseColumns()
 {
     const TPartsList& list = model->Check().List();
-    const auto columns = AskColumns(path, list.Header, list.Columns, {}, this);
+    std::vector<TPartsHeadLine> head;
+    try {
+        head = ReadPartsListHead(ToUtf8(path));
+    } catch (const EPartsList& error) {
+        TellRefused(this, tr("Columns"), error);
+        return;
+    }
+    const auto header = std::find_if(head.begin(), head.end(), [&](const TPartsHeadLine& line) {
+        return line.Line == list.HeaderLine;
+    });
+    const size_t chosen = header == head.end() ? 0 : size_t(header - head.begin());
+    const auto columns = AskColumns(path, std::move(head), chosen, list.Columns, {}, this);
     if (!columns)
         return;
     try {
         TPartsList mapped = ReadPartsList(ToUtf8(path), *columns);
-        // A mapping counts from the file's first line.
-        if (mapped.Header != list.Header) {
-            QMessageBox::warning(this, tr("Columns"),
-                                 tr("The columns can be chosen only when the header is the "
-                                    "file's first line; the list stays as it was read."));
-            return;
-        }
         const int boards = model->Check().Boards();
         const TPartsStock stock(OpenLists());
         auto check = std::make_unique<TPartsCheck>(std::move(mapped), stock, boards);

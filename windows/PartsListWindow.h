@@ -79,10 +79,11 @@ public:
 private:
     // Says over `parent` why the parts list was refused (file, line, reason).
     static void TellRefused(QWidget* parent, const QString& title, const EPartsList& error);
-    // The "Columns" dialog for `header`; the mapping chosen (and remembered
-    // for `path`), or nothing when the user cancelled.
-    static std::optional<TPartsColumns> AskColumns(const QString& path,
-                                                   const std::vector<std::string>& header,
+    // The "Columns" dialog for the file's first lines `head`, line `header`
+    // of them chosen as its header; the mapping chosen (and remembered for
+    // `path`), or nothing when the user cancelled.
+    static std::optional<TPartsMapping> AskColumns(const QString& path,
+                                                   std::vector<TPartsHeadLine> head, size_t header,
                                                    const TPartsColumns& current,
                                                    const QString& reason, QWidget* parent);
     void BuildControls();

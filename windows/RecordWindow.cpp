@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QTextDocument>
 #include <QToolButton>
@@ -463,6 +464,13 @@ QFrame* TRecordWindow::BuildFactsRow(QList<QWidget*>& tabOrder)
     grid->setContentsMargins(10, 4, 10, 6);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(1);
+    // The row is filled again at every record shown, and its texts are places,
+    // numbers and addresses: Latin text needs no typographic shaping (a script
+    // that does is shaped all the same), and leaving it out makes setting the
+    // three texts several times cheaper.
+    QFont rowFont;
+    rowFont.setStyleStrategy(QFont::PreferNoShaping);
+    FactsPanel->setFont(rowFont);
 
     LocationBox = new TLocationComboBox(FactsPanel);
     LocationBox->setObjectName(QStringLiteral("LocationBox"));
@@ -602,11 +610,18 @@ void TRecordWindow::ConnectControls()
             StoreRecord();
         ListRecords(*list);
     });
+    // Coming back from another window of the frame.
+    connect(this, &QMdiSubWindow::aboutToActivate, this, &TRecordWindow::ShowFileFacts);
     connect(DatasheetButton, &QToolButton::clicked, this,
             [this] { OpenDatasheet(DatasheetEdit->text()); });
-    connect(MinimumEdit, &QSpinBox::valueChanged, this, [this] { ShowStockLevel(false); });
+    // A record being shown tells its stock level once, when all of it is shown.
+    const auto stockLevelTyped = [this] {
+        if (!showingRecord)
+            ShowStockLevel(false);
+    };
+    connect(MinimumEdit, &QSpinBox::valueChanged, this, stockLevelTyped);
     if (SpinEdit1)
-        connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { ShowStockLevel(false); });
+        connect(SpinEdit1, &QSpinBox::valueChanged, this, stockLevelTyped);
     if (ComboBox1) {
         connect(SpeedButton11, &QToolButton::clicked, this,
                 [this] { OpenAssociatedDocument(ComboBox1->currentText()); });
@@ -664,6 +679,14 @@ void TRecordWindow::LoadRecords()
     ClearStatusText();
     list->CurrentIndex = 0;
     newSchematicMode = false;
+}
+
+bool TRecordWindow::event(QEvent* event)
+{
+    // The frame active again, as when the user comes back from another program.
+    if (event->type() == QEvent::WindowActivate)
+        ShowFileFacts();
+    return QMdiSubWindow::event(event);
 }
 
 void TRecordWindow::showEvent(QShowEvent* event)
@@ -728,6 +751,7 @@ void TRecordWindow::ShowRecord()
     if (!list)
         return;
     const TListChangeReport changed(category);
+    const QScopedValueRollback showing(showingRecord, true);
     if (Info().HasInPlaceAdd() && newSchematicMode)
         FinishNewSchematic();
 
@@ -751,12 +775,13 @@ void TRecordWindow::ShowRecord()
 
 void TRecordWindow::ShowFacts(bool hasRecord)
 {
+    const QScopedValueRollback showing(showingRecord, true);
     factsPart.reset();
     shownFacts = {};
     if (hasRecord) {
-        ReportPartFactsLoad(this);
+        TPartFacts& facts = ReportPartFactsLoad(this);
         factsPart = PartKeyOfRecord(*list, list->CurrentIndex);
-        shownFacts = PartFacts().Facts(*factsPart);
+        shownFacts = facts.Facts(*factsPart);
     }
     ShowFactsShown();
     FactsPanel->setEnabled(hasRecord);
@@ -807,14 +832,37 @@ void TRecordWindow::ShowStockLevel(bool toStatus)
     belowMinimumText = below ? Panel4->text() : QString();
 }
 
+TFacts TRecordWindow::TypedFacts() const
+{
+    const QByteArray location = LocationBox->currentText().toUtf8();
+    const QByteArray datasheet = DatasheetEdit->text().trimmed().toUtf8();
+    return {location.trimmed().toStdString(), int16_t(MinimumEdit->Number()),
+            datasheet.toStdString()};
+}
+
+void TRecordWindow::ShowFileFacts()
+{
+    if (!factsPart || newSchematicMode)
+        return;
+    // One look at the file's version (a stat); it is read only when it changed.
+    // Another window may have read it already, so the row is compared anyway.
+    PartFacts().ReadIfChanged();
+    TPartFacts& facts = ReportPartFactsLoad(this);
+    const TFacts now = facts.Facts(*factsPart);
+    // What the user typed stays; leaving the record keeps it on top of the file.
+    if (now == shownFacts || TypedFacts() != shownFacts)
+        return;
+    const QScopedValueRollback showing(showingRecord, true);
+    shownFacts = now;
+    ShowFactsShown();
+    ShowStockLevel(true);
+}
+
 void TRecordWindow::StoreFacts()
 {
     if (!factsPart || newSchematicMode)
         return;
-    const QByteArray location = LocationBox->currentText().toUtf8();
-    const QByteArray datasheet = DatasheetEdit->text().trimmed().toUtf8();
-    const TFacts typed{location.trimmed().toStdString(), int16_t(MinimumEdit->Number()),
-                       datasheet.toStdString()};
+    const TFacts typed = TypedFacts();
     if (typed == shownFacts)
         return;
     try {

@@ -83,6 +83,7 @@ public:
 protected:
     TRecordWindow(uint8_t kind, QWidget* parent);
 
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -143,6 +144,12 @@ private:
     void ShowFacts(bool hasRecord);
     void StoreFacts();
     void ShowFactsShown();
+    // The facts as the row holds them now (typed or as shown).
+    TFacts TypedFacts() const;
+    // Coming back to the window: the facts as Parts.csv holds them now, when
+    // another program or window changed them and nothing has been typed over
+    // them in the row.
+    void ShowFileFacts();
     // The amount in the warning colour, and said so, while it is below the minimum.
     void ShowStockLevel(bool toStatus);
     // Shows the first of `wordings` (the fullest first, the last one short
@@ -188,8 +195,9 @@ private:
     // The part whose facts the row shows, and those facts as shown.
     std::optional<TPartKey> factsPart;
     TFacts shownFacts;
-    QString belowMinimumText; // what the status panel says of the stock level
-    int warnedMinimum = 0;    // the minimum the amount field warns of, 0 for none
+    QString belowMinimumText;   // what the status panel says of the stock level
+    int warnedMinimum = 0;      // the minimum the amount field warns of, 0 for none
+    bool showingRecord = false; // while a record and its facts are put into the fields
 
     ShownText shownName, shownMemo1, shownMemo2, shownFilename;
 

@@ -29,6 +29,7 @@ void TSearchResultModel::SetResult(TSearchResult newResult)
 {
     beginResetModel();
     result = std::move(newResult);
+    builtRow = -1;
     endResetModel();
 }
 
@@ -36,7 +37,11 @@ const TSearchHit* TSearchResultModel::Hit(int row) const
 {
     if (row < 0 || row >= static_cast<int>(result.Hits.size()))
         return nullptr;
-    return &result.Hits[static_cast<size_t>(row)];
+    if (row != builtRow) {
+        built = result.Hits[static_cast<size_t>(row)];
+        builtRow = row;
+    }
+    return &built;
 }
 
 int TSearchResultModel::rowCount(const QModelIndex& parent) const

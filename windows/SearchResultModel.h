@@ -31,7 +31,8 @@ public:
     // Shows `result` in place of what was shown.
     void SetResult(TSearchResult result);
     const TSearchResult& Result() const { return result; }
-    // The hit of `row`, or nullptr when there is no such row.
+    // The hit of `row` with what it shows, or nullptr when there is no such
+    // row. Built when asked for; it holds until the next call.
     const TSearchHit* Hit(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -42,4 +43,7 @@ public:
 
 private:
     TSearchResult result;
+    // The row a view asks about, cell after cell.
+    mutable int builtRow = -1;
+    mutable TSearchHit built;
 };

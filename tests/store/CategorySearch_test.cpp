@@ -297,6 +297,37 @@ TEST(FoldForSearch, FoldsAsOneUnicodeFoldOfTheWholeTextDoes)
     }
 }
 
+// A word with a letter that is no ASCII is scanned for by that letter's last
+// byte: a place where that byte stands without the word is passed over.
+TEST(SearchQuery, ScanFindsTheFirstPlaceOfAWord)
+{
+    const std::string texts = "gr\xc3\xbcn m\xc3\xbcller\nm\xc3\xbcnchen\nstra\xc3\x9f"
+                              "e ohne m\xc3\xbcnchen"; // grün müller, münchen, straße ohne münchen
+    const struct
+    {
+        const char* Word;
+        size_t At; // std::string::npos: nowhere
+    } cases[] = {
+        {"M\xc3\x9cNCHEN", 14}, // MÜNCHEN, after two ü that are not it
+        {"m\xc3\xbcnchen", 14},
+        {"stra\xc3\x9f"
+         "e",
+         std::string::npos}, // folded to "strasse", which the texts do not hold
+        {"hen", 19},
+        {"m\xc3\xbcnchenx", std::string::npos},
+    };
+    for (const auto& c : cases) {
+        const TSearchQuery query(c.Word);
+        const char* found = query.Scan(0, texts.data(), texts.size());
+        EXPECT_EQ(found ? static_cast<size_t>(found - texts.data()) : std::string::npos, c.At)
+            << c.Word;
+    }
+    // The last word of the texts, where they end.
+    const TSearchQuery last("M\xc3\x9cNCHEN");
+    const std::string_view tail = std::string_view(texts).substr(30);
+    EXPECT_EQ(last.Scan(0, tail.data(), tail.size()), tail.data() + tail.size() - 8);
+}
+
 TEST_F(CategorySearchTest, OpenListIsSearchedAsItIsNowAndTheFileOnceItCloses)
 {
     TCategorySearch search;

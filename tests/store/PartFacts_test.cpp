@@ -76,6 +76,40 @@ TEST_F(PartFacts, FactsAreKeyedAsTheCategoryStoresThePart)
     EXPECT_EQ(FolderNames(Dir()), std::vector<std::string>{PartFactsFileName});
 }
 
+TEST_F(PartFacts, PartsOfTeraohmsAndFaradsReadBackAsTheyAreWritten)
+{
+    // The display's letter for 10^12 (T, F) is no letter of the value field.
+    const struct
+    {
+        uint8_t category;
+        int16_t code;
+        const char* shown;
+    } parts[] = {
+        {FixedResistors, 12001, "1T"},         {FixedResistors, 11047, "4T70"},
+        {FixedResistors, 12999, "999T"},       {AdjustableResistors, 11999, "99T9"},
+        {FixedCapacitors, 12001, "1F"},        {FixedCapacitors, 11047, "4F70"},
+        {AdjustableCapacitors, 13022, "220F"},
+    };
+    std::string rows;
+    {
+        TPartFacts facts;
+        int16_t minimum = 1;
+        for (const auto& p : parts) {
+            facts.SetFacts(PartKeyOfCode(p.category, p.code), {"Vault", minimum++, ""});
+            rows += std::string(Categories.at(p.category).Name) + "," + p.shown + ",Vault," +
+                    std::to_string(minimum - 1) + ",\r\n";
+        }
+    }
+    EXPECT_EQ(ReadBytes(PartFactsFileName), "Category,Part,Location,Minimum,Datasheet\r\n" + rows);
+    TPartFacts again;
+    EXPECT_TRUE(again.Load().Complete());
+    int16_t minimum = 1;
+    for (const auto& p : parts) {
+        SCOPED_TRACE(p.shown);
+        EXPECT_EQ(again.Facts(PartKeyOfCode(p.category, p.code)), (TFacts{"Vault", minimum++, ""}));
+    }
+}
+
 TEST_F(PartFacts, FactsThatCannotBeKeptAreRefusedAndChangeNothing)
 {
     TPartFacts facts;
@@ -233,6 +267,31 @@ TEST_F(PartFacts, AChangeByAnotherProgramIsReadBeforeTheNextChange)
     facts.SetFacts(Key(DigitalICs, "7400"), {"Box 6", 0, ""});
     EXPECT_TRUE(facts.ReadAgain());
     EXPECT_EQ(facts.Facts(Key(FixedResistors, "1K")).Location, "Box 5");
+}
+
+TEST_F(PartFacts, ComingBackToAWindowReadsOnlyAnotherVersion)
+{
+    TPartFacts facts;
+    EXPECT_FALSE(facts.ReadIfChanged()) << "not read yet: the first use reads it";
+    facts.SetFacts(Key(DigitalICs, "7400"), {"Box 1", 0, ""});
+    EXPECT_FALSE(facts.ReadIfChanged()) << "its own save";
+    WriteBytes(PartFactsFileName,
+               ReadBytes(PartFactsFileName) + "Digital IC's,74HC00,Box 2,4,\r\n");
+    const uint64_t readings = facts.Readings();
+    EXPECT_TRUE(facts.ReadIfChanged());
+    EXPECT_EQ(facts.Readings(), readings + 1);
+    EXPECT_EQ(Describe(facts), "0:7400@Box 1/0 0:74HC00@Box 2/4 ");
+    EXPECT_FALSE(facts.ReadIfChanged());
+
+    // No file in its place: the rows stay, and it is looked at once, not at
+    // every coming back.
+    std::filesystem::remove(PartFactsFileName);
+    ASSERT_EQ(::mkfifo(PartFactsFileName, 0600), 0);
+    EXPECT_FALSE(facts.ReadIfChanged());
+    EXPECT_EQ(Describe(facts), "0:7400@Box 1/0 0:74HC00@Box 2/4 ");
+    const uint64_t fifoRead = facts.Readings();
+    EXPECT_FALSE(facts.ReadIfChanged());
+    EXPECT_EQ(facts.Readings(), fifoRead);
 }
 
 TEST_F(PartFacts, SomethingElseInPlaceOfTheFileIsNeverReplaced)

@@ -282,14 +282,28 @@ TEST(PartsList, ColumnsByTheirNamesOrAsTheUserMapsThem)
     // Headers no program writes: the user names the columns.
     const std::string text = "Teile,Wert,Anzahl\nR1 R2,4k7,\nC1,100n,x\n";
     EXPECT_THROW(ReadPartsListBytes(text, "board.csv"), EPartsList);
-    TPartsColumns mapped;
-    mapped[TPartsColumn::Designators] = 0;
-    mapped[TPartsColumn::Value] = 1;
-    mapped[TPartsColumn::Quantity] = 2;
+    TPartsMapping mapped;
+    mapped.Columns[TPartsColumn::Designators] = 0;
+    mapped.Columns[TPartsColumn::Value] = 1;
+    mapped.Columns[TPartsColumn::Quantity] = 2;
     const TPartsList list = ReadPartsListBytes(text, "board.csv", mapped);
     ASSERT_EQ(list.Lines.size(), 2u);
     EXPECT_EQ(list.Lines[0].Quantity, 2);
     EXPECT_EQ(list.Lines[1].Problem, "the quantity \"x\" is no whole number of 0 to 32767");
+
+    // Mapped for its header, a file with a title above it: the header is found
+    // by its names, and a file without that header is refused.
+    mapped.Header = {"Teile", "Wert", "Anzahl"};
+    const TPartsList titled = ReadPartsListBytes("Board 3, rev B\n\n" + text, "board.csv", mapped);
+    EXPECT_EQ(titled.HeaderLine, 3);
+    ASSERT_EQ(titled.Lines.size(), 2u);
+    EXPECT_EQ(titled.Lines[0].Designators, "R1 R2");
+    try {
+        ReadPartsListBytes("Teile,Wert,Menge\nR1,4k7,1\n", "board.csv", mapped);
+        ADD_FAILURE() << "a header the columns were not chosen for was read";
+    } catch (const EPartsList& error) {
+        EXPECT_STREQ(error.what(), "board.csv: no line is the header the columns were chosen for");
+    }
 }
 
 TEST_F(PartsCheckTest, HostileFilesAreRefusedWithFileLineAndReason)

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -205,6 +206,36 @@ TEST_F(RecordCsv, AMergeKeepsWhatTheFileHasNoColumnFor)
     ASSERT_EQ(list->Count(), 1);
     EXPECT_EQ(list->Items(0).Number(Field::Amount), 7);
     EXPECT_EQ(list->Items(0).Text(Field::Notes), "in the red box");
+}
+
+// Rows of one key share its record wherever they stand: next to each other,
+// after the keys left their ascending order, or in another letter case.
+TEST_F(RecordCsv, RowsOfOneKeyShareARecordWhereverTheyStand)
+{
+    auto list = CreateRecordList(1);
+    list->CategoryIndex = 0;
+    list->InsertItem(TTipo1("BC557", 5, ""));
+    const std::string file = "Type,Amount\n"
+                             "A1,1\nB2,1\nB2,1\nC3,1\nbc557,1\nA1,1\nD4,1\nc3,1\nB2,1\n";
+    const TImportPreview preview = PreviewImportText(file, 0, list.get());
+    std::vector<std::tuple<std::string, uint32_t, bool>> rows;
+    for (const TImportRow& row : preview.Rows)
+        rows.emplace_back(row.Fields.Type, row.Record, row.Merges);
+    EXPECT_EQ(rows, (std::vector<std::tuple<std::string, uint32_t, bool>>{{"A1", 0, false},
+                                                                          {"B2", 1, false},
+                                                                          {"B2", 1, true},
+                                                                          {"C3", 2, false},
+                                                                          {"BC557", 3, true},
+                                                                          {"A1", 0, true},
+                                                                          {"D4", 4, false},
+                                                                          {"C3", 2, true},
+                                                                          {"B2", 1, true}}));
+    EXPECT_EQ(preview.NewRecords, 4);
+    EXPECT_EQ(preview.Merges, 5);
+    ApplyImport(*list, preview);
+    ASSERT_EQ(list->Count(), 5);
+    EXPECT_EQ(list->Items(1).Text(Field::Type), "B2");
+    EXPECT_EQ(list->Items(1).Number(Field::Amount), 3);
 }
 
 TEST_F(RecordCsv, ABlankCellKeepsTheRecordsFieldUnlessItsColumnIsCleared)

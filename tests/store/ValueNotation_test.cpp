@@ -69,6 +69,12 @@ TEST(ValueNotation, EveryWayOfWritingAValueGivesItsCode)
         {"47u Elec 16VDC", Capacitance, "47u", 16.0},
         {"4.7pF", Capacitance, "04p7", {}},
         {"1F", Capacitance, "1F", {}},
+        // The display's letter for 10^12, which the value field does not take.
+        {"1T", Resistance, "1T", {}},
+        {"4t7", Resistance, "4T70", {}},
+        {"4.7 TOhm", Resistance, "4T70", {}},
+        {"4F7", Capacitance, "4F70", {}},
+        {"4F7F", Capacitance, "4F70", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -77,6 +83,24 @@ TEST(ValueNotation, EveryWayOfWritingAValueGivesItsCode)
         EXPECT_EQ(ValueError, TMessage::None);
         EXPECT_EQ(ValueCodeToStr(value.Code, c.notation), c.shown);
         EXPECT_EQ(value.Volts, c.volts);
+    }
+}
+
+TEST(ValueNotation, EveryValueReadsBackFromItsDisplayText)
+{
+    for (int notation = 0; notation < NotationCount; ++notation) {
+        SCOPED_TRACE(notation);
+        int shown = 0;
+        for (int code = INT16_MIN; code <= INT16_MAX; ++code) {
+            const std::string text = ValueCodeToStr(static_cast<int16_t>(code), notation);
+            if (text.front() == '?')
+                continue;
+            ++shown;
+            const TNotatedValue value = ParseValueNotation(text, notation);
+            ASSERT_TRUE(value.Ok) << code << " shown as " << text << ": " << value.Reason;
+            ASSERT_EQ(value.Code, NormalValueCode(static_cast<int16_t>(code))) << text;
+        }
+        EXPECT_GT(shown, 15000);
     }
 }
 

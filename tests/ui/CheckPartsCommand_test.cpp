@@ -11,6 +11,7 @@
 #include "store/RecordList.h"
 #include "store/ValueCodec.h"
 #include "tests/CategoryIndexes.h"
+#include "windows/PartsChoices.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -186,6 +187,38 @@ TEST(CheckPartsCommand, PrintsTheTableAndTheSummaryAndSaysByItsStatus)
     }
     // The data files, Parts.csv included, are read and never written.
     EXPECT_EQ(Snapshot(work.FilePath(QStringLiteral("data"))), before);
+}
+
+// Columns the user mapped in the window are the command's too, also for a file
+// with a title above its header; a file exported again with other columns is
+// read by its header's names.
+TEST(CheckPartsCommand, UsesTheColumnsMappedInTheWindow)
+{
+    const TempWorkDir work;
+    MakeData(work);
+    const QString board = work.FilePath(QStringLiteral("board.csv"));
+    Write(board, "Board 7, rev A\nWo,Wert,Anzahl\nR1 R2,4.7k,\nU1,NE555,1\n");
+    const QStringList check = {"check-parts", "board.csv", "--data", "data"};
+
+    TRun run = RunVexal(work, check);
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_THAT(run.Err, HasSubstr("no header line names the designators"));
+
+    TPartsMapping mapping;
+    mapping.Header = {"Wo", "Wert", "Anzahl"};
+    mapping.Columns[TPartsColumn::Designators] = 0;
+    mapping.Columns[TPartsColumn::Value] = 1;
+    mapping.Columns[TPartsColumn::Quantity] = 2;
+    SavePartsColumns(board, mapping);
+    run = RunVexal(work, check);
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_THAT(run.Out, HasSubstr("   3  R1 R2        4.7k                2        20  Drawer 2"));
+    EXPECT_THAT(run.Out, HasSubstr("2 lines: 2 enough, 0 short, 0 missing, 0 to choose"));
+
+    Write(board, "Reference,Value\nR1,10k\n");
+    run = RunVexal(work, check);
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_THAT(run.Out, HasSubstr("1 line: 1 enough"));
 }
 
 } // namespace

@@ -255,3 +255,44 @@ TEST_F(PartFactsRowTest, ADamagedFactsFileIsReportedOnceAndItsGoodRowsUsed)
     Click(w, "SpeedButton5"); // no second message
     EXPECT_EQ(Location(w), "");
 }
+
+TEST_F(PartFactsRowTest, ComingBackShowsWhatAnotherProgramWroteButKeepsWhatWasTyped)
+{
+    WriteResistors();
+    auto writeParts = [&](const char* rows) {
+        QFile file(work.FilePath(QStringLiteral("Parts.csv")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("Category,Part,Location,Minimum,Datasheet\r\n") + rows);
+    };
+    QWidget otherProgram;
+    auto goAwayAndBack = [&] {
+        otherProgram.show();
+        otherProgram.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&otherProgram));
+        area.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    };
+    writeParts("Fixed Resistors,470R,Drawer 1,5,\r\n");
+    TRecordWindow* w = OpenActive(FixedResistors);
+    ASSERT_EQ(Location(w), "Drawer 1");
+
+    writeParts("Fixed Resistors,470R,Shelf 7,20,https://example.com/470r.pdf\r\n");
+    goAwayAndBack();
+    EXPECT_EQ(Location(w), "Shelf 7");
+    EXPECT_EQ(Minimum(w), 20);
+    EXPECT_EQ(Datasheet(w), "https://example.com/470r.pdf");
+    EXPECT_EQ(Find<QLabel>(w, "Panel4")->text(), "470R is below the minimum of 20.");
+
+    // A location typed but not yet kept stays through another change of the file,
+    // and is kept on top of it.
+    TypeInto(w, Qt::Key_L, QStringLiteral("Bin 4"));
+    writeParts("Fixed Resistors,470R,Shelf 8,20,https://example.com/470r.pdf\r\n"
+               "Fixed Resistors,4K7,Box 9,,\r\n");
+    goAwayAndBack();
+    EXPECT_EQ(Location(w), "Bin 4");
+    Click(w, "SpeedButton5");
+    EXPECT_EQ(Location(w), "Box 9");
+    EXPECT_EQ(PartsCsv(work), "Category,Part,Location,Minimum,Datasheet\r\n"
+                              "Fixed Resistors,470R,Bin 4,20,https://example.com/470r.pdf\r\n"
+                              "Fixed Resistors,4K70,Box 9,0,\r\n");
+}

@@ -148,6 +148,10 @@ TEST_F(PartsListTest, ChecksTheFileAndFollowsTheBoards)
     TPartsListWindow* window = OpenList();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Parts List: board.csv");
+    // Wider than the frame's default area, it opens within it.
+    const QSize area = frame->MdiArea()->viewport()->size();
+    EXPECT_LE(window->width(), area.width());
+    EXPECT_LE(window->height(), area.height());
     EXPECT_EQ(Summary(window), "5 lines: 2 enough, 1 short, 1 missing, 1 to choose; 1 not placed");
     EXPECT_EQ(State(window, "R4-R7"), "short by 1");
     EXPECT_EQ(State(window, "D1"), "not placed");
@@ -278,6 +282,101 @@ TEST_F(PartsListTest, ColumnsTheUserMapsAreCheckedAndRemembered)
     EXPECT_SOON(change.Answered());
     EXPECT_EQ(State(window, "D1"), "not in stock");
     EXPECT_EQ(Summary(window), "4 lines: 2 enough, 1 short, 1 missing, 0 to choose");
+    EXPECT_TRUE(shown.empty());
+}
+
+// A title above a header the program knows: Columns... maps it all the same,
+// and the file opens again with those columns.
+TEST_F(PartsListTest, ColumnsAreChosenForAFileWithATitleAboveItsHeader)
+{
+    const QString file = work.FilePath(QStringLiteral("titled.csv"));
+    QFile bom(file);
+    ASSERT_TRUE(bom.open(QIODevice::WriteOnly));
+    bom.write("Board 7, rev A\n\nReference,Value,Qty,Bemerkung\nR1-R3,4.7k,,\nD1,1N4148,1,DNP\n");
+    bom.close();
+    TPartsListWindow* window = frame->OpenPartsList(file);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(State(window, "D1"), "not in stock");
+    // Text cut off in its cell is whole in its tooltip.
+    const QModelIndex designators = window->Model().index(0, 1);
+    EXPECT_EQ(designators.data(Qt::ToolTipRole).toString(), "R1-R3");
+    EXPECT_FALSE(window->Model().index(0, 0).data(Qt::ToolTipRole).isValid());
+    ModalAnswer change([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TPartsColumnsDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        QComboBox* notes = dialog->Combo(TPartsColumn::Notes);
+        notes->setCurrentIndex(notes->findText(QStringLiteral("Bemerkung")));
+        ClickButton(modal, QStringLiteral("OK"));
+    });
+    frame->MdiArea()->setActiveSubWindow(window);
+    window->findChild<QTableView*>(QStringLiteral("PartsTable"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+    EXPECT_SOON(change.Answered());
+    EXPECT_EQ(State(window, "D1"), "not placed");
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    window = frame->OpenPartsList(file);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(State(window, "D1"), "not placed");
+    EXPECT_TRUE(shown.empty());
+}
+
+// A title above a header the program does not know: the dialog offers the
+// file's first lines; the header line chosen (Alt+L, Down) fills the column
+// boxes with its names, and the file opens again with that header.
+TEST_F(PartsListTest, AHeaderBelowATitleIsChosenInTheColumnsDialog)
+{
+    const QString file = work.FilePath(QStringLiteral("german.csv"));
+    QFile bom(file);
+    ASSERT_TRUE(bom.open(QIODevice::WriteOnly));
+    bom.write("Platine 7;Stand B\n\nWo;Wert;Anzahl\nR1-R3;4.7k;\nU1;NE555;1\n");
+    bom.close();
+    const auto answer = [&](QWidget* modal) {
+        auto* dialog = qobject_cast<TPartsColumnsDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        QComboBox* header = dialog->HeaderCombo();
+        EXPECT_EQ(header->accessibleName(), "Header line");
+        ASSERT_EQ(header->count(), 4);
+        EXPECT_EQ(header->currentText(), "Line 1: Platine 7, Stand B");
+        dialog->activateWindow();
+        QTest::keyClick(dialog, Qt::Key_L, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), header);
+        QTest::keyClick(header, Qt::Key_Down);
+        EXPECT_EQ(header->currentText(), "Line 3: Wo, Wert, Anzahl");
+        QComboBox* designators = dialog->Combo(TPartsColumn::Designators);
+        EXPECT_EQ(designators->count(), 4); // (none), Wo, Wert, Anzahl
+        designators->setCurrentIndex(designators->findText(QStringLiteral("Wo")));
+        QComboBox* value = dialog->Combo(TPartsColumn::Value);
+        value->setCurrentIndex(value->findText(QStringLiteral("Wert")));
+        QComboBox* quantity = dialog->Combo(TPartsColumn::Quantity);
+        quantity->setCurrentIndex(quantity->findText(QStringLiteral("Anzahl")));
+        ClickButton(modal, QStringLiteral("OK"));
+    };
+    {
+        ModalAnswer map(answer);
+        TPartsListWindow* window = frame->OpenPartsList(file);
+        ASSERT_TRUE(map.Answered());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(Summary(window), "2 lines: 2 enough, 0 short, 0 missing, 0 to choose");
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Opened again: the remembered header below the title, no question.
+    bool asked = false;
+    QTimer guard; // stopped with the test, so it closes no later test's dialog
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&asked] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            asked = true;
+            modal->close();
+        }
+    });
+    guard.start(500);
+    TPartsListWindow* window = frame->OpenPartsList(file);
+    EXPECT_FALSE(asked);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Summary(window), "2 lines: 2 enough, 0 short, 0 missing, 0 to choose");
     EXPECT_TRUE(shown.empty());
 }
 

@@ -5,11 +5,13 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QResource>
 #include <QSettings>
 #include <QTest>
 #include <csignal>
@@ -137,6 +139,19 @@ TEST(Startup, SplashReadsTheSettingsAndLooksAsDesigned)
     EXPECT_EQ(splash.findChild<QLabel*>("Label1")->text(), "Loading...");
     EXPECT_EQ(splash.findChild<QLabel*>("ProgramIcon")->size(), QSize(205, 113));
     EXPECT_EQ(splash.findChild<QFrame*>("Bevel1")->size(), QSize(147, 2));
+    // The splash shows the picture from its bare pixels, stored as they are so
+    // that nothing is decoded: exactly the PNG's.
+    const QResource bare(QStringLiteral(":/pictures/product.rgba"));
+    ASSERT_TRUE(bare.isValid());
+    EXPECT_EQ(bare.compressionAlgorithm(), QResource::NoCompression);
+    const QImage shown = splash.findChild<QLabel*>("ProgramIcon")
+                             ->pixmap()
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage png = QImage(QStringLiteral(":/pictures/product.png"))
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(shown.size(), QSize(205, 113));
+    EXPECT_EQ(shown, png);
 }
 
 TEST(Startup, NineDialogsAreCreatedHiddenInOrderAndDestroyed)
