@@ -21,10 +21,16 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -553,6 +559,30 @@ int Rounds()
 const std::string& BenchFolder()
 {
     return g_folder;
+}
+
+std::vector<double> RunBenchChild(const std::string& argument, const std::string& output,
+                                  size_t count, const std::string& what)
+{
+    std::remove(output.c_str());
+    std::string self = "/proc/self/exe";
+    std::string given = argument;
+    char* argv[] = {self.data(), given.data(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0)
+        throw std::runtime_error("the child measuring " + what + " could not be started");
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::vector<double> figures(count);
+    FILE* in = std::fopen(output.c_str(), "r");
+    size_t read = 0;
+    while (in && read < count && std::fscanf(in, "%lf", &figures[read]) == 1)
+        ++read;
+    if (in)
+        std::fclose(in);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || read != count)
+        throw std::runtime_error("the child measuring " + what + " failed");
+    return figures;
 }
 
 int main(int argc, char** argv)

@@ -20,10 +20,8 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,8 +39,6 @@
 #include <set>
 #include <stdexcept>
 #include <tuple>
-
-extern char** environ;
 
 namespace {
 
@@ -221,24 +217,11 @@ long ResidentPages()
 TChildFigures RunChild(const std::string& mode, int kind, int count)
 {
     const std::string output = "child.out";
-    std::string self = "/proc/self/exe";
-    std::string argument = "--store-child=" + mode + "," + std::to_string(kind) + "," +
-                           std::to_string(count) + "," + output;
-    char* argv[] = {self.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0)
-        Fail("spawn");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    TChildFigures figures;
-    FILE* in = std::fopen(output.c_str(), "r");
-    const bool read = in && std::fscanf(in, "%lf %lf %lf", &figures.Nanoseconds, &figures.Faults,
-                                        &figures.ResidentBytes) == 3;
-    if (in)
-        std::fclose(in);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read)
-        throw std::runtime_error("the child measuring " + mode + " failed");
-    return figures;
+    const std::vector<double> figures =
+        RunBenchChild("--store-child=" + mode + "," + std::to_string(kind) + "," +
+                          std::to_string(count) + "," + output,
+                      output, 3, mode);
+    return {figures[0], figures[1], figures[2]};
 }
 
 void Cold(benchmark::State& state, const std::string& mode, int kind, int count)
