@@ -504,11 +504,13 @@ public:
         for (int kind : FileKinds)
             Target("CSV import into a window, kind " + std::to_string(kind) + ", / Python's csv",
                    Paired(ImportIntoWindow(kind), ImportIntoWindow(kind) + "#python_ms"), 1.0);
-        for (int kind : {1, 2})
+        for (int kind : {1, 2, 7})
             Target("record shown with its facts / without, kind " + std::to_string(kind),
                    Paired("show_record/k" + std::to_string(kind) + "/facts",
                           "show_record/k" + std::to_string(kind) + "/no_facts"),
                    1.2);
+        Target("shown and painted, with facts / without, kind 2",
+               Paired("show_record/k2/facts/painted", "show_record/k2/no_facts/painted"), 1.2);
         Target("first search / read-fold-scan floor",
                Paired("search_cold/18x10000", "search_cold_floor/18x10000"), 1.5);
         TargetMs("find in all categories, first search", Figure("search_cold/18x10000"), 300, true);

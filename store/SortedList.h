@@ -174,9 +174,20 @@ public:
     }
 
     // Destroys every item. CurrentIndex stays as it is.
-    virtual void FreeItems() { m_items.clear(); }
+    virtual void FreeItems()
+    {
+        m_items.clear();
+        ItemsReplaced();
+    }
 
 protected:
+    // Told of every change to the array, for a list that keeps something in step
+    // with its items: one item inserted at `index`, the one at `index` erased, or
+    // any number of them changed at once.
+    virtual void ItemInserted(size_t /*index*/) {}
+    virtual void ItemErased(size_t /*index*/) {}
+    virtual void ItemsReplaced() {}
+
     // Inserts `items` with the outcome of InsertItem called for each of them in
     // their order (an item whose key is already present, in the list or earlier in
     // `items`, is destroyed), but in O(n log n) instead of one shift of the array
@@ -210,6 +221,7 @@ protected:
             // A file in key order into an empty list: every item is kept, in place.
             m_items.swap(items);
             items.clear();
+            ItemsReplaced();
             return;
         }
         std::vector<Key> keys;
@@ -242,6 +254,7 @@ protected:
             merged.push_back(std::move(m_items[stored++]));
         m_items.swap(merged);
         items.clear();
+        ItemsReplaced();
     }
 
     // Puts `order`, indices into `keys`, in ascending order of their keys, equal
@@ -283,6 +296,7 @@ private:
         } else {
             m_items.insert(m_items.begin() + static_cast<ptrdiff_t>(index), std::move(item));
         }
+        ItemInserted(index);
     }
 
     void EraseAt(size_t index)
@@ -300,6 +314,7 @@ private:
         } else {
             m_items.erase(m_items.begin() + static_cast<ptrdiff_t>(index));
         }
+        ItemErased(index);
     }
 
     std::vector<Slot> m_items;
