@@ -618,9 +618,9 @@ int main(int argc, char** argv)
     int result = 0;
     {
         TVexalApplication app(argc, argv);
-        int messages = 0;
+        std::map<TMessage, int> messages; // by message, to say which ones
         const MessagePresenter oldPresenter =
-            InstallMessagePresenter([&](TMessage) { ++messages; });
+            InstallMessagePresenter([&](TMessage code) { ++messages[code]; });
         const ErrorPassOn oldPassOn = InstallErrorPassOn([](const std::exception_ptr&) {});
 
         benchmark::Initialize(&argc, argv);
@@ -637,8 +637,11 @@ int main(int argc, char** argv)
         benchmark::Shutdown();
 
         Table(reporter, rounds).Print();
-        if (messages)
-            std::printf("%d store message(s) were shown during the run.\n", messages);
+        for (const auto& [code, count] : messages) {
+            const std::string_view text = ErrorMessageText(code);
+            std::printf("store message %d shown %d time(s) during the run: %.*s\n", int(code),
+                        count, int(text.size()), text.data());
+        }
         result = reporter.errors.empty() ? 0 : 1;
         InstallErrorPassOn(oldPassOn);
         InstallMessagePresenter(oldPresenter);
