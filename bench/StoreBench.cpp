@@ -20,10 +20,8 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,8 +39,6 @@
 #include <set>
 #include <stdexcept>
 #include <tuple>
-
-extern char** environ;
 
 namespace {
 
@@ -221,24 +217,11 @@ long ResidentPages()
 TChildFigures RunChild(const std::string& mode, int kind, int count)
 {
     const std::string output = "child.out";
-    std::string self = "/proc/self/exe";
-    std::string argument = "--store-child=" + mode + "," + std::to_string(kind) + "," +
-                           std::to_string(count) + "," + output;
-    char* argv[] = {self.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0)
-        Fail("spawn");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    TChildFigures figures;
-    FILE* in = std::fopen(output.c_str(), "r");
-    const bool read = in && std::fscanf(in, "%lf %lf %lf", &figures.Nanoseconds, &figures.Faults,
-                                        &figures.ResidentBytes) == 3;
-    if (in)
-        std::fclose(in);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read)
-        throw std::runtime_error("the child measuring " + mode + " failed");
-    return figures;
+    const std::vector<double> figures =
+        RunBenchChild("--store-child=" + mode + "," + std::to_string(kind) + "," +
+                          std::to_string(count) + "," + output,
+                      output, 3, mode);
+    return {figures[0], figures[1], figures[2]};
 }
 
 void Cold(benchmark::State& state, const std::string& mode, int kind, int count)
@@ -542,18 +525,31 @@ void FindKey(benchmark::State& state, int kind, int size)
     auto list = LoadedList(state, kind, size);
     if (!list)
         return;
-    std::vector<BenchRecord> probes = Arrange(Sorted(kind, size), FileOrder::Random);
+    // Every stored key once, in random order. A caller's key is at hand (just
+    // typed or read), so the probes lie one after another in one block: reading
+    // the next one costs no cache miss, where keys scattered over the heap would
+    // add one that grows with the list's size.
+    const std::vector<BenchRecord> records = Arrange(Sorted(kind, size), FileOrder::Random);
+    std::vector<int16_t> values;
+    std::string texts;
+    std::vector<std::string_view> keys;
+    for (const BenchRecord& r : records) {
+        values.push_back(r.Value);
+        texts += r.Text1;
+    }
     // Text keys are looked up as typed: in lower case, which the find folds.
-    for (BenchRecord& r : probes)
-        for (char& c : r.Text1)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : texts)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    for (size_t at = 0; const BenchRecord& r : records) {
+        keys.emplace_back(texts.data() + at, r.Text1.size());
+        at += r.Text1.size();
+    }
     size_t i = 0;
     int found = 0;
     for (auto _ : state) {
-        const BenchRecord& probe = probes[i];
-        found += kind == 2 ? list->FindKey(probe.Value) : list->FindKey(probe.Text1);
-        if (++i == probes.size())
+        found += kind == 2 ? list->FindKey(values[i]) : list->FindKey(keys[i]);
+        if (++i == records.size())
             i = 0;
     }
     if (found != static_cast<int>(state.iterations()))

@@ -39,14 +39,10 @@
 #include <filesystem>
 #include <malloc.h>
 #include <map>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -167,26 +163,11 @@ constexpr const char* const ChildModes[] = {"first", "warm", "again"};
 
 TMemory RunChild(const std::string& mode, int kind, int count)
 {
-    const std::string output = ChildFolder(kind) + "/figures.out";
-    std::remove(output.c_str());
-    std::string self = "/proc/self/exe";
-    std::string argument = "--window-child=" + mode + "," + std::to_string(kind) + "," +
-                           std::to_string(count) + "," + ChildFolder(kind);
-    char* argv[] = {self.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0)
-        throw std::runtime_error("the child could not be started");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    TMemory added;
-    FILE* in = std::fopen(output.c_str(), "r");
-    const bool read =
-        in && std::fscanf(in, "%lf %lf %lf", &added.Resident, &added.Private, &added.Heap) == 3;
-    if (in)
-        std::fclose(in);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read)
-        throw std::runtime_error("the child measuring a window's memory failed");
-    return added;
+    const std::vector<double> added =
+        RunBenchChild("--window-child=" + mode + "," + std::to_string(kind) + "," +
+                          std::to_string(count) + "," + ChildFolder(kind),
+                      ChildFolder(kind) + "/figures.out", 3, "a window's memory");
+    return {added[0], added[1], added[2]};
 }
 
 // The window of `kind` on `count` records: the memory it adds in each of the

@@ -2,7 +2,8 @@
 // the program's first frame shows its product picture without loading the SVG
 // renderer, or, for OUT.rgba, to its bare pixels, which the splash shows without
 // decoding anything: width and height (32 bits each, little-endian), then every
-// row's RGBA bytes, premultiplied. Usage: vexal_render_picture IN.svg OUT SCALE
+// row's RGBA bytes, premultiplied. SCALE may be a fraction (0.25 renders a 64
+// pixel icon at 16). Usage: vexal_render_picture IN.svg OUT SCALE
 
 #include <QGuiApplication>
 #include <QImage>
@@ -20,8 +21,8 @@ int main(int argc, char** argv)
     }
     QGuiApplication app(argc, argv); // the picture's texts need the font system
     QSvgRenderer renderer(QString::fromLocal8Bit(argv[1]));
-    const int scale = QString::fromLatin1(argv[3]).toInt();
-    if (!renderer.isValid() || scale < 1) {
+    const double scale = QString::fromLatin1(argv[3]).toDouble();
+    if (!renderer.isValid() || !(scale > 0)) {
         std::fprintf(stderr, "vexal_render_picture: cannot render %s\n", argv[1]);
         return 1;
     }

@@ -85,6 +85,20 @@ constexpr QPoint FallbackPosition(20, 20);
 const QColor DesktopBackground(0x3a, 0x6e, 0xa5);
 const char* const HelpContextProperty = "helpContext";
 
+// The frame's icon at the sizes the build rendered to bare pixels, so that the
+// first frame needs neither the SVG icon engine nor its renderer; the SVG itself
+// should those be missing.
+QIcon FrameIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128}) {
+        const QPixmap pixmap = BarePixels(QStringLiteral(":/pictures/mainicon-%1.rgba").arg(size));
+        if (!pixmap.isNull())
+            icon.addPixmap(pixmap);
+    }
+    return icon.isNull() ? IconByName(QStringLiteral("MAINICON")) : icon;
+}
+
 // A new main window's size: what fits the screen comfortably.
 QSize DefaultFrameSize(const QScreen* screen)
 {
@@ -119,7 +133,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Vexal"));
     setAccessibleName(windowTitle());
-    setWindowIcon(IconByName(QStringLiteral("MAINICON")));
+    setWindowIcon(FrameIcon());
     setFont(SystemFont());
     setProperty(HelpContextProperty, FrameHelpContext);
 

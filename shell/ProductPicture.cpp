@@ -2,32 +2,9 @@
 
 #include "shell/ProductPicture.h"
 
-#include <QImage>
 #include <QPixmap>
-#include <QResource>
-#include <QtEndian>
 
-namespace {
-// The picture at its own size as the build left its bare pixels: width and
-// height (32 bits each, little-endian), then the rows' RGBA bytes,
-// premultiplied, stored uncompressed. Null when the resource is not that.
-QPixmap BarePixels(const QString& path)
-{
-    const QResource resource(path);
-    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
-        resource.size() < 8)
-        return {};
-    const auto* bytes = resource.data();
-    const quint32 width = qFromLittleEndian<quint32>(bytes);
-    const quint32 height = qFromLittleEndian<quint32>(bytes + 4);
-    if (width == 0 || height == 0 || width > 4096 || height > 4096 ||
-        resource.size() != 8 + qint64(width) * height * 4)
-        return {};
-    const QImage image(bytes + 8, int(width), int(height), int(width) * 4,
-                       QImage::Format_RGBA8888_Premultiplied);
-    return QPixmap::fromImage(image);
-}
-} // namespace
+#include "widgets/Icons.h"
 
 QLabel* NewProductPicture(QWidget* parent)
 {

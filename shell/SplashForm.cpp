@@ -12,6 +12,7 @@
 
 #include "shell/ProductPicture.h"
 #include "shell/Settings.h"
+#include "widgets/PrintFont.h"
 
 namespace {
 // How long the splash waits for the window system to show it before painting.
@@ -26,6 +27,9 @@ TSplashForm::TSplashForm(QWidget* parent)
     setObjectName(QStringLiteral("SplashForm"));
     setAccessibleName(QStringLiteral("Vexal is loading"));
     setFixedSize(285, 199);
+    // The frame's font: the font the splash loads for its first paint is then
+    // the one the frame paints with, loaded once.
+    setFont(SystemFont());
 
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));

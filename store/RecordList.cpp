@@ -328,39 +328,6 @@ int TRecordList::CompareKeys(const TRecordKey& key1, const TRecordKey& key2) con
                                : CompareValueKeys(key1.Value, key2.Value);
 }
 
-bool TRecordList::SearchKey(const TRecordKey& key, int16_t& index) const
-{
-    const bool text = m_info->KeyIsText();
-    // A key with a zero byte orders unlike its prefix, and equal keys need the
-    // base class's rules.
-    if (AllowDuplicates || (text && key.Text.find('\0') != std::string_view::npos))
-        return TRecordSortedList::SearchKey(key, index);
-    const uint32_t prefix = text ? TextKeyPrefix(key.Text) : ValueKeyPrefix(key.Value);
-    const TRecord* const records = Slots().data();
-    bool found = false;
-    int low = 0;
-    int high = Count() - 1;
-    while (low <= high) {
-        const int mid = static_cast<int>(static_cast<uint16_t>(low + high) >> 1);
-        const TRecord& record = records[mid];
-        const uint32_t at = record.KeyPrefix();
-        int c = at < prefix ? -1 : (at > prefix ? 1 : 0);
-        if (c == 0 && text)
-            c = CompareTextKeys(record.KeyText(), key.Text);
-        if (c < 0) {
-            low = mid + 1;
-        } else {
-            high = mid - 1;
-            if (c == 0) {
-                found = true;
-                low = mid;
-            }
-        }
-    }
-    index = static_cast<int16_t>(low);
-    return found;
-}
-
 TRecordKey TRecordList::ItemKey(const TRecord& item) const
 {
     if (m_info->KeyIsText())

@@ -14,6 +14,7 @@
 // This is the face the windows, dialogs, find and listing use. The store may add
 // to it, but these names and meanings stay.
 
+#include "store/KeyPrefixIndex.h"
 #include "store/PosixFile.h"
 #include "store/Records.h"
 #include "store/SortedList.h"
@@ -96,8 +97,11 @@ public:
 
     int CompareKeys(const TRecordKey& key1, const TRecordKey& key2) const override;
     TRecordKey ItemKey(const TRecord& item) const override;
-    // TSortedList's search, deciding by the records' key prefixes where they
-    // differ, so that most steps never touch the key texts.
+    // TSortedList's search for a list of distinct keys in order: the key prefix
+    // index says where the key's prefix belongs, and the records around that
+    // place confirm it, so that a search reads a few cache lines of a long list
+    // rather than one per step. The index is brought up to date by the search
+    // itself, so a list is searched from one thread at a time, as it is changed.
     bool SearchKey(const TRecordKey& key, int16_t& index) const override;
 
     // Adds the edit buffer as a new record, or merges it into the record with the
@@ -166,7 +170,16 @@ protected:
     void SortBatch(const std::vector<TRecordKey>& keys,
                    std::vector<uint32_t>& order) const override;
 
+    // Keep the key prefix index in step with the records.
+    void ItemInserted(size_t index) override;
+    void ItemErased(size_t index) override;
+    void ItemsReplaced() override;
+
 private:
+    // The search by bisection of the records, deciding by their key prefixes
+    // where they differ: what SearchKey does when the records turn out not to
+    // be in order (a key changed in place).
+    bool SearchRecords(const TRecordKey& key, uint32_t prefix, int16_t& index) const;
     // Puts a batch of loaded records in key order and destroys every later one
     // under a key already taken, as inserting it into the empty list would.
     void SortLoaded(std::vector<TRecord>& batch) const;
@@ -201,6 +214,12 @@ private:
     void MarkLoadIncomplete(bool threw);
 
     const TKindInfo* m_info;
+    // Where each key prefix lies, built by the first search after a change of
+    // many records at once and told of each insert and delete.
+    mutable TKeyPrefixIndex m_keyIndex;
+    // The last search found the records out of the order of their keys: the
+    // searches bisect the records until the list next changes.
+    mutable bool m_outOfOrder = false;
     // The bytes of the loaded file, where the loaded records' fields lie.
     std::unique_ptr<char[]> m_block;
     bool m_loadIncomplete = false;

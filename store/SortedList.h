@@ -174,7 +174,11 @@ public:
     }
 
     // Destroys every item. CurrentIndex stays as it is.
-    virtual void FreeItems() { m_items.clear(); }
+    virtual void FreeItems()
+    {
+        m_items.clear();
+        ItemsReplaced();
+    }
 
 protected:
     // InsertItem for an item whose place the caller has just searched: SearchKey
@@ -187,6 +191,13 @@ protected:
             throw EListError("List capacity exceeded");
         InsertAt(static_cast<size_t>(index), std::move(item));
     }
+
+    // Told of every change to the array, for a list that keeps something in step
+    // with its items: one item inserted at `index`, the one at `index` erased, or
+    // any number of them changed at once.
+    virtual void ItemInserted(size_t /*index*/) {}
+    virtual void ItemErased(size_t /*index*/) {}
+    virtual void ItemsReplaced() {}
 
     // Inserts `items` with the outcome of InsertItem called for each of them in
     // their order (an item whose key is already present, in the list or earlier in
@@ -221,6 +232,7 @@ protected:
             // A file in key order into an empty list: every item is kept, in place.
             m_items.swap(items);
             items.clear();
+            ItemsReplaced();
             return;
         }
         std::vector<Key> keys;
@@ -253,6 +265,7 @@ protected:
             merged.push_back(std::move(m_items[stored++]));
         m_items.swap(merged);
         items.clear();
+        ItemsReplaced();
     }
 
     // Puts `order`, indices into `keys`, in ascending order of their keys, equal
@@ -294,6 +307,7 @@ private:
         } else {
             m_items.insert(m_items.begin() + static_cast<ptrdiff_t>(index), std::move(item));
         }
+        ItemInserted(index);
     }
 
     void EraseAt(size_t index)
@@ -311,6 +325,7 @@ private:
         } else {
             m_items.erase(m_items.begin() + static_cast<ptrdiff_t>(index));
         }
+        ItemErased(index);
     }
 
     std::vector<Slot> m_items;

@@ -5,6 +5,26 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QImage>
+#include <QResource>
+#include <QtEndian>
+
+QPixmap BarePixels(const QString& path)
+{
+    const QResource resource(path);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
+        resource.size() < 8)
+        return {};
+    const auto* bytes = resource.data();
+    const quint32 width = qFromLittleEndian<quint32>(bytes);
+    const quint32 height = qFromLittleEndian<quint32>(bytes + 4);
+    if (width == 0 || height == 0 || width > 4096 || height > 4096 ||
+        resource.size() != 8 + qint64(width) * height * 4)
+        return {};
+    const QImage image(bytes + 8, int(width), int(height), qsizetype(width) * 4,
+                       QImage::Format_RGBA8888_Premultiplied);
+    return QPixmap::fromImage(image);
+}
 
 QString ArtworkPath(const QString& name)
 {

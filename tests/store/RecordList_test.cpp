@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -232,6 +235,139 @@ TEST_F(RecordList, PrefixSearchGivesWhatComparingWholeKeysGives)
         const bool found = values.SearchKey(key, fast);
         EXPECT_EQ(found, values.TRecordSortedList::SearchKey(key, whole)) << code;
         EXPECT_EQ(fast, whole) << code;
+    }
+}
+
+// A random run of every change a list goes through (adds of new and present
+// keys, deletes, keys changed in place, a save and a load, emptying), with
+// FindKey checked after each against std::lower_bound over a copy of the keys:
+// the key found or the place where it would go. Keys are drawn so that many
+// share their first four bytes, and some are shorter than that.
+TEST_F(RecordList, FindKeyAgreesWithAPlainSearchAfterEveryChange)
+{
+    const char* const stems[] = {"", "A", "AB", "74HC", "74HCT", "\xC3\x89T", "ZZZZ"};
+    const char suffixes[] = "0159~";
+    const int16_t codes[] = {-32768, -32767, -1, 0, 1, 255, 256, 32766, 32767};
+    for (const int kind : {1, 2, 7}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        std::unique_ptr<TRecordList> list = CreateRecordList(static_cast<uint8_t>(kind));
+        const bool text = list->Info().KeyIsText();
+        std::string& editKey = kind == 7 ? list->EditName : list->EditType;
+        std::mt19937 random(static_cast<unsigned>(kind));
+        auto chance = [&](int percent) {
+            return std::uniform_int_distribution<int>(0, 99)(random) < percent;
+        };
+        auto textKey = [&] {
+            std::string key = stems[std::uniform_int_distribution<size_t>(0, 6)(random)];
+            for (int n = std::uniform_int_distribution<int>(0, 3)(random); n > 0; --n)
+                key += suffixes[std::uniform_int_distribution<size_t>(0, 4)(random)];
+            return key;
+        };
+        auto valueKey = [&] {
+            return chance(20) ? codes[std::uniform_int_distribution<size_t>(0, 8)(random)]
+                              : static_cast<int16_t>(
+                                    std::uniform_int_distribution<int>(-300, 300)(random));
+        };
+        auto less = [](const std::string& a, const std::string& b) {
+            return CompareTextKeys(a, b) < 0;
+        };
+        auto check = [&](const std::string& step) {
+            std::vector<std::string> texts;
+            std::vector<int16_t> values;
+            for (int i = 0; i < list->Count(); ++i) {
+                texts.emplace_back(list->Items(i).KeyText());
+                values.push_back(list->Items(i).KeyValue());
+            }
+            for (int i = 0; i < 40 + 2 * list->Count(); ++i) {
+                const int stored =
+                    list->Count() > 0 && chance(50)
+                        ? std::uniform_int_distribution<int>(0, list->Count() - 1)(random)
+                        : -1;
+                size_t expected = 0;
+                bool found = false;
+                if (text) {
+                    const std::string probe = stored >= 0 ? texts[size_t(stored)] : textKey();
+                    const auto at = std::lower_bound(texts.begin(), texts.end(), probe, less);
+                    expected = size_t(at - texts.begin());
+                    found = at != texts.end() && *at == probe;
+                    ASSERT_EQ(list->FindKey(probe), found) << step << ": " << probe;
+                } else {
+                    const int16_t probe = stored >= 0 ? values[size_t(stored)] : valueKey();
+                    const auto at = std::lower_bound(values.begin(), values.end(), probe);
+                    expected = size_t(at - values.begin());
+                    found = at != values.end() && *at == probe;
+                    ASSERT_EQ(list->FindKey(probe), found) << step << ": " << probe;
+                }
+                ASSERT_EQ(list->CurrentIndex, static_cast<int16_t>(expected)) << step;
+            }
+        };
+
+        for (int step = 0; step < 700; ++step) {
+            // Mostly growing at first, then about as many deletes as adds.
+            const int addPercent = step < 400 ? 75 : 48;
+            const int pick = std::uniform_int_distribution<int>(0, 99)(random);
+            std::string name;
+            if (pick < addPercent || list->Count() == 0) {
+                name = "add";
+                editKey = textKey();
+                list->EditValue = valueKey();
+                list->RunCursorCommand(cmAdd);
+            } else if (pick < 90) {
+                name = "delete";
+                list->CurrentIndex = static_cast<int16_t>(
+                    std::uniform_int_distribution<int>(0, list->Count() - 1)(random));
+                list->RunCursorCommand(cmDelete);
+            } else if (pick < 97) {
+                // A key changed in place to one between its neighbours' keys.
+                name = "key changed";
+                const int i = std::uniform_int_distribution<int>(0, list->Count() - 1)(random);
+                TRecord& record = list->Items(i);
+                const bool last = i + 1 == list->Count();
+                if (text) {
+                    const std::string key = std::string(record.KeyText()) + "0";
+                    if (last || less(key, std::string(list->Items(i + 1).KeyText())))
+                        list->Items(i).SetText(list->Info().Key, key);
+                } else if (record.KeyValue() < 32767 &&
+                           (last || record.KeyValue() + 1 < list->Items(i + 1).KeyValue())) {
+                    record.SetNumber(Field::Value, record.KeyValue() + 1);
+                }
+            } else if (pick < 99) {
+                name = "saved and loaded";
+                const int before = list->Count();
+                list->SaveDataFile();
+                list->LoadDataFile();
+                ASSERT_EQ(list->Count(), before);
+            } else if (step < 300) {
+                name = "emptied";
+                list->FreeItems();
+            }
+            check(name + " at step " + std::to_string(step));
+        }
+        EXPECT_GT(list->Count(), 20);
+
+        // A key changed in place past its neighbours leaves the keys out of
+        // order, where no search can promise to find them; FindKey still only
+        // finds a record under its own key, and stays within the list. Once
+        // that record is deleted, the list is searched as before.
+        TRecord& first = list->Items(0);
+        if (text)
+            first.SetText(list->Info().Key, "\xC3\xBF");
+        else
+            first.SetNumber(Field::Value, 32767);
+        for (int i = 0; i < list->Count(); ++i) {
+            const TRecordKey key = list->ItemKey(list->Items(i));
+            const std::string probe(key.Text);
+            const bool found = text ? list->FindKey(probe) : list->FindKey(key.Value);
+            ASSERT_GE(list->CurrentIndex, 0);
+            ASSERT_LE(list->CurrentIndex, list->Count());
+            if (found) {
+                const TRecordKey at = list->ItemKey(list->Items(list->CurrentIndex));
+                EXPECT_EQ(text ? std::string(at.Text) == probe : at.Value == key.Value, true) << i;
+            }
+        }
+        list->CurrentIndex = 0;
+        list->RunCursorCommand(cmDelete);
+        check("out-of-order key deleted");
     }
 }
 

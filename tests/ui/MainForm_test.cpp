@@ -13,6 +13,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QToolTip>
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@
 #include "shell/Settings.h"
 #include "store/Categories.h"
 #include "store/RecordList.h"
+#include "widgets/Icons.h"
 #include "widgets/PrintFont.h"
 #include "widgets/StatusLine.h"
 #include "windows/RecordWindow.h"
@@ -181,6 +184,27 @@ TEST_F(Frame, MenuBarIsExactlyTheTable)
     EXPECT_EQ(frame->windowTitle(), "Vexal");
     EXPECT_EQ(frame->property("helpContext").toInt(), 4);
     EXPECT_FALSE(frame->windowIcon().isNull());
+}
+
+TEST_F(Frame, IconIsTheDrawingAtEverySizeWithoutTheSvgEngine)
+{
+    // The sizes come from the bare pixels the build rendered (an SVG icon has none
+    // to list), and each is the drawing rendered at that size.
+    const QIcon icon = frame->windowIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    ASSERT_EQ(sizes.size(), 5);
+    QSvgRenderer svg(ArtworkPath(QStringLiteral("mainicon")));
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(size.width());
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            svg.render(&painter);
+        }
+        EXPECT_EQ(icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  drawn);
+    }
 }
 
 TEST_F(Frame, StartsAtSavedPositionOrOnScreen)

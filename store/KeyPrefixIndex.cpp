@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "store/KeyPrefixIndex.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+// Eight positions or four prefixes at once, whatever the optimiser would make
+// of a plain loop.
+using TPositions = uint16_t __attribute__((vector_size(16)));
+using TPrefixes = uint32_t __attribute__((vector_size(16)));
+
+// Adds `step` (1 or 0xFFFF, that is -1) to every position from `from` on.
+void Shift(std::vector<uint16_t>& positions, size_t from, uint16_t step)
+{
+    uint16_t* at = positions.data() + from;
+    uint16_t* const end = positions.data() + positions.size();
+    constexpr size_t Lanes = sizeof(TPositions) / sizeof(uint16_t);
+    for (; end - at >= static_cast<ptrdiff_t>(Lanes); at += Lanes) {
+        TPositions lanes;
+        std::memcpy(&lanes, at, sizeof lanes);
+        lanes += step;
+        std::memcpy(at, &lanes, sizeof lanes);
+    }
+    for (; at < end; ++at)
+        *at = static_cast<uint16_t>(*at + step);
+}
+} // namespace
+
+void TKeyPrefixIndex::Clear()
+{
+    m_first.clear();
+    m_start.clear();
+    m_used.clear();
+    m_slot.clear();
+    m_blocks.clear();
+    m_freeSlots.clear();
+    m_count = 0;
+}
+
+void TKeyPrefixIndex::Invalidate()
+{
+    // The memory goes too: a list that was emptied keeps nothing of its index.
+    std::vector<uint32_t>().swap(m_first);
+    std::vector<uint16_t>().swap(m_start);
+    std::vector<uint8_t>().swap(m_used);
+    std::vector<uint32_t>().swap(m_slot);
+    std::vector<TBlock>().swap(m_blocks);
+    std::vector<uint32_t>().swap(m_freeSlots);
+    m_count = 0;
+    m_valid = false;
+}
+
+uint32_t TKeyPrefixIndex::NewBlock()
+{
+    uint32_t slot = 0;
+    if (!m_freeSlots.empty()) {
+        slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(m_blocks.size());
+        m_blocks.emplace_back();
+    }
+    std::fill(std::begin(m_blocks[slot].Prefixes), std::end(m_blocks[slot].Prefixes), Unused);
+    return slot;
+}
+
+size_t TKeyPrefixIndex::BlockOf(size_t index) const
+{
+    const auto after = std::upper_bound(m_start.begin(), m_start.end(), index);
+    return static_cast<size_t>(after - m_start.begin()) - 1;
+}
+
+void TKeyPrefixIndex::Split(size_t b)
+{
+    const uint32_t slot = NewBlock(); // may move the blocks: no pointer into them before
+    uint32_t* const from = m_blocks[m_slot[b]].Prefixes;
+    uint32_t* const to = m_blocks[slot].Prefixes;
+    const size_t used = m_used[b];
+    const size_t kept = used / 2;
+    std::copy(from + kept, from + used, to);
+    std::fill(from + kept, from + used, Unused);
+    const auto at = static_cast<ptrdiff_t>(b + 1);
+    m_first.insert(m_first.begin() + at, to[0]);
+    m_start.insert(m_start.begin() + at, static_cast<uint16_t>(m_start[b] + kept));
+    m_used.insert(m_used.begin() + at, static_cast<uint8_t>(used - kept));
+    m_slot.insert(m_slot.begin() + at, slot);
+    m_used[b] = static_cast<uint8_t>(kept);
+}
+
+void TKeyPrefixIndex::RemoveBlock(size_t b)
+{
+    m_freeSlots.push_back(m_slot[b]);
+    const auto at = static_cast<ptrdiff_t>(b);
+    m_first.erase(m_first.begin() + at);
+    m_start.erase(m_start.begin() + at);
+    m_used.erase(m_used.begin() + at);
+    m_slot.erase(m_slot.begin() + at);
+}
+
+void TKeyPrefixIndex::Insert(size_t index, uint32_t prefix)
+{
+    if (m_first.empty()) {
+        Rebuild(1, [prefix](size_t) { return prefix; });
+        return;
+    }
+    size_t b = BlockOf(index);
+    size_t offset = index - m_start[b];
+    if (offset == 0 && b > 0 && m_used[b - 1] < BlockSize) {
+        // At the end of the block before, which leaves this block's first prefix.
+        --b;
+        offset = m_used[b];
+    }
+    if (m_used[b] == BlockSize) {
+        Split(b);
+        if (offset > m_used[b]) {
+            offset -= m_used[b];
+            ++b;
+        }
+    }
+    uint32_t* const prefixes = m_blocks[m_slot[b]].Prefixes;
+    std::memmove(prefixes + offset + 1, prefixes + offset, (m_used[b] - offset) * sizeof(uint32_t));
+    prefixes[offset] = prefix;
+    ++m_used[b];
+    if (offset == 0)
+        m_first[b] = prefix;
+    Shift(m_start, b + 1, 1);
+    ++m_count;
+}
+
+void TKeyPrefixIndex::Erase(size_t index)
+{
+    const size_t b = BlockOf(index);
+    const size_t offset = index - m_start[b];
+    uint32_t* const prefixes = m_blocks[m_slot[b]].Prefixes;
+    const size_t used = m_used[b];
+    std::memmove(prefixes + offset, prefixes + offset + 1, (used - offset - 1) * sizeof(uint32_t));
+    prefixes[used - 1] = Unused;
+    --m_used[b];
+    Shift(m_start, b + 1, 0xFFFF);
+    --m_count;
+    if (m_used[b] == 0)
+        RemoveBlock(b);
+    else if (offset == 0)
+        m_first[b] = prefixes[0];
+    // Erases that leave many blocks nearly empty would lengthen the top level:
+    // packed again when it has four times the blocks a packed index has.
+    if (m_first.size() > 4 * (m_count / BlockSize + 1)) {
+        std::vector<uint32_t> all;
+        all.reserve(m_count);
+        for (size_t c = 0; c < m_first.size(); ++c)
+            all.insert(all.end(), m_blocks[m_slot[c]].Prefixes,
+                       m_blocks[m_slot[c]].Prefixes + m_used[c]);
+        Rebuild(all.size(), [&all](size_t i) { return all[i]; });
+    }
+}
+
+size_t TKeyPrefixIndex::LowerBound(uint32_t prefix) const
+{
+    size_t n = m_first.size();
+    if (n == 0 || m_first[0] >= prefix)
+        return 0;
+    // The last block whose first prefix is below `prefix`: a bisection without
+    // branches on the comparisons, whose outcome no predictor could guess.
+    const uint32_t* base = m_first.data();
+    while (n > 1) {
+        const size_t half = n / 2;
+        base = base[half] < prefix ? base + half : base;
+        n -= half;
+    }
+    const auto b = static_cast<size_t>(base - m_first.data());
+    const uint32_t* const prefixes = m_blocks[m_slot[b]].Prefixes;
+    // Each lane of a comparison is all ones (-1) where it holds.
+    TPrefixes below{};
+    constexpr size_t Lanes = sizeof(TPrefixes) / sizeof(uint32_t);
+    for (size_t i = 0; i < BlockSize; i += Lanes) {
+        TPrefixes lanes;
+        std::memcpy(&lanes, prefixes + i, sizeof lanes);
+        below -= reinterpret_cast<TPrefixes>(lanes < prefix);
+    }
+    return m_start[b] + below[0] + below[1] + below[2] + below[3];
+}
