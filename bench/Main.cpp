@@ -504,11 +504,13 @@ public:
         for (int kind : FileKinds)
             Target("CSV import into a window, kind " + std::to_string(kind) + ", / Python's csv",
                    Paired(ImportIntoWindow(kind), ImportIntoWindow(kind) + "#python_ms"), 1.0);
-        for (int kind : {1, 2})
+        for (int kind : {1, 2, 7})
             Target("record shown with its facts / without, kind " + std::to_string(kind),
                    Paired("show_record/k" + std::to_string(kind) + "/facts",
                           "show_record/k" + std::to_string(kind) + "/no_facts"),
                    1.2);
+        Target("shown and painted, with facts / without, kind 2",
+               Paired("show_record/k2/facts/painted", "show_record/k2/no_facts/painted"), 1.2);
         Target("first search / read-fold-scan floor",
                Paired("search_cold/18x10000", "search_cold_floor/18x10000"), 1.5);
         TargetMs("find in all categories, first search", Figure("search_cold/18x10000"), 300, true);
@@ -616,9 +618,9 @@ int main(int argc, char** argv)
     int result = 0;
     {
         TVexalApplication app(argc, argv);
-        int messages = 0;
+        std::map<TMessage, int> messages; // by message, to say which ones
         const MessagePresenter oldPresenter =
-            InstallMessagePresenter([&](TMessage) { ++messages; });
+            InstallMessagePresenter([&](TMessage code) { ++messages[code]; });
         const ErrorPassOn oldPassOn = InstallErrorPassOn([](const std::exception_ptr&) {});
 
         benchmark::Initialize(&argc, argv);
@@ -635,8 +637,11 @@ int main(int argc, char** argv)
         benchmark::Shutdown();
 
         Table(reporter, rounds).Print();
-        if (messages)
-            std::printf("%d store message(s) were shown during the run.\n", messages);
+        for (const auto& [code, count] : messages) {
+            const std::string_view text = ErrorMessageText(code);
+            std::printf("store message %d shown %d time(s) during the run: %.*s\n", int(code),
+                        count, int(text.size()), text.data());
+        }
         result = reporter.errors.empty() ? 0 : 1;
         InstallErrorPassOn(oldPassOn);
         InstallMessagePresenter(oldPresenter);

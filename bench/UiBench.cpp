@@ -387,14 +387,30 @@ void PlacePartFacts(int kind, int records, int rows)
     WriteWholeFile(PartFactsFileName, text);
 }
 
+// The timed loop on its own, so that callgrind can count it alone
+// (--toggle-collect='*ShowRecords*').
+[[gnu::noinline]] void ShowRecords(benchmark::State& state, QAbstractButton* next,
+                                   QAbstractButton* first, bool painted)
+{
+    for (auto _ : state) {
+        if (!next->isEnabled())
+            first->click();
+        next->click();
+        if (painted)
+            QApplication::processEvents();
+    }
+}
+
 // Showing the next record (the bar's Next: the screen stored, the next record
 // shown), with a Parts.csv of 50 000 rows that has facts for every record, or
-// with none: what the facts row costs a record shown.
-void ShowNextRecord(benchmark::State& state, int kind, bool withFacts)
+// with none: what the facts row costs a record shown. Painted: the window is
+// also painted after each record, as when records are shown one by one rather
+// than as fast as keys repeat.
+void ShowNextRecord(benchmark::State& state, int kind, bool withFacts, bool painted)
 {
     Stage();
-    // Of the generated value codes some 9 100 can be named (T is a display letter
-    // only, and many codes are a second code of a value).
+    // Of the generated value codes some 9 100 pass NameableRecords (the value
+    // field's parser takes no T, and many codes are a second code of a value).
     const int count = kind == 2 ? 9000 : 10000;
     WriteWholeFile(std::string(Categories.at(BenchCategory(kind)).DataFile),
                    EncodeFile(kind, NameableRecords(kind, count)));
@@ -409,11 +425,7 @@ void ShowNextRecord(benchmark::State& state, int kind, bool withFacts)
         return;
     auto* next = window->findChild<QAbstractButton*>(QStringLiteral("SpeedButton5"));
     auto* first = window->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"));
-    for (auto _ : state) {
-        if (!next->isEnabled())
-            first->click();
-        next->click();
-    }
+    ShowRecords(state, next, first, painted);
     // Every line read, one row for each record and each part of the other category.
     const bool shown =
         !withFacts || (PartFacts().LoadReport().Complete() && PartFacts().Rows().size() == 50000);
@@ -427,15 +439,22 @@ void ShowNextRecord(benchmark::State& state, int kind, bool withFacts)
 
 void RegisterUiBenchmarks()
 {
-    for (int kind : {1, 2})
-        for (bool withFacts : {false, true})
-            benchmark::RegisterBenchmark(
-                ("show_record/k" + std::to_string(kind) + "/" + (withFacts ? "facts" : "no_facts"))
-                    .c_str(),
-                ShowNextRecord, kind, withFacts)
-                ->Unit(benchmark::kMicrosecond)
-                ->UseRealTime()
-                ->MinTime(0.5);
+    // Kind 1 has a text key and an amount, kind 2 a value key and the least to
+    // show besides, kind 7 no amount to warn of.
+    for (int kind : {1, 2, 7})
+        for (bool painted : {false, true}) {
+            if (painted && kind != 2)
+                continue;
+            for (bool withFacts : {false, true})
+                benchmark::RegisterBenchmark(("show_record/k" + std::to_string(kind) + "/" +
+                                              (withFacts ? "facts" : "no_facts") +
+                                              (painted ? "/painted" : ""))
+                                                 .c_str(),
+                                             ShowNextRecord, kind, withFacts, painted)
+                    ->Unit(benchmark::kMicrosecond)
+                    ->UseRealTime()
+                    ->MinTime(0.5);
+        }
     for (int kind : {1, 2, 7})
         for (bool intoWindow : {false, true})
             benchmark::RegisterBenchmark(("import_dialog/k" + std::to_string(kind) + "/n" +

@@ -530,7 +530,7 @@ private:
         TRecordFields& fields = row.Fields;
         switch (column.Column) {
         case TColumn::Key: {
-            const TPartCheck check = CheckPart(m_category, cell, TPartLimit::Stored);
+            TPartCheck check = CheckPart(m_category, cell, TPartLimit::Stored);
             if (!check.Ok) {
                 m_reason = "\"" + cell + "\" " + check.Reason;
                 return false;
@@ -609,9 +609,8 @@ private:
     {
         const bool text = m_info.KeyIsText();
         const std::string& key = m_info.Key == Field::Name ? row.Fields.Name : row.Fields.Type;
-        uint32_t& known =
-            text ? TextRecord(key)
-                 : m_codeRecords[static_cast<size_t>(static_cast<int>(row.Fields.Value) + 32768)];
+        const int code = row.Fields.Value + 32768; // 0..65535
+        uint32_t& known = text ? TextRecord(key) : m_codeRecords[static_cast<size_t>(code)];
         bool merges = known != NoRecord;
         if (merges) {
             row.Record = known;

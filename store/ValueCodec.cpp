@@ -29,7 +29,10 @@ constexpr int LowestExponent = -3;
 // A text that is visibly not a value, and that the parser refuses.
 std::string OutsideLayout(int16_t code)
 {
-    return "?" + std::to_string(code);
+    // Not "?" + std::to_string(code): GCC 12 warns of an overlap there at -O3.
+    std::string text = std::to_string(code);
+    text.insert(text.begin(), '?');
+    return text;
 }
 } // namespace
 

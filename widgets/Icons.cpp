@@ -21,7 +21,7 @@ QPixmap BarePixels(const QString& path)
     if (width == 0 || height == 0 || width > 4096 || height > 4096 ||
         resource.size() != 8 + qint64(width) * height * 4)
         return {};
-    const QImage image(bytes + 8, int(width), int(height), int(width) * 4,
+    const QImage image(bytes + 8, int(width), int(height), qsizetype(width) * 4,
                        QImage::Format_RGBA8888_Premultiplied);
     return QPixmap::fromImage(image);
 }
