@@ -77,24 +77,7 @@ bool TRecordList::SearchRecords(const TRecordKey& key, uint32_t prefix, int16_t&
 {
     const bool text = m_info->KeyIsText();
     const TRecord* const records = Slots().data();
-    bool found = false;
-    int low = 0;
-    int high = Count() - 1;
-    while (low <= high) {
-        const int mid = static_cast<int>(static_cast<uint16_t>(low + high) >> 1);
-        const int c = OrderAgainst(records[mid], prefix, key, text);
-        if (c < 0) {
-            low = mid + 1;
-        } else {
-            high = mid - 1;
-            if (c == 0) {
-                found = true;
-                low = mid;
-            }
-        }
-    }
-    index = static_cast<int16_t>(low);
-    return found;
+    return Bisect([&](int i) { return OrderAgainst(records[i], prefix, key, text); }, true, index);
 }
 
 void TRecordList::ItemInserted(size_t index)

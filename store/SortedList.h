@@ -152,25 +152,11 @@ public:
     // search stops at the first equal item it meets.
     virtual bool SearchKey(const Key& key, int16_t& index) const
     {
-        bool found = false;
-        int low = 0;
-        int high = Count() - 1;
-        while (low <= high) {
-            const int mid = static_cast<int>(static_cast<uint16_t>(low + high) >> 1);
-            const int c = CompareKeys(ItemKey(Deref(m_items[static_cast<size_t>(mid)])), key);
-            if (c < 0) {
-                low = mid + 1;
-            } else {
-                high = mid - 1;
-                if (c == 0) {
-                    found = true;
-                    if (!AllowDuplicates)
-                        low = mid;
-                }
-            }
-        }
-        index = static_cast<int16_t>(low);
-        return found;
+        return Bisect(
+            [&](int i) {
+                return CompareKeys(ItemKey(Deref(m_items[static_cast<size_t>(i)])), key);
+            },
+            !AllowDuplicates, index);
     }
 
     // Destroys every item. CurrentIndex stays as it is.
@@ -266,6 +252,32 @@ protected:
             const int c = CompareKeys(keys[a], keys[b]);
             return c < 0 || (c == 0 && a < b);
         });
+    }
+
+    // SearchKey's bisection, `order(i)` telling how item i orders against the
+    // key (negative, zero, positive); `stopAtEqual` ends it at the first equal
+    // item it meets.
+    template <typename Order> bool Bisect(Order order, bool stopAtEqual, int16_t& index) const
+    {
+        bool found = false;
+        int low = 0;
+        int high = Count() - 1;
+        while (low <= high) {
+            const int mid = static_cast<int>(static_cast<uint16_t>(low + high) >> 1);
+            const int c = order(mid);
+            if (c < 0) {
+                low = mid + 1;
+            } else {
+                high = mid - 1;
+                if (c == 0) {
+                    found = true;
+                    if (stopAtEqual)
+                        low = mid;
+                }
+            }
+        }
+        index = static_cast<int16_t>(low);
+        return found;
     }
 
     // Destroys the item at `index` and closes the gap.

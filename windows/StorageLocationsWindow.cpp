@@ -178,6 +178,8 @@ void TStorageLocationsWindow::BuildControls()
 
 void TStorageLocationsWindow::Refresh()
 {
+    // Parts.csv as it is now, should another program have changed it meanwhile.
+    PartFacts().ReadIfChanged();
     ReportPartFactsLoad(this);
     stock = ReadStock(mdiArea());
     ShowLocations();

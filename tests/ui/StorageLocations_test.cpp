@@ -264,3 +264,20 @@ TEST_F(StorageLocationsTest, F1ShowsTheTopicAndEveryControlIsNamed)
     EXPECT_EQ(Find<QLabel>(window, "LocationListLabel")->buddy(), Tree(window, "LocationList"));
     EXPECT_EQ(Find<QLabel>(window, "PartListLabel")->buddy(), Tree(window, "PartList"));
 }
+
+TEST_F(StorageLocationsTest, ComingBackShowsWhatAnotherProgramWrote)
+{
+    TStorageLocationsWindow* window = OpenLocations();
+    ASSERT_NE(window, nullptr);
+    Trigger("FindAll1"); // another window of the frame becomes active
+    EXPECT_SOON(frame->MdiArea()->activeSubWindow() != window);
+    QFile file(work.FilePath(QStringLiteral("Parts.csv")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("Category,Part,Location,Minimum,Datasheet\r\n"
+               "Fixed Resistors,470R,Shelf 1,5,\r\n");
+    file.close();
+    Trigger("StorageLocations1");
+    EXPECT_SOON(frame->MdiArea()->activeSubWindow() == window);
+    EXPECT_EQ(Rows(Tree(window, "LocationList")),
+              QStringList({"Shelf 1 | 1", "(no location) | 4"}));
+}
