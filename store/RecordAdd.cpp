@@ -100,7 +100,7 @@ TAddOutcome AddAll(TRecordList& list, size_t count, const Item& itemAt, const Ta
             FillEditBuffer(list, item, MergeAllFields);
         }
         const int before = list.Count();
-        list.RunCursorCommand(cmAdd);
+        list.AddSearchedEditBuffer(found);
         if (StoreError == TMessage::RecordLimit)
             outcome.PassedRecordLimit = true;
         if (found) {

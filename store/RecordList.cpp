@@ -612,6 +612,33 @@ void TRecordList::AddFromEditBuffer()
     const bool found = m_info->KeyIsText()
                            ? FindKey(CutText(EditText(m_info->Key), TextLimit(m_info->Key)))
                            : FindKey(EditValue);
+    AddAtFoundKey(found, false);
+}
+
+void TRecordList::AddSearchedEditBuffer(bool found)
+{
+    // The caller's search was for the key as the edit buffer holds it; only when
+    // that is the key the add would search and the record would hold does its
+    // outcome stand for the add's.
+    if (m_info->KeyIsText() && !SearchesAsStored(EditText(m_info->Key)))
+        AddFromEditBuffer();
+    else
+        AddAtFoundKey(found, true);
+    NoteRecordLimit();
+}
+
+bool TRecordList::SearchesAsStored(std::string_view key) const
+{
+    // Cut, folded or ended early by a zero, the key searched would not be the
+    // key the record holds.
+    if (key.size() > FindKeyLimit || key.size() > TextLimit(m_info->Key))
+        return false;
+    return std::none_of(key.begin(), key.end(),
+                        [](char c) { return c == '\0' || (c >= 'a' && c <= 'z'); });
+}
+
+void TRecordList::AddAtFoundKey(bool found, bool asStored)
+{
     if (found) {
         TRecord& record = Items(CurrentIndex);
         const std::string before(record.Bytes());
@@ -623,15 +650,25 @@ void TRecordList::AddFromEditBuffer()
         if (record.Bytes() != before)
             ++m_unsavedChanges;
     } else {
-        // FindKey left the cursor at the insertion point, where the record lands.
-        // A key that differs from a stored one only by letter case was not found by
-        // the folded search, and the insert below drops it (the stored one wins).
+        // The search left the cursor at the insertion point, where the record
+        // lands. A key that differs from a stored one only by letter case was not
+        // found by the folded search, and the insert below drops it (the stored
+        // one wins); a key searched as the record holds it has its place already.
         const int before = Count();
-        InsertItem(BuildRecord());
+        if (asStored)
+            InsertItemAt(CurrentIndex, BuildRecord());
+        else
+            InsertItem(BuildRecord());
         if (Count() != before)
             ++m_unsavedChanges;
     }
     StoreError = TMessage::None;
+}
+
+void TRecordList::NoteRecordLimit()
+{
+    if (Count() - 1 >= RecordLimit)
+        StoreError = TMessage::RecordLimit;
 }
 
 // The key as AddFromEditBuffer searches it.
@@ -717,8 +754,7 @@ void TRecordList::RunCursorCommand(uint8_t command)
         break;
     case cmAdd:
         AddFromEditBuffer();
-        if (Count() - 1 >= RecordLimit)
-            StoreError = TMessage::RecordLimit;
+        NoteRecordLimit();
         break;
     case cmDelete:
         if (CurrentIndex >= 0 && CurrentIndex < Count())

@@ -107,6 +107,10 @@ public:
     // Adds the edit buffer as a new record, or merges it into the record with the
     // same key (amounts add, saturating at the 16-bit limits); the cursor ends there.
     void AddFromEditBuffer();
+    // cmAdd for a caller that has just searched the edit buffer's key with
+    // FindKey: `found` and the cursor as that search left them, so that the add
+    // need not search again (it does where the key is not as a record holds it).
+    void AddSearchedEditBuffer(bool found);
     bool FindKey(std::string_view key); // kinds 1, 3, 6, 7 (a..z folded to A..Z)
     bool FindKey(int16_t code);         // kinds 2, 4, 5
     // Whether FindKey(key) would find a record; the cursor does not move.
@@ -188,6 +192,13 @@ private:
     void ClearEditBuffer();
     // A new record of the kind from every field of the edit buffer.
     TRecord BuildRecord();
+    // The add once the key is searched (found, or the cursor at the insertion
+    // point); `asStored`: the search was for the key exactly as the new record
+    // holds it, so the record goes in there without a search of its own.
+    void AddAtFoundKey(bool found, bool asStored);
+    bool SearchesAsStored(std::string_view key) const;
+    // What cmAdd tells of a list past the record limit.
+    void NoteRecordLimit();
     void CopyToRecord(TRecord& record, const FieldSet& fields);
     // The edit buffer from the fields of `record` that a load of it takes.
     void CopyFromRecord(const TRecord& record);

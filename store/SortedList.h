@@ -167,6 +167,17 @@ public:
     }
 
 protected:
+    // InsertItem for an item whose place the caller has just searched: SearchKey
+    // for its very key found nothing and gave `index`.
+    void InsertItemAt(int16_t index, Slot&& item)
+    {
+        if (index < 0 || index > Count())
+            throw EListIndexError(index);
+        if (Count() >= MaxListSize)
+            throw EListError("List capacity exceeded");
+        InsertAt(static_cast<size_t>(index), std::move(item));
+    }
+
     // Told of every change to the array, for a list that keeps something in step
     // with its items: one item inserted at `index`, the one at `index` erased, or
     // any number of them changed at once.

@@ -238,6 +238,97 @@ TEST_F(RecordCsv, RowsOfOneKeyShareARecordWhereverTheyStand)
     EXPECT_EQ(list->Items(1).Number(Field::Amount), 3);
 }
 
+std::vector<std::string> RecordBytes(const TRecordList& list)
+{
+    std::vector<std::string> bytes;
+    for (int i = 0; i < list.Count(); ++i)
+        bytes.emplace_back(list.Items(i).Bytes());
+    return bytes;
+}
+
+// The add command on each item in turn, every field of it in the edit buffer.
+void AddOneByOne(TRecordList& list, const std::vector<TRecordFields>& items)
+{
+    for (const TRecordFields& f : items) {
+        list.EditType = f.Type;
+        list.EditName = f.Name;
+        list.EditNotes = f.Notes;
+        list.EditDescription = f.Description;
+        list.EditFilename = f.Filename;
+        list.EditValue = f.Value;
+        list.EditVoltage = f.Voltage;
+        list.EditWattage = f.Wattage;
+        list.EditAmount = f.Amount;
+        list.RunCursorCommand(cmAdd);
+    }
+}
+
+// An import, and any add of many items, leaves the list as the add command on
+// each item in turn does (the records' bytes in order, the changes counted),
+// wherever a key falls against the list's keys and the items' own order, and
+// whatever its letter case or length.
+TEST_F(RecordCsv, AnImportLeavesTheListAsAddingEachRowDoes)
+{
+    struct Case
+    {
+        uint8_t kind;
+        std::vector<TRecord> stored;
+        std::string file;               // imported, or
+        std::vector<TRecordFields> add; // given to AddRecords as they are
+    };
+    const std::string longKey(TypeLimit + 5, 'L');
+    auto type = [](std::string key, int16_t amount) {
+        TRecordFields f;
+        f.Type = std::move(key);
+        f.Amount = amount;
+        f.Notes = "n";
+        return f;
+    };
+    const Case cases[] = {
+        {1, {}, "Type,Amount,Notes\nA,1,a\nB,2,b\nC,3,c\n", {}},
+        {1, {}, "Type,Amount,Notes\nC,1,c\nA,2,a\nB,3,b\nA,4,again\n", {}},
+        // Before, between and after the stored keys, and merges, one in lower case.
+        {1,
+         {TTipo1("B", 5, "x"), TTipo1("D", 5, "y")},
+         "Type,Amount,Notes\nE,1,e\nA,1,a\nC,1,c\nb,2,merged\nD,3,d\nc,1,cc\n",
+         {}},
+        {2,
+         {TTipo2(2047, 5, 0x02), TTipo2(3001, 1, 0x04)},
+         "Value,Amount,Power\n4K7,1,1/2 W\n1K,2,1/4 W\n100K,1,1 W\n10,1,2 W\n22K,3,1/8 W\n",
+         {}},
+        // A stored key in lower case, which the folded search does not find, and
+        // keys that the record cuts to its limit.
+        {1,
+         {TTipo1("bc547", 5, "x")},
+         {},
+         {type("bc547", 2), type("BC547", 1), type("Bc548", 1), type("bc548", 1),
+          type(longKey.substr(0, TypeLimit), 2), type(longKey, 1), type("A", 3)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.empty() ? c.add.front().Type : c.file);
+        auto bulk = CreateRecordList(c.kind);
+        auto single = CreateRecordList(c.kind);
+        const uint8_t category = c.kind == 1 ? 0 : 10;
+        bulk->CategoryIndex = single->CategoryIndex = category;
+        for (const TRecord& record : c.stored) {
+            bulk->InsertItem(TRecord(record));
+            single->InsertItem(TRecord(record));
+        }
+        std::vector<TRecordFields> items = c.add;
+        if (c.file.empty()) {
+            AddRecords(*bulk, items, MergeAllFields);
+        } else {
+            const TImportPreview preview = PreviewImportText(c.file, category, bulk.get());
+            for (const TImportRow& row : preview.Rows)
+                items.push_back(row.Fields);
+            ApplyImport(*bulk, preview);
+        }
+        AddOneByOne(*single, items);
+        EXPECT_EQ(RecordBytes(*bulk), RecordBytes(*single));
+        EXPECT_EQ(bulk->UnsavedChanges(), single->UnsavedChanges());
+    }
+}
+
 TEST_F(RecordCsv, ABlankCellKeepsTheRecordsFieldUnlessItsColumnIsCleared)
 {
     struct Case
