@@ -9,6 +9,7 @@
 #include "Bench.h"
 
 #include "shell/VexalApplication.h"
+#include "store/CategorySearch.h"
 #include "store/Messages.h"
 #include "windows/RecordWindow.h"
 
@@ -351,6 +352,16 @@ public:
                     Ms(Ns("search_cold_floor/18x10000")).c_str(),
                     X(Paired("search_cold/18x10000", "search_cold_floor/18x10000").Median).c_str(),
                     Spread(Paired("search_cold/18x10000", "search_cold_floor/18x10000")).c_str());
+        std::printf(
+            "  (the floor reads on one thread, the search on up to %u; on one: %s, x floor %s,"
+            " rounds %s)\n",
+            std::min(std::max(std::thread::hardware_concurrency(), 1u),
+                     TCategorySearch::MaxReaders),
+            Ms(Ns("search_cold_one_reader/18x10000")).c_str(),
+            X(Paired("search_cold_one_reader/18x10000", "search_cold_floor/18x10000").Median)
+                .c_str(),
+            Spread(Paired("search_cold_one_reader/18x10000", "search_cold_floor/18x10000"))
+                .c_str());
         const std::vector<std::string> keystrokes = {"value", "one", "and", "unicode", "every"};
         std::printf("  %-8s %9s %9s %9s %8s %8s %13s\n", "query", "Vexal", "memmem", "FTS5",
                     "x memmem", "x FTS5", "x memmem rng");

@@ -759,13 +759,16 @@ void PlaceSearchFiles()
                        SearchFileBytes(category, SearchRecords));
 }
 
-// The first search: every file read, folded and matched.
-void SearchCold(benchmark::State& state)
+// The first search: every file read, folded and matched, the files on as many
+// threads as a search takes by default, or on `readers`.
+void SearchCold(benchmark::State& state, unsigned readers)
 {
     PlaceSearchFiles();
     size_t hits = 0;
     for (auto _ : state) {
         TCategorySearch search;
+        if (readers > 0)
+            search.SetReaders(readers);
         hits = search.Find("4k7").Hits.size();
     }
     if (hits == 0)
@@ -1215,7 +1218,10 @@ void RegisterStoreBenchmarks()
             ->UseRealTime();
     }
 
-    benchmark::RegisterBenchmark("search_cold/18x10000", SearchCold)
+    benchmark::RegisterBenchmark("search_cold/18x10000", SearchCold, 0u)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("search_cold_one_reader/18x10000", SearchCold, 1u)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     // A word in a third of the notes that is also a value, a key, three words,

@@ -6,6 +6,7 @@
 
 #include "store/DataFile.h"
 #include "store/Messages.h"
+#include "store/PosixFile.h"
 #include "store/RecordList.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <tuple>
 
 #include <sys/stat.h>
@@ -32,8 +34,25 @@ std::string IncompleteNote(uint8_t category)
     return "some records of " + std::string(Categories.at(category).Name) + " could not be read";
 }
 
-TCategorySearch::TCategorySearch() : m_owner(std::this_thread::get_id())
+namespace {
+void NoteIfIncomplete(uint8_t category, const TSearchIndex& index, TSearchResult& result)
 {
+    if (index.Incomplete()) {
+        result.IncompleteCategories.push_back(category);
+        result.Notes.push_back(IncompleteNote(category));
+    }
+}
+} // namespace
+
+TCategorySearch::TCategorySearch()
+    : m_owner(std::this_thread::get_id()),
+      m_readers(std::clamp(std::thread::hardware_concurrency(), 1u, MaxReaders))
+{
+}
+
+void TCategorySearch::SetReaders(unsigned readers)
+{
+    m_readers = std::max(readers, 1u);
 }
 
 void TCategorySearch::SetOpenList(uint8_t category, const TRecordList* list)
@@ -104,7 +123,7 @@ std::shared_ptr<const TSearchIndex> TCategorySearch::ReadFile(uint8_t category)
     return std::make_shared<const TSearchIndex>(category, *read.List, read.Incomplete);
 }
 
-std::shared_ptr<const TSearchIndex> TCategorySearch::Source(uint8_t category)
+std::shared_ptr<const TSearchIndex> TCategorySearch::Current(uint8_t category, TFileStamp& stamp)
 {
     {
         const std::lock_guard lock(m_openMutex);
@@ -112,14 +131,66 @@ std::shared_ptr<const TSearchIndex> TCategorySearch::Source(uint8_t category)
         if (open.List && open.Index)
             return open.Index;
     }
-    TFileSlot& file = m_files[category];
-    const TFileStamp stamp = StampOf(category);
-    if (!file.Index || !stamp.Known || !(stamp == file.Stamp)) {
-        // Stamped before the read: a change while reading is seen next time.
-        file.Index = ReadFile(category);
-        file.Stamp = stamp;
-    }
+    const TFileSlot& file = m_files[category];
+    // Stamped before the read: a change while reading is seen next time.
+    stamp = StampOf(category);
+    if (!file.Index || !stamp.Known || !(stamp == file.Stamp))
+        return nullptr;
     return file.Index;
+}
+
+std::shared_ptr<const TSearchIndex> TCategorySearch::Source(uint8_t category)
+{
+    TFileStamp stamp;
+    if (auto index = Current(category, stamp))
+        return index;
+    TFileSlot& file = m_files[category];
+    file.Index = ReadFile(category);
+    file.Stamp = stamp;
+    return file.Index;
+}
+
+void TCategorySearch::ReadFiles(
+    const std::vector<uint8_t>& categories,
+    std::array<std::shared_ptr<const TSearchIndex>, CategoryCount>& indexes,
+    const std::atomic<bool>* cancel)
+{
+    // Each read works on a list of its own and the store's error codes and
+    // quiet messages are per thread; only a fault hook's ordinals are shared,
+    // and they keep the order of one reader.
+    const size_t threads =
+        FileFaultHookInstalled() ? 1 : std::min<size_t>(m_readers.load(), categories.size());
+    std::array<std::exception_ptr, CategoryCount> errors;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    const auto read = [&] {
+        for (size_t i = 0; (i = next.fetch_add(1)) < categories.size();) {
+            if (stop.load() || (cancel && cancel->load(std::memory_order_relaxed)))
+                return;
+            const uint8_t category = categories[i];
+            try {
+                indexes[category] = ReadFile(category);
+            } catch (...) {
+                errors[category] = std::current_exception();
+                stop = true; // as one reader would, start no further file
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(threads > 0 ? threads - 1 : 0);
+        for (size_t t = 1; t < threads; ++t) {
+            try {
+                helpers.emplace_back(read);
+            } catch (const std::system_error&) {
+                break; // no more threads to be had: those running share the rest
+            }
+        }
+        read();
+    } // joins the helpers
+    for (const uint8_t category : categories)
+        if (errors[category])
+            std::rethrow_exception(errors[category]);
 }
 
 std::shared_ptr<const TSearchIndex> TCategorySearch::IndexFor(uint8_t category,
@@ -133,10 +204,7 @@ std::shared_ptr<const TSearchIndex> TCategorySearch::IndexFor(uint8_t category,
         const std::lock_guard lock(m_findMutex);
         index = Source(category);
     }
-    if (index->Incomplete()) {
-        result.IncompleteCategories.push_back(category);
-        result.Notes.push_back(IncompleteNote(category));
-    }
+    NoteIfIncomplete(category, *index, result);
     return index;
 }
 
@@ -216,9 +284,32 @@ TSearchResult TCategorySearch::Find(std::string_view query, const std::atomic<bo
 {
     TSearchResult result;
     result.Hits.m_query = std::make_shared<const TSearchQuery>(query);
+    if (std::this_thread::get_id() == m_owner)
+        CaptureOpenLists();
+    // Every category's records first, the files that must be read side by
+    // side; then the matching in category order.
+    std::array<std::shared_ptr<const TSearchIndex>, CategoryCount> indexes;
+    {
+        const std::lock_guard lock(m_findMutex);
+        std::array<TFileStamp, CategoryCount> stamps;
+        std::vector<uint8_t> reads;
+        for (uint8_t category = 0; category < CategoryCount; ++category)
+            if (!(indexes[category] = Current(category, stamps[category])))
+                reads.push_back(category);
+        ReadFiles(reads, indexes, cancel);
+        for (const uint8_t category : reads) {
+            if (!indexes[category])
+                continue;
+            m_files[category].Index = indexes[category];
+            m_files[category].Stamp = stamps[category];
+        }
+    }
     for (uint8_t category = 0; category < CategoryCount; ++category) {
-        if ((cancel && cancel->load(std::memory_order_relaxed)) ||
-            !MatchInto(IndexFor(category, result), result, cancel)) {
+        std::shared_ptr<const TSearchIndex>& index = indexes[category];
+        const bool cancelled = (cancel && cancel->load(std::memory_order_relaxed)) || !index;
+        if (!cancelled)
+            NoteIfIncomplete(category, *index, result);
+        if (cancelled || !MatchInto(std::move(index), result, cancel)) {
             result.Cancelled = true;
             result.Hits = {};
             return result;

@@ -30,6 +30,9 @@
 // - A Find that runs on a worker thread does not disturb the owner thread: the
 //   store's error codes (StoreError, FileStatus, ValueError) are per thread.
 //   Installing a file fault hook (PosixFile.h) while a Find reads is not safe.
+// - Find reads the data files it needs side by side on a few threads of its
+//   own (SetReaders); the hits and notes come in category order all the same.
+//   While a file fault hook is installed it reads them one after another.
 // - For a user interface that stays on its own thread, FindIn searches one
 //   category at a time: eighteen small slices instead of one call.
 // - `cancel`, when given and set, ends a Find early with Cancelled set.
@@ -179,6 +182,12 @@ public:
     TSearchResult FindParts(const std::vector<TPartKey>& parts, std::string_view query,
                             const std::atomic<bool>* cancel = nullptr);
 
+    // How many threads a Find reads data files on at most (1: one after
+    // another on the calling thread). By default the machine's cores, at most
+    // MaxReaders: each read holds a category's list until its index is built.
+    void SetReaders(unsigned readers);
+    static constexpr unsigned MaxReaders = 4;
+
     // How often a data file was read since construction (for checking that a
     // file is read again only after it changed).
     int FileReads() const;
@@ -216,6 +225,15 @@ private:
     // The category's records: the open list's capture, or the file's, read
     // again when it changed. Call with m_findMutex held.
     std::shared_ptr<const TSearchIndex> Source(uint8_t category);
+    // The open list's capture or a file's index that is up to date; nullptr
+    // when the file must be read, with `stamp` to keep beside what is read.
+    // Call with m_findMutex held.
+    std::shared_ptr<const TSearchIndex> Current(uint8_t category, TFileStamp& stamp);
+    // Reads the files of `categories` on up to m_readers threads into their
+    // places in `indexes`; a place stays empty when `cancel` came first.
+    void ReadFiles(const std::vector<uint8_t>& categories,
+                   std::array<std::shared_ptr<const TSearchIndex>, CategoryCount>& indexes,
+                   const std::atomic<bool>* cancel);
     std::shared_ptr<const TSearchIndex> ReadFile(uint8_t category);
 
     const std::thread::id m_owner;
@@ -224,4 +242,5 @@ private:
     std::mutex m_findMutex; // m_files, m_fileReads
     std::array<TFileSlot, CategoryCount> m_files;
     std::atomic<int> m_fileReads{0};
+    std::atomic<unsigned> m_readers;
 };

@@ -285,6 +285,11 @@ FileFaultHook InstallFileFaultHook(FileFaultHook hook)
     return old;
 }
 
+bool FileFaultHookInstalled()
+{
+    return g_hook != nullptr;
+}
+
 FileFaultHook FailNth(FileOp op, uint64_t n, int error)
 {
     return [=](const FileCall& call) {

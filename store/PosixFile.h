@@ -66,6 +66,9 @@ using FileFaultHook = std::function<FileFault(const FileCall&)>;
 
 // Installs `hook` (empty: none), restarts the ordinals and returns the old hook.
 FileFaultHook InstallFileFaultHook(FileFaultHook hook);
+// Whether a hook is installed (callers that could make their file calls on
+// several threads make them on one while it is, so that the ordinals hold).
+bool FileFaultHookInstalled();
 // A hook that fails the n-th call of `op` with `error`.
 FileFaultHook FailNth(FileOp op, uint64_t n, int error = EIO);
 // A hook that lets the n-th read or write of `op` move only `bytes` bytes.

@@ -8,6 +8,7 @@
 
 #include "store/Categories.h"
 #include "store/CategorySearch.h"
+#include "store/PosixFile.h"
 #include "store/RecordList.h"
 #include "store/ValueCodec.h"
 #include "tests/CategoryIndexes.h"
@@ -15,12 +16,15 @@
 #include <gmock/gmock.h>
 #include <utf8proc.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -428,6 +432,80 @@ TEST_F(CategorySearchTest, FindOnAWorkerThreadSeesTheCaptureAndLeavesThisThreadA
 
     std::atomic<bool> cancel{true};
     EXPECT_TRUE(search.Find("4k7", &cancel).Cancelled);
+}
+
+// Everything a result shows, hit by hit, and its notes.
+using ShownHit = std::tuple<int, int, std::string, std::string, int, int, int, std::string>;
+std::pair<std::vector<ShownHit>, std::vector<std::string>> Shows(const TSearchResult& result)
+{
+    std::vector<ShownHit> hits;
+    for (const TSearchHit& hit : result.Hits)
+        hits.emplace_back(hit.Category, hit.Record, hit.Key, hit.KeyBytes, hit.Value, hit.Amount,
+                          hit.TextField ? static_cast<int>(*hit.TextField) : -1, hit.Text);
+    return {hits, result.Notes};
+}
+
+TEST_F(CategorySearchTest, FilesReadSideBySideGiveWhatReadingThemOneByOneGives)
+{
+    // Every category on file, one of them damaged, one open in a window;
+    // twelve categories keep notes.
+    for (uint8_t category = 0; category < CategoryCount; ++category) {
+        const int notation = CategoryNotation(category);
+        std::vector<Rec> records;
+        for (int i = 1; i <= 30; ++i)
+            records.push_back({notation >= 0 ? std::to_string(i) + InputLetters(notation)[1]
+                                             : "PART" + std::to_string(i),
+                               i % 3 ? "shared 4k7 " + std::to_string(i)
+                                     : "Gr\xc3\xbc\xc3\x9f"
+                                       "e shared",
+                               static_cast<int16_t>(i), static_cast<uint8_t>(i % 5),
+                               "desc " + std::to_string(category)});
+        SaveCategory(category, records);
+    }
+    WriteBytes("ResFix.dat", ReadBytes("ResFix.dat") + "xyz");
+    auto open = MakeList(VariableResistors, {{"4K7", "open shared"}});
+
+    const auto search = [&](unsigned readers, std::string_view query) {
+        TCategorySearch search;
+        search.SetReaders(readers);
+        search.SetOpenList(VariableResistors, open.get());
+        const TSearchResult result = search.Find(query);
+        EXPECT_FALSE(result.Cancelled);
+        EXPECT_EQ(search.FileReads(), CategoryCount - 1);
+        return Shows(result);
+    };
+    for (const char* query : {"shared", "4k7", "GRÜSSE", "desc 1", "nowhere"}) {
+        SCOPED_TRACE(query);
+        const auto oneByOne = search(1, query);
+        EXPECT_EQ(search(8, query), oneByOne);
+        if (std::string_view(query) == "shared") {
+            EXPECT_EQ(oneByOne.first.size(), 11 * 30u + 1); // every record with notes
+            EXPECT_EQ(oneByOne.second, std::vector<std::string>{
+                                           "some records of Fixed Resistors could not be read"});
+        }
+    }
+
+    // With a fault hook installed the file calls come one after another, as
+    // their ordinals say, whatever the number of readers.
+    const auto calls = [&](unsigned readers) {
+        std::mutex seenMutex;
+        std::vector<std::tuple<int, uint64_t, std::string>> seen;
+        const ScopedFileFault hook([&](const FileCall& call) {
+            {
+                const std::lock_guard lock(seenMutex);
+                seen.emplace_back(static_cast<int>(call.Op), call.Ordinal, call.Path);
+            }
+            // Long enough for other readers to overlap this one, were there any.
+            if (call.Op == FileOp::Open)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return FileFault{};
+        });
+        search(readers, "shared");
+        return seen;
+    };
+    const auto oneByOne = calls(1);
+    EXPECT_FALSE(oneByOne.empty());
+    EXPECT_EQ(calls(8), oneByOne);
 }
 
 } // namespace
