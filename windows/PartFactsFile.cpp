@@ -55,7 +55,13 @@ TPartFacts& ReportPartFactsLoad(QWidget* parent)
         return facts;
     const QString file = QString::fromStdString(facts.Path());
     QString text;
-    if (!report.FileError.empty()) {
+    if (!report.FileError.empty() && !facts.Rows().empty()) {
+        // Read before, then replaced by what cannot be read: the rows read stay.
+        text = QObject::tr("The part facts file %1 could not be read again: %2.\n\nThe "
+                           "locations, minimums and datasheet links read before stay shown; "
+                           "changes to them cannot be saved until the file can be read.")
+                   .arg(file, QString::fromStdString(report.FileError));
+    } else if (!report.FileError.empty()) {
         text = QObject::tr("The part facts file %1 could not be read: %2.\n\nLocations, minimums "
                            "and datasheet links are not shown until it can be read.")
                    .arg(file, QString::fromStdString(report.FileError));

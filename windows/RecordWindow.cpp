@@ -792,8 +792,10 @@ void TRecordWindow::ShowFactsShown()
 {
     // A field whose text stays is left alone (most parts have no datasheet).
     const QString location = QString::fromStdString(shownFacts.Location);
-    if (LocationBox->currentText() != location)
+    if (LocationBox->currentText() != location) {
         LocationBox->setEditText(location);
+        LocationBox->lineEdit()->setCursorPosition(0); // a long location shows its start
+    }
     if (MinimumEdit->Number() != shownFacts.Minimum)
         MinimumEdit->ShowNumber(shownFacts.Minimum);
     const QString datasheet = QString::fromStdString(shownFacts.Datasheet);

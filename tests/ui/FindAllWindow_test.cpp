@@ -21,6 +21,7 @@
 #include <set>
 
 #include "BrowseFixture.h"
+#include "ModalHelper.h"
 #include "help/HelpWindow.h"
 #include "shell/MainForm.h"
 #include "store/PartFacts.h"
@@ -29,9 +30,6 @@
 #include "windows/FindAllWindow.h"
 #include "windows/PartFactsFile.h"
 #include "windows/SearchResultModel.h"
-
-#define EXPECT_SOON(condition)                                                                     \
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
 
 namespace {
 

@@ -33,9 +33,6 @@
 #include "windows/RecordWindow.h"
 
 // QtTest's QTRY_ macros would only return on failure; this one fails the test.
-#define EXPECT_SOON(condition)                                                                     \
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
-
 namespace {
 // A child standing in for a category window: it may refuse to close, as a
 // window whose save failed does, and it records the order of closing.

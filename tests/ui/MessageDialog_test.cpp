@@ -18,9 +18,6 @@
 #include "widgets/MessageDialog.h"
 
 // QtTest's QTRY_ macros would only return on failure; this one fails the test.
-#define EXPECT_SOON(condition)                                                                     \
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
-
 namespace {
 QStringList ButtonTexts(const QWidget* dialog)
 {

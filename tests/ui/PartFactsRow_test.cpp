@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -295,4 +296,23 @@ TEST_F(PartFactsRowTest, ComingBackShowsWhatAnotherProgramWroteButKeepsWhatWasTy
     EXPECT_EQ(PartsCsv(work), "Category,Part,Location,Minimum,Datasheet\r\n"
                               "Fixed Resistors,470R,Bin 4,20,https://example.com/470r.pdf\r\n"
                               "Fixed Resistors,4K70,Box 9,0,\r\n");
+
+    // A folder in the file's place: said once, and the rows read before stay.
+    ASSERT_TRUE(QFile::remove(work.FilePath(QStringLiteral("Parts.csv"))));
+    ASSERT_TRUE(QDir(work.Path()).mkdir(QStringLiteral("Parts.csv")));
+    QString seen;
+    {
+        ModalAnswer answer([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                seen = box->text();
+            modal->close();
+        });
+        otherProgram.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&otherProgram));
+        area.activateWindow(); // the message comes up as the window becomes active
+        EXPECT_SOON(answer.Answered());
+    }
+    EXPECT_TRUE(seen.contains("could not be read again")) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("read before stay shown")) << seen.toStdString();
+    EXPECT_EQ(Location(w), "Box 9");
 }

@@ -38,9 +38,6 @@
 #include "windows/RecordWindow.h"
 #include "windows/ShoppingListModel.h"
 
-#define EXPECT_SOON(condition)                                                                     \
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
-
 namespace {
 
 void Save(uint8_t category, const std::vector<std::pair<const char*, int16_t>>& records)

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "BrowseFixture.h"
+#include "ModalHelper.h"
 #include "help/ContextHelp.h"
 #include "shell/MainForm.h"
 #include "shell/Startup.h"
@@ -36,9 +37,6 @@ namespace {
 
 #define ASSERT_SOON(condition)                                                                     \
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
-#define EXPECT_SOON(condition)                                                                     \
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
-
 class ShoppingList : public ::testing::Test
 {
 protected:

@@ -34,9 +34,6 @@
 #include "windows/LabelDlg.h"
 #include "windows/StorageLocationsWindow.h"
 
-#define EXPECT_SOON(condition)                                                                     \
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
-
 namespace {
 
 // A tree's rows as "cell | cell" lines.

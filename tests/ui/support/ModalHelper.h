@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -83,3 +84,7 @@ private:
     std::vector<std::unique_ptr<ModalAnswer>> answers;
     int timeoutMs;
 };
+
+// Expects `condition` to come true while events are processed (within five seconds).
+#define EXPECT_SOON(condition)                                                                     \
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
