@@ -107,6 +107,21 @@ protected:
     }
 
     // The state column of the line whose designators are `designators`.
+    // Opens `file`; `asked` says whether a question came up meanwhile (it is closed).
+    TPartsListWindow* OpenUnasked(const QString& file, bool& asked)
+    {
+        QTimer guard; // gone with the call, so it closes no later dialog
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&asked] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                asked = true;
+                modal->close();
+            }
+        });
+        guard.start(500);
+        return frame->OpenPartsList(file);
+    }
+
     static QString State(TPartsListWindow* window, const QString& designators)
     {
         const TPartsListModel& model = window->Model();
@@ -248,16 +263,7 @@ TEST_F(PartsListTest, ColumnsTheUserMapsAreCheckedAndRemembered)
 
     // Opened again: the remembered columns, no question.
     bool asked = false;
-    QTimer guard; // stopped with the test, so it closes no later test's dialog
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&asked] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            asked = true;
-            modal->close();
-        }
-    });
-    guard.start(500);
-    TPartsListWindow* window = frame->OpenPartsList(file);
+    TPartsListWindow* window = OpenUnasked(file, asked);
     EXPECT_FALSE(asked);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(Summary(window), "3 lines: 2 enough, 1 short, 0 missing, 0 to choose; 1 not placed");
@@ -361,16 +367,7 @@ TEST_F(PartsListTest, AHeaderBelowATitleIsChosenInTheColumnsDialog)
     }
     // Opened again: the remembered header below the title, no question.
     bool asked = false;
-    QTimer guard; // stopped with the test, so it closes no later test's dialog
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&asked] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            asked = true;
-            modal->close();
-        }
-    });
-    guard.start(500);
-    TPartsListWindow* window = frame->OpenPartsList(file);
+    TPartsListWindow* window = OpenUnasked(file, asked);
     EXPECT_FALSE(asked);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(Summary(window), "2 lines: 2 enough, 0 short, 0 missing, 0 to choose");
