@@ -241,6 +241,7 @@ TEST_F(RecordCsv, RowsOfOneKeyShareARecordWhereverTheyStand)
 std::vector<std::string> RecordBytes(const TRecordList& list)
 {
     std::vector<std::string> bytes;
+    bytes.reserve(static_cast<size_t>(list.Count()));
     for (int i = 0; i < list.Count(); ++i)
         bytes.emplace_back(list.Items(i).Bytes());
     return bytes;
