@@ -78,11 +78,8 @@ protected:
         Save(AnalogICs, {{"NE555", 4}});
         TPartFacts facts;
         facts.SetFacts(PartKeyOfCode(FixedResistors, 2047), {"Drawer 2", 0, ""});
-        QFile bom(work.FilePath(QStringLiteral("board.csv")));
-        ASSERT_TRUE(bom.open(QIODevice::WriteOnly));
-        bom.write("Reference,Value,Qty\nR1-R3,4.7k,\nR4-R7,10k,\nRV1,10k,1\nU1,NE555,1\n"
-                  "J1,Conn_01x02,1\nD1,DNP,1\n");
-        bom.close();
+        WriteList("board.csv", "Reference,Value,Qty\nR1-R3,4.7k,\nR4-R7,10k,\nRV1,10k,1\n"
+                               "U1,NE555,1\nJ1,Conn_01x02,1\nD1,DNP,1\n");
         frame = std::make_unique<TMainForm>();
         frame->show();
         frame->activateWindow();
@@ -120,6 +117,24 @@ protected:
         });
         guard.start(500);
         return frame->OpenPartsList(file);
+    }
+
+    // Writes a parts list `name` into the work folder; its path.
+    QString WriteList(const char* name, const QByteArray& bytes)
+    {
+        const QString path = work.FilePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    // Columns... by its letter (Alt+L) from the window's table.
+    void PressColumns(TPartsListWindow* window)
+    {
+        frame->MdiArea()->setActiveSubWindow(window);
+        window->findChild<QTableView*>(QStringLiteral("PartsTable"))->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
     }
 
     static QString State(TPartsListWindow* window, const QString& designators)
@@ -209,12 +224,9 @@ TEST_F(PartsListTest, AFileThatCannotBeCheckedSaysWhereAndWhyAndOpensNothing)
 // Columns... changes them again.
 TEST_F(PartsListTest, ColumnsTheUserMapsAreCheckedAndRemembered)
 {
-    const QString file = work.FilePath(QStringLiteral("mapped.csv"));
-    QFile bom(file);
-    ASSERT_TRUE(bom.open(QIODevice::WriteOnly));
-    bom.write("Where,How many,What,Remark\nR1-R3,,4.7k,\nR4-R7,,10k,\nU1,1,NE555,\n"
-              "D1,1,1N4148,DNP\n");
-    bom.close();
+    const QString file = WriteList(
+        "mapped.csv", "Where,How many,What,Remark\nR1-R3,,4.7k,\nR4-R7,,10k,\nU1,1,NE555,\n"
+                      "D1,1,1N4148,DNP\n");
     const auto set = [](TPartsColumnsDlg* dialog, TPartsColumn column, const char* name) {
         QComboBox* combo = dialog->Combo(column);
         combo->setCurrentIndex(combo->findText(QString::fromLatin1(name)));
@@ -279,9 +291,7 @@ TEST_F(PartsListTest, ColumnsTheUserMapsAreCheckedAndRemembered)
     });
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-    frame->MdiArea()->setActiveSubWindow(window);
-    window->findChild<QTableView*>(QStringLiteral("PartsTable"))->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+    PressColumns(window);
     EXPECT_SOON(change.Answered());
     EXPECT_EQ(State(window, "D1"), "not in stock");
     EXPECT_EQ(Summary(window), "4 lines: 2 enough, 1 short, 1 missing, 0 to choose");
@@ -292,11 +302,9 @@ TEST_F(PartsListTest, ColumnsTheUserMapsAreCheckedAndRemembered)
 // and the file opens again with those columns.
 TEST_F(PartsListTest, ColumnsAreChosenForAFileWithATitleAboveItsHeader)
 {
-    const QString file = work.FilePath(QStringLiteral("titled.csv"));
-    QFile bom(file);
-    ASSERT_TRUE(bom.open(QIODevice::WriteOnly));
-    bom.write("Board 7, rev A\n\nReference,Value,Qty,Bemerkung\nR1-R3,4.7k,,\nD1,1N4148,1,DNP\n");
-    bom.close();
+    const QString file = WriteList(
+        "titled.csv",
+        "Board 7, rev A\n\nReference,Value,Qty,Bemerkung\nR1-R3,4.7k,,\nD1,1N4148,1,DNP\n");
     TPartsListWindow* window = frame->OpenPartsList(file);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(State(window, "D1"), "not in stock");
@@ -311,9 +319,7 @@ TEST_F(PartsListTest, ColumnsAreChosenForAFileWithATitleAboveItsHeader)
         notes->setCurrentIndex(notes->findText(QStringLiteral("Bemerkung")));
         ClickButton(modal, QStringLiteral("OK"));
     });
-    frame->MdiArea()->setActiveSubWindow(window);
-    window->findChild<QTableView*>(QStringLiteral("PartsTable"))->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+    PressColumns(window);
     EXPECT_SOON(change.Answered());
     EXPECT_EQ(State(window, "D1"), "not placed");
     window->close();
@@ -330,11 +336,8 @@ TEST_F(PartsListTest, ColumnsAreChosenForAFileWithATitleAboveItsHeader)
 // boxes with its names, and the file opens again with that header.
 TEST_F(PartsListTest, AHeaderBelowATitleIsChosenInTheColumnsDialog)
 {
-    const QString file = work.FilePath(QStringLiteral("german.csv"));
-    QFile bom(file);
-    ASSERT_TRUE(bom.open(QIODevice::WriteOnly));
-    bom.write("Platine 7;Stand B\n\nWo;Wert;Anzahl\nR1-R3;4.7k;\nU1;NE555;1\n");
-    bom.close();
+    const QString file =
+        WriteList("german.csv", "Platine 7;Stand B\n\nWo;Wert;Anzahl\nR1-R3;4.7k;\nU1;NE555;1\n");
     const auto answer = [&](QWidget* modal) {
         auto* dialog = qobject_cast<TPartsColumnsDlg*>(modal);
         ASSERT_NE(dialog, nullptr);
