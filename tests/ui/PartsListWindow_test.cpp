@@ -122,7 +122,7 @@ protected:
     // Writes a parts list `name` into the work folder; its path.
     QString WriteList(const char* name, const QByteArray& bytes)
     {
-        const QString path = work.FilePath(QString::fromLatin1(name));
+        QString path = work.FilePath(QString::fromLatin1(name));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
