@@ -372,6 +372,37 @@ bool TextKeyBefore(std::string_view a, std::string_view b)
     return a.size() < b.size();
 }
 
+// Where ASCII `word` (not empty) first occurs in the `n` bytes at `from`, or
+// nullptr. Sixteen places a step are tested for the word's first and last
+// byte at once, and only where both stand is the rest compared: a word's two
+// ends seldom stand at the right distance, so a long scan costs little more
+// than reading the texts once. The rest, shorter than a step, goes to memmem.
+const char* ScanAscii(const char* from, size_t n, std::string_view word)
+{
+    const size_t m = word.size();
+    if (m == 1)
+        return static_cast<const char*>(std::memchr(from, word[0], n));
+    size_t i = 0;
+#if defined(__SSE2__)
+    {
+        const __m128i first = _mm_set1_epi8(word[0]);
+        const __m128i last = _mm_set1_epi8(word[m - 1]);
+        for (; i + (m - 1) + 16 <= n; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + m - 1));
+            auto both = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+            for (; both != 0; both &= both - 1) {
+                const char* const at = from + i + static_cast<unsigned>(std::countr_zero(both));
+                if (std::memcmp(at + 1, word.data() + 1, m - 2) == 0)
+                    return at;
+            }
+        }
+    }
+#endif
+    return static_cast<const char*>(::memmem(from + i, n - i, word.data(), m));
+}
+
 // The wattage captions folded, each with its line feed.
 const std::array<std::string, WattageCaptions.size()>& FoldedWattageCaptions()
 {
@@ -450,11 +481,8 @@ const char* TSearchQuery::Scan(size_t word, const char* from, size_t n) const
 {
     const std::string& folded = m_words[word].Folded;
     const size_t rare = m_rare[word];
-    if (rare == std::string::npos) {
-        // glibc's memmem is the faster for one long scan, the searcher for the
-        // many short ones of the other words.
-        return static_cast<const char*>(::memmem(from, n, folded.data(), folded.size()));
-    }
+    if (rare == std::string::npos)
+        return ScanAscii(from, n, folded);
     // What memmem spends on a word with such a byte grows with where each scan
     // begins (one that goes on behind the record it found paid up to half as
     // much again); memchr finds the rare byte at its full speed wherever.
