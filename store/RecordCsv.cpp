@@ -128,28 +128,6 @@ struct TRating
 constexpr std::array<TRating, 8> Ratings = {
     {{"1/8", 0}, {"1/4", 1}, {"1/2", 2}, {">20", 7}, {"10", 6}, {"1", 3}, {"2", 4}, {"5", 5}}};
 
-// A token of at most three bytes as one number (its length in the top byte), so
-// that a rating is found by comparing numbers rather than texts; 0 for a longer
-// token, which no rating is.
-constexpr uint32_t PackedToken(std::string_view token)
-{
-    if (token.size() > 3)
-        return 0;
-    uint32_t packed = static_cast<uint32_t>(token.size()) << 24;
-    for (size_t i = 0; i < token.size(); ++i)
-        packed |= static_cast<uint32_t>(static_cast<unsigned char>(token[i])) << (8 * i);
-    return packed;
-}
-
-constexpr std::array<uint32_t, Ratings.size()> PackedRatings = [] {
-    std::array<uint32_t, Ratings.size()> packed{};
-    for (size_t i = 0; i < Ratings.size(); ++i)
-        packed[i] = PackedToken(Ratings[i].Number);
-    return packed;
-}();
-static_assert(std::find(PackedRatings.begin(), PackedRatings.end(), 0u) == PackedRatings.end(),
-              "every rating fits a packed token");
-
 Field FieldOf(TColumn column, const TKindInfo& info)
 {
     switch (column) {
@@ -338,12 +316,11 @@ bool ParseWattageCsvText(std::string_view text, uint8_t& flags)
         const bool unit = token.back() == 'W' || token.back() == 'w';
         if (unit)
             token.remove_suffix(1);
-        const uint32_t packed = PackedToken(token);
-        const auto rating = std::find(PackedRatings.begin(), PackedRatings.end(), packed);
-        if (packed == 0 || rating == PackedRatings.end())
+        const auto rating = std::find_if(Ratings.begin(), Ratings.end(),
+                                         [&](const TRating& r) { return r.Number == token; });
+        if (rating == Ratings.end())
             return false;
-        flags = static_cast<uint8_t>(
-            flags | 1u << Ratings[static_cast<size_t>(rating - PackedRatings.begin())].Bit);
+        flags = static_cast<uint8_t>(flags | 1u << rating->Bit);
         unitAllowed = !unit;
     }
     return true;
