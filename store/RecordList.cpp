@@ -521,22 +521,15 @@ void TRecordList::CopyToRecord(TRecord& record, const FieldSet& fields)
 
 TRecord TRecordList::BuildRecord()
 {
-    // The record takes its own copy: the bytes are gathered in memory kept for
-    // the next record, as an import builds thousands in a row.
-    thread_local std::string bytes;
-    bytes.clear();
-    for (int i = 0; i < m_info->FieldCount; ++i) {
-        const Field field = m_info->FileFields[static_cast<size_t>(i)];
-        if (IsTextField(field)) {
-            bytes += CutText(EditText(field), TextLimit(field));
-            bytes += '\0';
-        } else {
-            const auto number = static_cast<uint16_t>(EditNumber(field));
-            const char word[2] = {static_cast<char>(number & 0xFF), static_cast<char>(number >> 8)};
-            bytes.append(word, field == Field::Wattage ? 1 : 2);
-        }
+    std::array<TRecord::TFieldValue, 4> fields{};
+    for (size_t i = 0; i < m_info->FieldCount; ++i) {
+        const Field field = m_info->FileFields[i];
+        if (IsTextField(field))
+            fields[i].Text = EditText(field);
+        else
+            fields[i].Number = EditNumber(field);
     }
-    return TRecord(m_info->Kind, bytes);
+    return TRecord(m_info->Kind, fields);
 }
 
 void TRecordList::LoadCurrentRecord()
