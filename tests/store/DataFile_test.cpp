@@ -503,9 +503,10 @@ TEST_F(DataFile, ALongFileLoadsAlikeWhateverEachReadBrings)
 // with, not some pointing into the smaller block left behind.
 TEST_F(DataFile, AFileThatGrowsWhileItIsReadLoadsWhole)
 {
-    const auto [bytes, starts] = VariedFile(17, 200);
+    const auto file = VariedFile(17, 200);
+    const std::string& bytes = file.first;
     const std::string whole = LoadOutcome(17);
-    WriteBytes("Schema.dat", bytes.substr(0, starts[20]));
+    WriteBytes("Schema.dat", bytes.substr(0, file.second[20]));
     const size_t oldSize = std::exchange(FileBufferSize, size_t{100});
     {
         // The first read takes the header; the size is looked at before the second.
