@@ -172,9 +172,8 @@ QStringList HelpWindow::ViewerFiles()
         return {QDir(ViewerFolderOverride()).filePath(ViewerFileName)};
     // Only the program's own folders: never one that the environment names.
     const QString appDir = QCoreApplication::applicationDirPath();
-    return {
-        QDir(appDir).filePath(ViewerFileName),
-        QDir::cleanPath(appDir + QStringLiteral("/../" VEXAL_LIBDIR "/vexal/") + ViewerFileName)};
+    return {QDir(appDir).filePath(ViewerFileName),
+            QDir::cleanPath(appDir + QStringLiteral("/../" VEXAL_MODULE_DIR "/") + ViewerFileName)};
 }
 
 QString HelpWindow::FindViewer()

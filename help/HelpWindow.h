@@ -45,7 +45,8 @@ public:
     // The first collection found in CollectionFolders(), or "" when none is.
     static QString FindCollection();
     // The viewer module's files tried, in order: beside the executable (the build
-    // tree), then in the program's library folder relative to it (an install).
+    // tree), then in the modules' folder relative to it (an install:
+    // ../lib/vexal/modules).
     static QStringList ViewerFiles();
     // The first of ViewerFiles() that exists, or "" when none does.
     static QString FindViewer();
