@@ -135,9 +135,11 @@ bool TLazyLineEdit::event(QEvent* event)
     case QEvent::ContextMenu:
         Reveal();
         break;
+    case QEvent::FontChange:
+        layout.reset();
+        [[fallthrough]];
     case QEvent::Resize:
     case QEvent::StyleChange:
-    case QEvent::FontChange:
     case QEvent::ContentsRectChange:
         textArea = QRect();
         break;
