@@ -260,8 +260,11 @@ uint64_t TKeyPrefixIndex::TextTail(std::string_view text)
     // Bytes 4..11 as one big-endian word, whose low byte then says whether the
     // text goes on past byte 10.
     unsigned char bytes[8] = {};
-    if (text.size() > 4)
-        std::memcpy(bytes, text.data() + 4, std::min<size_t>(text.size() - 4, sizeof bytes));
+    if (text.size() >= 4 + sizeof bytes)
+        std::memcpy(bytes, text.data() + 4, sizeof bytes);
+    else
+        for (size_t i = 4; i < text.size(); ++i)
+            bytes[i - 4] = static_cast<unsigned char>(text[i]);
     uint64_t word = 0;
     for (const unsigned char b : bytes)
         word = word << 8 | b;
