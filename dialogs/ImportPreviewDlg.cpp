@@ -317,9 +317,14 @@ QLabel* TImportPreviewDlg::AddLine(const QString& text, const char* name)
     label->setTextFormat(Qt::PlainText);
     // Only a line wider than the dialog can be wraps: laying out a wrapped label
     // costs more than the rest of the dialog.
-    label->setWordWrap(label->fontMetrics().horizontalAdvance(text) > GridMinimumWidth);
+    const bool wraps = label->fontMetrics().horizontalAdvance(text) > GridMinimumWidth;
+    label->setWordWrap(wraps);
     label->setAccessibleName(text);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A selectable label lays its text out as a document for every size a layout
+    // asks of it, and the first layout asks many; a line on one line measures
+    // the same either way, so it becomes selectable once shown (showEvent).
+    if (wraps)
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lines->layout()->addWidget(label);
     return label;
 }
@@ -327,6 +332,8 @@ QLabel* TImportPreviewDlg::AddLine(const QString& text, const char* name)
 void TImportPreviewDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    for (QLabel* label : lines->findChildren<QLabel*>())
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     CentreOnScreen(this);
     if (OKBtn->isEnabled())
         OKBtn->setFocus();

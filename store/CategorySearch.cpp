@@ -115,11 +115,22 @@ TCategorySearch::TFileStamp TCategorySearch::StampOf(uint8_t category)
 
 // The list's own load does the reading, so that the search sees exactly the
 // records a window would show; the list is never saved, so the file is never
-// written and never backed up.
+// written and never backed up. The records of a sound file in key order (what
+// the program writes) are what such a list holds, in the file's order: they are
+// indexed straight from the bytes read, and the list is never built.
 std::shared_ptr<const TSearchIndex> TCategorySearch::ReadFile(uint8_t category)
 {
     ++m_fileReads;
-    const TQuietRead read = ReadCategoryQuietly(category);
+    std::unique_ptr<TSearchIndex> direct;
+    const TQuietRead read =
+        ReadCategoryQuietly(category, [&](int count, const char* begin, const char* end) {
+            direct = TSearchIndex::OfFileRecords(category, count, begin, end);
+            return direct != nullptr;
+        });
+    if (read.Taken && direct) {
+        direct->SetIncomplete(read.Incomplete);
+        return direct;
+    }
     return std::make_shared<const TSearchIndex>(category, *read.List, read.Incomplete);
 }
 

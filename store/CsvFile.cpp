@@ -455,17 +455,22 @@ void SaveCsvFile(const std::string& path, std::string_view text)
 
 std::string UpperCaseText(std::string_view text)
 {
-    // Most texts are ASCII, whose letters fold byte by byte.
-    if (std::all_of(text.begin(), text.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        std::string out(text);
-        for (char& c : out)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
-        return out;
+    // Most texts are ASCII, whose letters fold byte by byte, in one pass over a
+    // copy; the first byte of another script sends the text to the fold below.
+    std::string out(text);
+    bool ascii = true;
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     }
+    if (ascii)
+        return out;
     const locale_t locale = UnicodeLocale();
-    std::string out;
+    out.clear();
     out.reserve(text.size());
     for (size_t pos = 0; pos < text.size();) {
         const auto [cp, length] = DecodeUtf8(text, pos);

@@ -98,7 +98,7 @@ std::string_view Trimmed(std::string_view text)
         ++first;
     while (last > first && blank(text[last - 1]))
         --last;
-    return text.substr(first, last - first);
+    return {text.data() + first, last - first};
 }
 
 bool ParseWord(std::string_view text, int16_t& word)

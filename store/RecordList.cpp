@@ -531,22 +531,15 @@ void TRecordList::CopyToRecord(TRecord& record, const FieldSet& fields)
 
 TRecord TRecordList::BuildRecord()
 {
-    // The record takes its own copy: the bytes are gathered in memory kept for
-    // the next record, as an import builds thousands in a row.
-    thread_local std::string bytes;
-    bytes.clear();
-    for (int i = 0; i < m_info->FieldCount; ++i) {
-        const Field field = m_info->FileFields[static_cast<size_t>(i)];
-        if (IsTextField(field)) {
-            bytes += CutText(EditText(field), TextLimit(field));
-            bytes += '\0';
-        } else {
-            const auto number = static_cast<uint16_t>(EditNumber(field));
-            const char word[2] = {static_cast<char>(number & 0xFF), static_cast<char>(number >> 8)};
-            bytes.append(word, field == Field::Wattage ? 1 : 2);
-        }
+    std::array<TRecord::TFieldValue, 4> fields{};
+    for (size_t i = 0; i < m_info->FieldCount; ++i) {
+        const Field field = m_info->FileFields[i];
+        if (IsTextField(field))
+            fields[i].Text = EditText(field);
+        else
+            fields[i].Number = EditNumber(field);
     }
-    return TRecord(m_info->Kind, bytes);
+    return TRecord(m_info->Kind, fields);
 }
 
 void TRecordList::LoadCurrentRecord()
@@ -837,6 +830,11 @@ void TRecordList::WriteFileRecord(const TRecord& record, std::string& file) cons
 
 void TRecordList::LoadDataFile()
 {
+    LoadDataFile(TTakeRecords{});
+}
+
+void TRecordList::LoadDataFile(const TTakeRecords& take)
+{
     StoreError = TMessage::None;
     FreeItems();
     m_unsavedChanges = 0;
@@ -861,6 +859,13 @@ void TRecordList::LoadDataFile()
     m_block = std::move(bytes.Data);
     char* const begin = m_block.get() + bytes.Offset;
     const char* const end = begin + bytes.Size;
+    if (take && take(count, begin, end)) {
+        m_block.reset();
+        m_loadThrew = true; // nothing was loaded: a save would lose the records
+        if (!EndsWithRecords(*file, bytes, true))
+            MarkLoadIncomplete(false);
+        return;
+    }
     const char* const recordsEnd = InsertFileRecords(count, begin, end);
     if (StoreError != TMessage::None || !EndsWithRecords(*file, bytes, recordsEnd == end))
         MarkLoadIncomplete(false);
@@ -1159,16 +1164,26 @@ private:
 
 TQuietRead ReadCategoryQuietly(uint8_t category)
 {
+    return ReadCategoryQuietly(category, TTakeRecords{});
+}
+
+TQuietRead ReadCategoryQuietly(uint8_t category, const TTakeRecords& take)
+{
     const TKeepErrorCodes keep;
     const TQuietMessages quiet;
     TQuietRead read;
     read.List = CreateRecordList(Categories.at(category).Kind);
     read.List->CategoryIndex = category;
+    bool taken = false;
+    const TTakeRecords offer = [&](int count, const char* begin, const char* end) {
+        return taken = take(count, begin, end);
+    };
     try {
-        read.List->LoadDataFile();
+        read.List->LoadDataFile(take ? offer : TTakeRecords{});
     } catch (const std::exception&) {
         read.Incomplete = true; // what was read before the failure stays loaded
     }
+    read.Taken = taken;
     read.Incomplete = read.Incomplete || read.List->LoadWasIncomplete() || !quiet.Codes().empty();
     return read;
 }

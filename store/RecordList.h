@@ -20,6 +20,7 @@
 #include "store/SortedList.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +71,18 @@ struct TMergeChange
 
 // Count(), Items(), CurrentIndex, AllowDuplicates, SearchKey, InsertItem, IndexOfItem
 // and FreeItems come from TSortedList.
+// What a quiet read may do with the records of a sound data file instead of
+// loading them into its list: called with the record count of the header and
+// the bytes behind the header, it returns true when it took the records, which
+// it may only do when the bytes hold exactly that many sound records in
+// strictly ascending key order, 1 to MaxListSize of them, and nothing after
+// them (the records such a list's load would hold, in its order).
+using TTakeRecords = std::function<bool(int count, const char* begin, const char* end)>;
+
+class TRecordList;
+struct TQuietRead;
+TQuietRead ReadCategoryQuietly(uint8_t category, const TTakeRecords& take);
+
 class TRecordList : public TRecordSortedList
 {
 public:
@@ -214,6 +227,10 @@ private:
     int WriteFile(const std::string& path) const;
     const char* InsertFileRecords(int count, char* begin, const char* end);
     void MarkLoadIncomplete(bool threw);
+    // LoadDataFile, but a file's records that `take` takes are not loaded: the
+    // list stays empty and can never be saved.
+    void LoadDataFile(const TTakeRecords& take);
+    friend TQuietRead ReadCategoryQuietly(uint8_t category, const TTakeRecords& take);
 
     const TKindInfo* m_info;
     // The records' keys as far as the index holds them, built by the first
@@ -285,5 +302,9 @@ struct TQuietRead
 {
     std::unique_ptr<TRecordList> List; // what could be read, also after a failure
     bool Incomplete = false;           // a failure, a damaged record or a message
+    bool Taken = false;                // `take` took the records: List is empty
 };
 TQuietRead ReadCategoryQuietly(uint8_t category);
+// The same read, with the records of a sound file offered to `take` first (the
+// same file calls in the same order either way).
+TQuietRead ReadCategoryQuietly(uint8_t category, const TTakeRecords& take);

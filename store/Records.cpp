@@ -186,6 +186,42 @@ TRecord::TRecord(uint8_t kind, std::string_view bytes) : m_kind(kind)
     UpdateKeyPrefix();
 }
 
+TRecord::TRecord(uint8_t kind, const std::array<TFieldValue, 4>& fields) : m_kind(kind)
+{
+    const TKindInfo& info = KindInfo(kind);
+    std::array<std::string_view, 4> texts{};
+    size_t size = 0;
+    for (size_t i = 0; i < info.FieldCount; ++i) {
+        const Field field = info.FileFields[i];
+        if (IsTextField(field)) {
+            texts[i] = CutText(fields[i].Text, TextLimit(field));
+            size += texts[i].size() + 1;
+        } else {
+            size += field == F::Wattage ? 1 : 2;
+        }
+    }
+    char* bytes = new char[size];
+    size_t at = 0;
+    for (size_t i = 0; i < info.FieldCount; ++i) {
+        const Field field = info.FileFields[i];
+        if (IsTextField(field)) {
+            std::memcpy(bytes + at, texts[i].data(), texts[i].size());
+            at += texts[i].size();
+            bytes[at++] = '\0';
+            continue;
+        }
+        const auto word = static_cast<uint16_t>(fields[i].Number);
+        bytes[at++] = static_cast<char>(word & 0xFF);
+        if (field != F::Wattage)
+            bytes[at++] = static_cast<char>(word >> 8);
+    }
+    m_bytes = bytes;
+    m_size = static_cast<uint16_t>(size);
+    m_owned = true;
+    m_keySize = static_cast<uint8_t>(texts[0].size());
+    UpdateKeyPrefix();
+}
+
 TRecord::TRecord(const TRecord& other)
     : m_keyPrefix(other.m_keyPrefix), m_keySize(other.m_keySize), m_kind(other.m_kind)
 {

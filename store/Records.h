@@ -212,6 +212,17 @@ public:
     }
     // A record of its own copy of `bytes`, which hold the sound fields of `kind`.
     TRecord(uint8_t kind, std::string_view bytes);
+    // One field of a record built from its fields: a text, or a number.
+    struct TFieldValue
+    {
+        std::string_view Text;
+        int Number = 0;
+    };
+    // A record of its own of `fields` in file order (the kind's FileFields): each
+    // text cut to its byte limit and its first zero byte as SetText cuts it, each
+    // number stored as SetNumber stores it. One allocation, for code that builds
+    // records by the thousand.
+    TRecord(uint8_t kind, const std::array<TFieldValue, 4>& fields);
     TRecord(const TRecord& other);
     TRecord& operator=(const TRecord& other);
     TRecord(TRecord&& other) noexcept

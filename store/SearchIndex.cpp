@@ -109,8 +109,13 @@ void SetBits(uint64_t* bits, size_t at, uint64_t set)
 
 void ClearBits(uint64_t* bits, size_t at, size_t n)
 {
-    for (size_t i = at; i < at + n; ++i)
-        bits[i / 64] &= ~(uint64_t{1} << (i % 64));
+    for (size_t i = at; i < at + n;) {
+        const size_t shift = i % 64;
+        const size_t take = std::min<size_t>(64 - shift, at + n - i);
+        const uint64_t mask = take == 64 ? ~uint64_t{0} : ((uint64_t{1} << take) - 1) << shift;
+        bits[i / 64] &= ~mask;
+        i += take;
+    }
 }
 
 // The high bit of each of eight ASCII bytes that is a C0 control or DEL (and
@@ -481,8 +486,8 @@ void TSearchIndex::TTextBuffer::Reserve(size_t capacity)
     m_capacity = capacity;
 }
 
-TSearchIndex::TSearchIndex(uint8_t category, const TRecordList& list, bool incomplete)
-    : m_category(category), m_kind(list.Kind()),
+TSearchIndex::TSearchIndex(uint8_t category, uint8_t kind, bool incomplete)
+    : m_category(category), m_kind(kind),
       m_notation(static_cast<int8_t>(CategoryNotation(category))), m_incomplete(incomplete),
       m_info(&KindInfo(m_kind))
 {
@@ -494,6 +499,7 @@ TSearchIndex::TSearchIndex(uint8_t category, const TRecordList& list, bool incom
         if (IsTextField(field)) {
             use.Use = TUse::Text;
             use.Piece = m_pieces++;
+            use.Capacity = static_cast<uint16_t>(TextCapacity(field));
             const auto shown = std::find(ShownFields.begin(), ShownFields.end(), field);
             if (shown != ShownFields.end()) {
                 use.Slot = static_cast<uint8_t>(shown - ShownFields.begin());
@@ -506,44 +512,99 @@ TSearchIndex::TSearchIndex(uint8_t category, const TRecordList& list, bool incom
                                                 : TUse::None;
         }
     }
+}
 
-    const auto count = static_cast<size_t>(list.Count());
+void TSearchIndex::ReserveFor(size_t count, size_t textBytes)
+{
     // Room for what ASCII texts take, so that nothing is copied twice: every
     // text folded with its line feed (where its zero was) and the wattage
     // captions. The room left over is never written, so it takes no memory;
     // giving it back would cost more than it saves.
-    size_t bytes = 0;
-    for (size_t i = 0; i < count; ++i)
-        bytes += list.Items(static_cast<int>(i)).Bytes().size();
-    bytes += (info.HasWattage() ? 8 * count : 0) + 16;
+    const size_t bytes = textBytes + (m_info->HasWattage() ? 8 * count : 0) + 16;
     m_starts.reserve(count);
     m_values.reserve(count);
     m_amounts.reserve(count);
     m_folded.Reserve(bytes);
     m_capitals.resize(bytes / 64 + 2);
-    for (size_t i = 0; i < count; ++i)
-        Append(list.Items(static_cast<int>(i)));
 }
 
-void TSearchIndex::Append(const TRecord& record)
+TSearchIndex::TSearchIndex(uint8_t category, const TRecordList& list, bool incomplete)
+    : TSearchIndex(category, list.Kind(), incomplete)
+{
+    const auto count = static_cast<size_t>(list.Count());
+    size_t bytes = 0;
+    for (size_t i = 0; i < count; ++i)
+        bytes += list.Items(static_cast<int>(i)).Bytes().size();
+    ReserveFor(count, bytes);
+    std::string_view key;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view record = list.Items(static_cast<int>(i)).Bytes();
+        (void)Append(record.data(), record.data() + record.size(), false, key);
+    }
+}
+
+std::unique_ptr<TSearchIndex> TSearchIndex::OfFileRecords(uint8_t category, int count,
+                                                          const char* begin, const char* end)
+{
+    if (count < 1 || count > TRecordList::MaxListSize)
+        return nullptr;
+    std::unique_ptr<TSearchIndex> index(
+        new TSearchIndex(category, Categories.at(category).Kind, false));
+    index->ReserveFor(static_cast<size_t>(count), static_cast<size_t>(end - begin));
+    const bool textKey = index->m_info->KeyIsText();
+    const char* at = begin;
+    std::string_view key;
+    std::string_view previous;
+    for (int i = 0; i < count; ++i) {
+        at = index->Append(at, end, true, key);
+        if (!at)
+            return nullptr;
+        // Strictly ascending, as a list orders its keys: a key text by its bytes
+        // (a shorter text first), a value by its code.
+        if (i > 0) {
+            // (No key text holds a zero: the shorter of two that agree orders first.)
+            const int texts = textKey ? std::memcmp(previous.data(), key.data(),
+                                                    std::min(previous.size(), key.size()))
+                                      : 0;
+            const bool after = textKey ? texts < 0 || (texts == 0 && previous.size() < key.size())
+                                       : NumberOfBytes(previous) < NumberOfBytes(key);
+            if (!after)
+                return nullptr;
+        }
+        previous = key;
+    }
+    if (at != end)
+        return nullptr;
+    return index;
+}
+
+const char* TSearchIndex::Append(const char* at, const char* end, bool check, std::string_view& key)
 {
     const TKindInfo& info = *m_info;
     // The fields in file order: texts up to their zero, numbers of one or two
-    // little-endian bytes. A list holds only sound records.
-    const std::string_view bytes = record.Bytes();
-    const char* at = bytes.data();
-    const char* const end = at + bytes.size();
+    // little-endian bytes. A list holds only sound records; the bytes of a
+    // file are checked with `check` as the list's load checks them.
     const uint32_t start = Offset32(m_folded.Size());
+    std::array<std::string_view, 4> fields;
     int16_t value = 0;
     int16_t amount = 0;
     unsigned wattage = 0;
     // Whether what the record shows cannot be raised from its folded texts.
     bool apart = false;
-    for (size_t i = 0; i < info.FieldCount && at < end; ++i) {
+    for (size_t i = 0; i < info.FieldCount; ++i) {
+        const auto room = static_cast<size_t>(end - at);
+        if (room == 0) {
+            if (check)
+                return nullptr;
+            break;
+        }
         const TFieldUse use = m_uses[i];
         if (use.Use != TUse::Text) {
             const size_t width = use.Use == TUse::Wattage ? 1 : 2;
-            const auto number = NumberOfBytes({at, std::min(width, static_cast<size_t>(end - at))});
+            if (check && room < width)
+                return nullptr;
+            fields[i] = {at, std::min(width, room)};
+            const auto number = NumberOfBytes(fields[i]);
             if (use.Use == TUse::Value)
                 value = static_cast<int16_t>(number);
             else if (use.Use == TUse::Amount)
@@ -553,20 +614,27 @@ void TSearchIndex::Append(const TRecord& record)
             at += width;
             continue;
         }
+        // A checked text has its zero within its capacity; the fold may look
+        // further (up to the bytes' end) and reads sixteen bytes a step.
+        const size_t span = check ? std::min<size_t>(room, use.Capacity) : room;
+        const size_t look = check ? std::min<size_t>(room, use.Capacity + size_t{32}) : room;
         const size_t folded = m_folded.Size();
-        const auto room = static_cast<size_t>(end - at);
-        if ((folded + room) / 64 + 2 > m_capitals.size())
-            m_capitals.resize(std::max((folded + room) / 64 + 2, 2 * m_capitals.size()));
+        if ((folded + look) / 64 + 2 > m_capitals.size())
+            m_capitals.resize(std::max((folded + look) / 64 + 2, 2 * m_capitals.size()));
         bool controls = false;
-        size_t length =
-            FoldZeroEnded(at, end, m_folded.Extend(room + 8), m_capitals.data(), folded, controls);
+        size_t length = FoldZeroEnded(at, at + look, m_folded.Extend(look + 8), m_capitals.data(),
+                                      folded, controls);
         if (length != NotAscii) {
+            if (check && length >= span)
+                return nullptr;
             m_folded.Truncate(folded + length);
             apart = apart || (controls && i == 0); // the key as stored is not the key as shown
         } else {
-            const auto* zero = static_cast<const char*>(std::memchr(at, 0, room));
-            length = zero ? static_cast<size_t>(zero - at) : room;
-            ClearBits(m_capitals.data(), folded, room);
+            const auto* zero = static_cast<const char*>(std::memchr(at, 0, span));
+            if (check && !zero)
+                return nullptr;
+            length = zero ? static_cast<size_t>(zero - at) : span;
+            ClearBits(m_capitals.data(), folded, look + 8);
             m_folded.Truncate(folded);
             AppendFoldedUnicode(m_folded, {at, length});
             char* const texts = m_folded.Data();
@@ -575,23 +643,25 @@ void TSearchIndex::Append(const TRecord& record)
                     texts[k] = ' ';
             apart = apart || i == 0 || use.Slot != NoSlot;
         }
+        fields[i] = {at, length};
         m_folded.Append('\n');
-        at += length + 1;
+        at += std::min(length + 1, room);
     }
     for (; wattage != 0; wattage &= wattage - 1)
         m_folded.Append(FoldedWattageCaptions()[static_cast<size_t>(std::countr_zero(wattage))]);
     if (m_capitals.size() < m_folded.Size() / 64 + 2)
         m_capitals.resize(std::max(m_folded.Size() / 64 + 2, 2 * m_capitals.size()));
     if (apart)
-        KeepApart(record, Offset32(m_starts.size()));
+        KeepApart(fields, Offset32(m_starts.size()));
     m_starts.push_back(start);
     m_values.push_back(info.KeyIsText() ? int16_t{0} : value);
     m_amounts.push_back(amount);
+    key = fields[0];
+    return at;
 }
 
-void TSearchIndex::KeepApart(const TRecord& record, uint32_t index)
+void TSearchIndex::KeepApart(const std::array<std::string_view, 4>& fields, uint32_t index)
 {
-    const std::array<std::string_view, 4> fields = record.FieldBytes();
     TApart apart;
     apart.Record = index;
     apart.At = Offset32(m_apartTexts.Size());

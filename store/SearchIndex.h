@@ -102,6 +102,17 @@ public:
     // .cpp). `incomplete`: the records come from a file that could not be read
     // in full.
     TSearchIndex(uint8_t category, const TRecordList& list, bool incomplete);
+    // The index of `count` records of a data file of `category`, read straight
+    // from the bytes behind the file's header (`begin` to `end`), without a
+    // list; nullptr unless the bytes are exactly `count` sound records in
+    // strictly ascending key order, 1 to the list's capacity of them (as the
+    // list's load takes them: see TTakeRecords in RecordList.h), since only then
+    // are they what a list of the file holds, and in its order.
+    static std::unique_ptr<TSearchIndex> OfFileRecords(uint8_t category, int count,
+                                                       const char* begin, const char* end);
+    // Before the index is shared: its records come from a file that could not
+    // be read in full.
+    void SetIncomplete(bool incomplete) { m_incomplete = incomplete; }
 
     uint8_t Category() const { return m_category; }
     int Count() const { return static_cast<int>(m_starts.size()); }
@@ -211,8 +222,15 @@ private:
     // What record `record` shows as `item` (KeyLine, KeyStored or a line).
     std::string ShownItem(size_t record, const TPieces& pieces, size_t item) const;
     bool OtherWordsMatch(size_t record, const TSearchQuery& query) const;
-    void Append(const TRecord& record);
-    void KeepApart(const TRecord& record, uint32_t index);
+    // An empty index of the category's kind.
+    TSearchIndex(uint8_t category, uint8_t kind, bool incomplete);
+    void ReserveFor(size_t count, size_t textBytes);
+    // Appends the record whose bytes begin at `at` (the bytes end at `end`) and
+    // returns where it ends; `key` becomes its key field's bytes. With `check`,
+    // nullptr when the bytes hold no sound record there.
+    const char* Append(const char* at, const char* end, bool check, std::string_view& key);
+    // `fields`: the record's fields' bytes, texts without their zero.
+    void KeepApart(const std::array<std::string_view, 4>& fields, uint32_t index);
 
     uint8_t m_category;
     uint8_t m_kind;
@@ -225,6 +243,7 @@ private:
         TUse Use = TUse::None;
         uint8_t Slot = NoSlot;  // in ShownFields
         uint8_t Piece = NoSlot; // among the record's folded texts
+        uint16_t Capacity = 0;  // a text's bytes with its zero at most
     };
     static constexpr uint8_t NoSlot = 0xFF;
     const TKindInfo* m_info;

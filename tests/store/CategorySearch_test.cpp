@@ -8,6 +8,7 @@
 
 #include "store/Categories.h"
 #include "store/CategorySearch.h"
+#include "store/DataFile.h"
 #include "store/PosixFile.h"
 #include "store/RecordList.h"
 #include "store/ValueCodec.h"
@@ -413,6 +414,181 @@ TEST_F(CategorySearchTest, DamagedFileIsSearchedQuietlyWithANoteAndNothingWritte
         EXPECT_THAT(Shown, ::testing::IsEmpty());
         EXPECT_EQ(StoreError, TMessage::None);
         EXPECT_EQ(FolderBytes(Dir()), before); // no write, no backup, no temporary file
+    }
+}
+
+// A data file of `category` whose header says `count` records, with `records`
+// (each as its file holds it) and `tail` behind them.
+std::string DataFileBytes(uint8_t category, int count, const std::vector<std::string>& records,
+                          std::string_view tail = {})
+{
+    TFileHeader header;
+    header.CategoryTag = static_cast<int16_t>(CategoryTagBase + category);
+    header.RecordCount = static_cast<int16_t>(count);
+    std::string bytes;
+    AppendHeader(bytes, header);
+    for (const std::string& record : records)
+        bytes += record;
+    return bytes += tail;
+}
+
+// The records of `category`, each as its data file holds it, in key order.
+std::vector<std::string> RecordBytes(uint8_t category, const std::vector<Rec>& records)
+{
+    const auto list = MakeList(category, records);
+    std::vector<std::string> bytes(static_cast<size_t>(list->Count()));
+    for (int i = 0; i < list->Count(); ++i)
+        list->WriteFileRecord(list->Items(i), bytes[static_cast<size_t>(i)]);
+    return bytes;
+}
+
+TEST_F(CategorySearchTest, FileReadStraightIntoTheIndexGivesWhatTheListsLoadGives)
+{
+    // One category of each kind; three records in key order each, with
+    // capitals, UTF-8, Windows-1252, a control character and a wattage flag.
+    const std::vector<uint8_t> categories = {DigitalICs,      FixedResistors,    RectifierDiodes,
+                                             FixedCapacitors, VariableResistors, ZenerDiodes,
+                                             Schematics};
+    const auto recordsOf = [](uint8_t category) {
+        const int notation = CategoryNotation(category);
+        const auto key = [&](int n, const char* text) {
+            return notation >= 0 ? std::to_string(n) + InputLetters(notation)[1] : text;
+        };
+        return RecordBytes(category, {{key(1, "A\tKEY"),
+                                       "Gr\xc3\xb6\xc3\x9f"
+                                       "e all",
+                                       3, 1u << 2, "Board ALL", "a.SCH"},
+                                      {key(22, "BC547 all"), "Caf\xe9 all", 5, 0, "", "b.sch"},
+                                      {key(47, "Z80"), "", -7, 0x81, "Desc", ""}});
+    };
+    struct Case
+    {
+        const char* What;
+        std::function<std::string(uint8_t, std::vector<std::string>)> Bytes;
+        // Read straight into the index, not through a list (records of a fixed
+        // size are read only as far as the header's count reaches).
+        enum { No, Yes, FixedSize } Direct;
+        bool TextKeysOnly = false;
+    };
+    const std::vector<Case> cases = {
+        {"sound", [](uint8_t c, auto r) { return DataFileBytes(c, 3, r); }, Case::Yes},
+        {"keys out of order",
+         [](uint8_t c, auto r) {
+             return DataFileBytes(c, 3, {r[1], r[0], r[2]});
+         },
+         Case::No},
+        {"a key twice",
+         [](uint8_t c, auto r) {
+             return DataFileBytes(c, 3, {r[0], r[0], r[1]});
+         },
+         Case::No},
+        {"last record cut short",
+         [](uint8_t c, auto r) {
+             std::string bytes = DataFileBytes(c, 3, r);
+             bytes.pop_back();
+             return bytes;
+         },
+         Case::No},
+        {"bytes behind the records", [](uint8_t c, auto r) { return DataFileBytes(c, 3, r, "x"); },
+         Case::FixedSize},
+        {"more records than the header says",
+         [](uint8_t c, auto r) { return DataFileBytes(c, 2, r); }, Case::FixedSize},
+        {"fewer records than the header says",
+         [](uint8_t c, auto r) { return DataFileBytes(c, 4, r); }, Case::No},
+        {"header only", [](uint8_t c, auto) { return DataFileBytes(c, 0, {}); }, Case::No},
+        {"no bytes", [](uint8_t, auto) { return std::string(); }, Case::No},
+        {"foreign header",
+         [](uint8_t c, auto r) { return DataFileBytes(static_cast<uint8_t>(c ^ 1), 3, r); },
+         Case::No},
+        {"key text one byte over its limit",
+         [](uint8_t c, auto r) {
+             const size_t limit = TextCapacity(KindInfo(Categories[c].Kind).FileFields[0]) - 1;
+             r[1].insert(r[1].find('\0'), limit + 1 - r[1].find('\0'), 'x');
+             return DataFileBytes(c, 3, r);
+         },
+         Case::No, true},
+    };
+    for (const uint8_t category : categories) {
+        const std::vector<std::string> records = recordsOf(category);
+        const std::string path(Categories[category].DataFile);
+        for (const Case& c : cases) {
+            if (c.TextKeysOnly && CategoryNotation(category) >= 0)
+                continue;
+            SCOPED_TRACE(std::string(Categories[category].Name) + ", " + c.What);
+            WriteBytes(path, c.Bytes(category, records));
+
+            std::unique_ptr<TSearchIndex> direct;
+            const TQuietRead read =
+                ReadCategoryQuietly(category, [&](int count, const char* begin, const char* end) {
+                    direct = TSearchIndex::OfFileRecords(category, count, begin, end);
+                    return direct != nullptr;
+                });
+            const TKindInfo& kind = KindInfo(Categories[category].Kind);
+            const bool fixedSize =
+                std::none_of(kind.FileFields.begin(), kind.FileFields.begin() + kind.FieldCount,
+                             [](Field f) { return IsTextField(f); });
+            EXPECT_EQ(read.Taken,
+                      c.Direct == Case::Yes || (c.Direct == Case::FixedSize && fixedSize));
+            const TQuietRead listRead = ReadCategoryQuietly(category);
+            const TSearchIndex list(category, *listRead.List, listRead.Incomplete);
+            if (read.Taken) {
+                ASSERT_TRUE(direct);
+                direct->SetIncomplete(read.Incomplete);
+                const TSearchQuery query("all");
+                EXPECT_EQ(direct->Count(), list.Count());
+                EXPECT_EQ(direct->Incomplete(), list.Incomplete());
+                EXPECT_EQ(direct->FoldedTexts(), list.FoldedTexts());
+                for (int r = 0; r < std::min(direct->Count(), list.Count()); ++r) {
+                    SCOPED_TRACE(r);
+                    EXPECT_EQ(direct->Key(r), list.Key(r));
+                    EXPECT_EQ(direct->KeyBytes(r), list.KeyBytes(r));
+                    EXPECT_EQ(direct->Value(r), list.Value(r));
+                    EXPECT_EQ(direct->Amount(r), list.Amount(r));
+                    EXPECT_EQ(direct->ShownText(r, query), list.ShownText(r, query));
+                }
+            }
+
+            // The search's note says what the list's load says.
+            TCategorySearch search;
+            const TSearchResult result = search.Find("all");
+            EXPECT_EQ(std::count(result.IncompleteCategories.begin(),
+                                 result.IncompleteCategories.end(), category),
+                      list.Incomplete() ? 1 : 0);
+            std::remove(path.c_str());
+        }
+    }
+    EXPECT_THAT(Shown, ::testing::IsEmpty());
+}
+
+TEST_F(CategorySearchTest, FileReadStraightIntoTheIndexUpToTheListsCapacity)
+{
+    // Kind 1 records "Qnnnnn", amount 1, no notes: a list holds 16 368 of them.
+    const auto file = [](int records) {
+        std::vector<std::string> bytes;
+        char key[16];
+        for (int i = 0; i < records; ++i) {
+            std::snprintf(key, sizeof key, "Q%05d", i);
+            bytes.push_back(std::string(key) + '\0' + std::string("\x01\x00\x00", 3));
+        }
+        return DataFileBytes(DigitalICs, records, bytes);
+    };
+    for (const int records : {TRecordList::MaxListSize, TRecordList::MaxListSize + 1}) {
+        SCOPED_TRACE(records);
+        WriteBytes("Digital.dat", file(records));
+        std::unique_ptr<TSearchIndex> direct;
+        const TQuietRead read =
+            ReadCategoryQuietly(DigitalICs, [&](int count, const char* begin, const char* end) {
+                direct = TSearchIndex::OfFileRecords(DigitalICs, count, begin, end);
+                return direct != nullptr;
+            });
+        EXPECT_EQ(read.Taken, records <= TRecordList::MaxListSize);
+        TCategorySearch search;
+        const TSearchResult result = search.Find("q");
+        EXPECT_EQ(result.Hits.size(), static_cast<size_t>(TRecordList::MaxListSize));
+        EXPECT_EQ(result.IncompleteCategories.size(), records > TRecordList::MaxListSize ? 1u : 0u);
+        if (direct) {
+            EXPECT_EQ(direct->Count(), records);
+        }
     }
 }
 
