@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "widgets/LazyLineEdit.h"
+
 namespace {
 // Digits with an optional minus sign in front. Asked at every number shown and
 // every key typed, so no pattern engine: a record shown asks it several times.
@@ -37,7 +39,22 @@ void TSpinField::ShowNumber(int number)
     const int top = std::max(highest, number);
     if (bottom != minimum() || top != maximum())
         setRange(bottom, top);
-    setValue(number);
+    if (!lazy) {
+        setValue(number);
+        return;
+    }
+    // The arrows follow the number painted.
+    const StepEnabled steps = stepEnabled();
+    lazy->ShowText(textFromValue(number));
+    if (stepEnabled() != steps)
+        update();
+}
+
+void TSpinField::ShowLazily()
+{
+    lazy = new TLazyLineEdit(this);
+    lazy->SetPut([this](const QString& text) { setValue(valueFromText(text)); });
+    setLineEdit(lazy);
 }
 
 std::optional<int> TSpinField::Interpret(const QString& text) const
@@ -56,11 +73,30 @@ std::optional<int> TSpinField::Interpret(const QString& text) const
 
 int TSpinField::Number() const
 {
-    return Interpret(cleanText()).value_or(value());
+    return Interpret(lazy ? lazy->ShownText() : cleanText()).value_or(value());
+}
+
+QAbstractSpinBox::StepEnabled TSpinField::stepEnabled() const
+{
+    if (!lazy || !lazy->Painting())
+        return QSpinBox::stepEnabled();
+    if (isReadOnly())
+        return StepNone;
+    if (wrapping())
+        return StepUpEnabled | StepDownEnabled;
+    const int number = Number();
+    StepEnabled steps = StepNone;
+    if (number < maximum())
+        steps |= StepUpEnabled;
+    if (number > minimum())
+        steps |= StepDownEnabled;
+    return steps;
 }
 
 void TSpinField::stepBy(int steps)
 {
+    if (lazy)
+        lazy->Reveal(); // the step starts from the number the user sees
     const int next = std::clamp(Number() + steps, lowest, highest);
     held.reset();
     setRange(lowest, highest);

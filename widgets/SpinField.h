@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <optional>
 
+class TLazyLineEdit;
+
 // The typing ranges of the two number fields of every window and add dialog.
 inline constexpr int AmountMin = -99;
 inline constexpr int AmountMax = 999;
@@ -34,10 +36,14 @@ public:
     void ShowNumber(int number);
     // The number the field's text stands for now.
     int Number() const;
+    // Numbers shown while the keyboard is elsewhere are painted, not laid out
+    // (see TLazyLineEdit): for a field that shows a new number at every record.
+    void ShowLazily();
 
     void stepBy(int steps) override;
 
 protected:
+    StepEnabled stepEnabled() const override;
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
 
@@ -49,6 +55,7 @@ private:
     int highest;
     int maxChars;
     std::optional<int> held; // a shown number outside the typing range
+    TLazyLineEdit* lazy = nullptr;
 };
 
 // The amount field (SpinEdit1) and the voltage field (SpinEdit2), showing `value`.

@@ -6,12 +6,19 @@
 #include <QLineEdit>
 
 #include "store/PartFacts.h"
+#include "widgets/LazyLineEdit.h"
 #include "widgets/TextLimits.h"
 #include "windows/PartFactsFile.h"
 
-TLocationComboBox::TLocationComboBox(QWidget* parent) : QComboBox(parent)
+TLocationComboBox::TLocationComboBox(QWidget* parent)
+    : QComboBox(parent), editor(new TLazyLineEdit(this))
 {
+    editor->SetPut([this](const QString& location) {
+        setEditText(location);
+        lineEdit()->setCursorPosition(0);
+    });
     setEditable(true);
+    setLineEdit(editor); // in place of the plain editor, with a completer of its own
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(16);
     LimitLineEdit(lineEdit(), LocationLimit, false);
@@ -21,8 +28,19 @@ TLocationComboBox::TLocationComboBox(QWidget* parent) : QComboBox(parent)
     completer()->setFilterMode(Qt::MatchContains);
 }
 
+void TLocationComboBox::ShowLocation(const QString& location)
+{
+    editor->ShowText(location);
+}
+
+QString TLocationComboBox::Location() const
+{
+    return editor->ShownText();
+}
+
 void TLocationComboBox::Refill()
 {
+    editor->Reveal();
     const QString text = currentText();
     const int cursor = lineEdit()->cursorPosition();
     QStringList locations;

@@ -45,6 +45,7 @@
 #include "widgets/FieldRow.h"
 #include "widgets/HelpRequest.h"
 #include "widgets/Icons.h"
+#include "widgets/LazyLineEdit.h"
 #include "widgets/Logging.h"
 #include "widgets/ReadoutLabel.h"
 #include "widgets/SpinField.h"
@@ -479,10 +480,11 @@ QFrame* TRecordWindow::BuildFactsRow(QList<QWidget*>& tabOrder)
         tr("Where the part is kept: type it or choose one of the locations in use"));
     MinimumEdit = new TSpinField(0, PartMinimumMax, 5, FactsPanel);
     MinimumEdit->setObjectName(QStringLiteral("MinimumEdit"));
+    MinimumEdit->ShowLazily();
     MinimumEdit->setStatusTip(
         tr("The least amount to keep; below it the amount shows in red and the shopping list's "
            "Add Below Minimum orders the difference"));
-    DatasheetEdit = new QLineEdit(FactsPanel);
+    DatasheetEdit = new TLazyLineEdit(FactsPanel);
     DatasheetEdit->setObjectName(QStringLiteral("DatasheetEdit"));
     LimitLineEdit(DatasheetEdit, DatasheetLimit, false);
     DatasheetEdit->setStatusTip(tr("The part's datasheet: a web address or a file"));
@@ -613,7 +615,7 @@ void TRecordWindow::ConnectControls()
     // Coming back from another window of the frame.
     connect(this, &QMdiSubWindow::aboutToActivate, this, &TRecordWindow::ShowFileFacts);
     connect(DatasheetButton, &QToolButton::clicked, this,
-            [this] { OpenDatasheet(DatasheetEdit->text()); });
+            [this] { OpenDatasheet(DatasheetEdit->ShownText()); });
     // A record being shown tells its stock level once, when all of it is shown.
     const auto stockLevelTyped = [this] {
         if (!showingRecord)
@@ -790,19 +792,12 @@ void TRecordWindow::ShowFacts(bool hasRecord)
 
 void TRecordWindow::ShowFactsShown()
 {
-    // A field whose text stays is left alone (most parts have no datasheet).
-    const QString location = QString::fromStdString(shownFacts.Location);
-    if (LocationBox->currentText() != location) {
-        LocationBox->setEditText(location);
-        LocationBox->lineEdit()->setCursorPosition(0); // a long location shows its start
-    }
+    // The fields paint what they are given until the user goes into one of
+    // them; a field whose text stays is left alone.
+    LocationBox->ShowLocation(QString::fromStdString(shownFacts.Location));
     if (MinimumEdit->Number() != shownFacts.Minimum)
         MinimumEdit->ShowNumber(shownFacts.Minimum);
-    const QString datasheet = QString::fromStdString(shownFacts.Datasheet);
-    if (DatasheetEdit->text() != datasheet) {
-        DatasheetEdit->setText(datasheet);
-        DatasheetEdit->setCursorPosition(0);
-    }
+    DatasheetEdit->ShowText(QString::fromStdString(shownFacts.Datasheet));
 }
 
 void TRecordWindow::ShowStockLevel(bool toStatus)
@@ -836,8 +831,8 @@ void TRecordWindow::ShowStockLevel(bool toStatus)
 
 TFacts TRecordWindow::TypedFacts() const
 {
-    const QByteArray location = LocationBox->currentText().toUtf8();
-    const QByteArray datasheet = DatasheetEdit->text().trimmed().toUtf8();
+    const QByteArray location = LocationBox->Location().toUtf8();
+    const QByteArray datasheet = DatasheetEdit->ShownText().trimmed().toUtf8();
     return {location.trimmed().toStdString(), int16_t(MinimumEdit->Number()),
             datasheet.toStdString()};
 }

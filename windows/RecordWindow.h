@@ -38,6 +38,7 @@ class QToolButton;
 class TSpinField;
 class TWattageBoxes;
 class TDocumentComboBox;
+class TLazyLineEdit;
 class TLocationComboBox;
 struct TWindowKind;
 
@@ -189,7 +190,7 @@ private:
     QFrame* FactsPanel = nullptr;
     TLocationComboBox* LocationBox = nullptr;
     TSpinField* MinimumEdit = nullptr;
-    QLineEdit* DatasheetEdit = nullptr;
+    TLazyLineEdit* DatasheetEdit = nullptr;
     QToolButton* DatasheetButton = nullptr;
 
     // The part whose facts the row shows, and those facts as shown.

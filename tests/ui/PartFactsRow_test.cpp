@@ -5,6 +5,7 @@
 // below its minimum in the warning colour and said so, and the facts following
 // their record through Delete, Ctrl+Z, a merge and the save.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -18,6 +19,9 @@
 #include "store/PartFacts.h"
 #include "store/ValueCodec.h"
 #include "tests/CategoryIndexes.h"
+#include "widgets/LazyLineEdit.h"
+#include "widgets/SpinField.h"
+#include "windows/LocationComboBox.h"
 #include "windows/PartFactsFile.h"
 
 namespace {
@@ -52,7 +56,8 @@ protected:
         return w;
     }
 
-    // Types into a facts field as a user does: Alt + its letter, then the text.
+    // Types into a facts field as a user does: Alt + its letter, then the text
+    // (none: Delete).
     static void TypeInto(TRecordWindow* w, Qt::Key letter, const QString& text)
     {
         QTest::keyClick(QApplication::focusWidget(), letter, Qt::AltModifier);
@@ -64,17 +69,21 @@ protected:
             line->selectAll();
         else if (auto* combo = qobject_cast<QComboBox*>(field))
             combo->lineEdit()->selectAll();
-        QTest::keyClicks(field, text);
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Delete);
+        else
+            QTest::keyClicks(field, text);
     }
 
+    // What the fields show, painted or in their editors.
     static QString Location(TRecordWindow* w)
     {
-        return Find<QComboBox>(w, "LocationBox")->currentText();
+        return Find<TLocationComboBox>(w, "LocationBox")->Location();
     }
-    static int Minimum(TRecordWindow* w) { return Find<QSpinBox>(w, "MinimumEdit")->value(); }
+    static int Minimum(TRecordWindow* w) { return Find<TSpinField>(w, "MinimumEdit")->Number(); }
     static QString Datasheet(TRecordWindow* w)
     {
-        return Find<QLineEdit>(w, "DatasheetEdit")->text();
+        return Find<TLazyLineEdit>(w, "DatasheetEdit")->ShownText();
     }
 };
 
@@ -153,8 +162,8 @@ TEST_F(PartFactsRowTest, FactsAreKeptPerRecordInPartsCsvAndLocationsAreOffered)
 
     // Clearing every fact drops the part's row.
     TypeInto(w, Qt::Key_M, QStringLiteral("0"));
-    box->lineEdit()->clear();
-    Find<QLineEdit>(w, "DatasheetEdit")->clear();
+    TypeInto(w, Qt::Key_L, QString());
+    TypeInto(w, Qt::Key_E, QString());
     Click(w, "SpeedButton5");
     EXPECT_EQ(PartsCsv(work).find("470R"), std::string::npos);
 }
@@ -315,4 +324,68 @@ TEST_F(PartFactsRowTest, ComingBackShowsWhatAnotherProgramWroteButKeepsWhatWasTy
     EXPECT_TRUE(seen.contains("could not be read again")) << seen.toStdString();
     EXPECT_TRUE(seen.contains("read before stay shown")) << seen.toStdString();
     EXPECT_EQ(Location(w), "Box 9");
+}
+
+TEST_F(PartFactsRowTest, BrowsedFactsAreWhatTheFieldsShowAndTellAndWhatIsTypedStays)
+{
+    WriteResistors(); // amounts 3, 13, 23
+    QFile file(work.FilePath(QStringLiteral("Parts.csv")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Category,Part,Location,Minimum,Datasheet\r\n"
+               "Fixed Resistors,470R,Drawer 1,2,https://example.com/470r.pdf\r\n"
+               "Fixed Resistors,4K70,Drawer 2,,\r\n"
+               "Fixed Resistors,10K,Box 3,30,10k.pdf\r\n");
+    file.close();
+    TRecordWindow* w = OpenActive(FixedResistors);
+    auto* location = Find<TLocationComboBox>(w, "LocationBox");
+    auto* locationEdit = location->findChild<TLazyLineEdit*>();
+    const auto told = [&](const char* field) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(Find(w, field));
+        return face ? face->text(QAccessible::Value) : QStringLiteral("(no interface)");
+    };
+
+    // Browsed with the keyboard elsewhere, the fields paint the facts; the
+    // warning and the status line follow the minimum painted.
+    Click(w, "SpeedButton5");
+    Click(w, "SpeedButton5");
+    EXPECT_TRUE(locationEdit->Painting());
+    EXPECT_EQ(Location(w), "Box 3");
+    EXPECT_EQ(Minimum(w), 30);
+    EXPECT_EQ(Datasheet(w), "10k.pdf");
+    EXPECT_EQ(Find(w, "SpinEdit1")->accessibleDescription(), "below the minimum of 30");
+    EXPECT_EQ(Find<QLabel>(w, "Panel4")->text(), "10K is below the minimum of 30.");
+
+    // A screen reader reads the facts of every record shown.
+    QAccessible::setActive(true);
+    EXPECT_EQ(told("LocationBox"), "Box 3");
+    EXPECT_EQ(told("MinimumEdit"), "30");
+    EXPECT_EQ(told("DatasheetEdit"), "10k.pdf");
+    Click(w, "SpeedButton2");
+    EXPECT_EQ(told("LocationBox"), "Drawer 2");
+    EXPECT_EQ(told("MinimumEdit"), "0");
+    EXPECT_EQ(told("DatasheetEdit"), "");
+    QAccessible::setActive(false);
+
+    // A click into a painted location edits it with the caret where it landed;
+    // leaving the field and the record keeps what was typed.
+    Click(w, "SpeedButton2");
+    // Where the caret goes after "Dra", measured on the text in the editor.
+    locationEdit->Reveal();
+    QPoint at(0, locationEdit->height() / 2);
+    while (at.x() < locationEdit->width() && locationEdit->cursorPositionAt(at) != 3)
+        at.rx()++;
+    Click(w, "SpeedButton5");
+    Click(w, "SpeedButton2");
+    ASSERT_TRUE(locationEdit->Painting());
+    QTest::mouseClick(locationEdit, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(location->hasFocus());
+    QTest::keyClicks(location, QStringLiteral("X"));
+    QTest::keyClick(location, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Find(w, "MinimumEdit"));
+    EXPECT_EQ(Location(w), "DraXwer 1");
+    Click(w, "SpeedButton5");
+    Click(w, "SpeedButton1");
+    EXPECT_EQ(Location(w), "DraXwer 1");
+    EXPECT_NE(PartsCsv(work).find("Fixed Resistors,470R,DraXwer 1,2,"), std::string::npos)
+        << PartsCsv(work);
 }
