@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,10 @@
 #include <numeric>
 #include <system_error>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 // The longest key a find takes.
@@ -78,8 +83,11 @@ struct TRecordBytes
 // Reads up to `limit` bytes of `file` into one block, as few calls as the
 // reader's buffer size allows, the whole chunks straight into the block.
 // `expected` (the file's size as last seen) sizes the block; a file that grew
-// since is read on until `limit`.
-TRecordBytes ReadRecordBytes(TFileReader& file, size_t limit, size_t expected)
+// since is read on until `limit`. After each read, `arrived(data, size)` is
+// told of the bytes read so far: `size` bytes at `data`, which moves when the
+// block has to grow.
+template <typename Arrived>
+TRecordBytes ReadRecordBytes(TFileReader& file, size_t limit, size_t expected, Arrived arrived)
 {
     TRecordBytes bytes;
     if (limit == 0)
@@ -109,6 +117,7 @@ TRecordBytes ReadRecordBytes(TFileReader& file, size_t limit, size_t expected)
             const size_t want = std::min(capacity - bytes.Size, buffered ? buffered : chunk);
             const size_t got = file.Read(bytes.Data.get() + bytes.Size, want);
             bytes.Size += got;
+            arrived(bytes.Data.get(), bytes.Size);
             if (got < want) {
                 bytes.Ended = true;
                 break;
@@ -134,27 +143,146 @@ constexpr std::array<std::array<int, 4>, 7> ScanShapes = {{
     {-51, -255, -255, -256},
 }};
 
-template <uint8_t Kind, size_t F> bool ScanField(const char*& at, const char* end, size_t& keySize)
+// std::popcount, without the library call that it becomes where the processor
+// baseline has no instruction for it.
+inline int BitCount(uint64_t bits)
+{
+#if defined(__POPCNT__)
+    return std::popcount(bits);
+#else
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((bits * 0x0101010101010101u) >> 56);
+#endif
+}
+
+// The zero bytes of a run of record bytes, as their offsets from its start in
+// ascending order, ended by NoZero: where the load's scan finds the end of each
+// text. One pass over the bytes, 64 at a time, finds them all with few branches
+// that depend on the data, where a search per text would mispredict at the
+// end of most texts.
+class TZeroList
+{
+public:
+    static constexpr uint32_t NoZero = std::numeric_limits<uint32_t>::max();
+
+    // The zeros of the `size` bytes at `data`.
+    void Find(const char* data, size_t size)
+    {
+        m_count = 0;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+        size_t at = 0;
+        for (; size - at >= 64; at += 64)
+            Put(ZeroMask(bytes + at), static_cast<uint32_t>(at));
+        uint64_t tail = 0;
+        for (size_t i = at; i < size; ++i)
+            tail |= uint64_t{bytes[i] == 0} << (i - at);
+        Put(tail, static_cast<uint32_t>(at));
+        m_zeros[m_count] = NoZero;
+    }
+
+    const uint32_t* Zeros() const { return m_zeros.get(); }
+
+private:
+    // Bit i: bytes[i] is zero.
+    static uint64_t ZeroMask(const unsigned char* bytes)
+    {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        uint64_t mask = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+            mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))}
+                    << (16 * part);
+        }
+        return mask;
+#else
+        uint64_t mask = 0;
+        for (int i = 0; i < 64; ++i)
+            mask |= uint64_t{bytes[i] == 0} << i;
+        return mask;
+#endif
+    }
+
+    // Appends the offsets of the bits of `mask`, bit 0 at `at`.
+    void Put(uint64_t mask, uint32_t at)
+    {
+        // Room for 64 and the end mark.
+        if (m_capacity < m_count + 65) {
+            const size_t grown = std::max<size_t>(2 * m_capacity, 4096);
+            auto larger = std::make_unique_for_overwrite<uint32_t[]>(grown);
+            if (m_count > 0)
+                std::memcpy(larger.get(), m_zeros.get(), m_count * sizeof(uint32_t));
+            m_zeros = std::move(larger);
+            m_capacity = grown;
+        }
+        uint32_t* out = m_zeros.get() + m_count;
+        const int count = BitCount(mask);
+        // Four are written whatever the mask holds (64 bytes of texts seldom hold
+        // more zeros); the writes past `count` are overwritten by the next ones.
+        for (int i = 0; i < 4; ++i) {
+            out[i] = at + static_cast<uint32_t>(std::countr_zero(mask));
+            mask &= mask - 1;
+        }
+        for (int i = 4; i < count; ++i) {
+            out[i] = at + static_cast<uint32_t>(std::countr_zero(mask));
+            mask &= mask - 1;
+        }
+        m_count += static_cast<size_t>(count);
+    }
+
+    std::unique_ptr<uint32_t[]> m_zeros;
+    size_t m_capacity = 0;
+    size_t m_count = 0;
+};
+
+// The bytes of the number fields of a record of `Kind`: how many zeros of them
+// may lie between the ends of two texts.
+template <uint8_t Kind> constexpr uint32_t NumberBytes()
+{
+    uint32_t bytes = 0;
+    for (const int shape : ScanShapes[Kind - 1u])
+        bytes += shape > 0 ? static_cast<uint32_t>(shape) : 0u;
+    return bytes;
+}
+
+// Moves `at` (an offset from where the scan began) behind field F of a record of
+// `Kind`, `end` the offset where the bytes end and `zero` the first of the
+// zeros not yet passed; false when the bytes do not hold the field (a text: no
+// zero within its reader limit). The first field's length is the key's size.
+template <uint8_t Kind, size_t F>
+bool ScanField(uint32_t& at, uint32_t end, const uint32_t*& zero, size_t& keySize)
 {
     constexpr int shape = ScanShapes[Kind - 1u][F];
     if constexpr (shape == 0) {
         return true;
     } else if constexpr (shape > 0) {
-        if (static_cast<size_t>(end - at) < static_cast<size_t>(shape))
+        if (end - at < static_cast<uint32_t>(shape))
             return false;
         at += shape;
         return true;
     } else {
-        const size_t span = std::min(static_cast<size_t>(end - at), static_cast<size_t>(-shape));
-        const void* zero = std::memchr(at, 0, span);
-        if (!zero)
+        // Passes the zeros among the number bytes since the last text, without
+        // a branch.
+        for (uint32_t i = 0; i < NumberBytes<Kind>(); ++i)
+            zero += *zero < at;
+        // The zeros all lie before `end`; NoZero fails the limit.
+        const uint32_t length = *zero - at;
+        if (length >= static_cast<uint32_t>(-shape))
             return false;
-        const auto length = static_cast<size_t>(static_cast<const char*>(zero) - at);
         if constexpr (F == 0)
             keySize = length;
         at += length + 1;
+        ++zero;
         return true;
     }
+}
+
+inline int16_t WordAt(const char* at)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(at[0]) |
+                                                      static_cast<unsigned char>(at[1]) << 8));
 }
 
 // Whether text key `a` orders before `b`, as CompareTextKeys orders keys
@@ -165,20 +293,17 @@ inline bool TextKeyBefore(const char* a, size_t aSize, const char* b, size_t bSi
     return c < 0 || (c == 0 && aSize < bSize);
 }
 
-inline int16_t WordAt(const char* at)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(at[0]) |
-                                                      static_cast<unsigned char>(at[1]) << 8));
-}
-
 // Appends the records of up to `count` sound records of `Kind` that follow one
 // another from `at` to `batch` (which has room for them), and moves `at` behind
 // them: it stops at the first record that the bytes do not hold whole. `last`
 // becomes the last record taken (unchanged if none); `ascending` stays true
-// only while every key orders after the one before. Returns how many it took.
+// only while every key orders after the one before, the first one after the
+// last record of `batch`. `zeros` is the scan's to use. Returns how many it
+// took. Flattened: the appends are the loop's body, and left to itself the
+// compiler may call them instead.
 template <uint8_t Kind>
-int ScanRecords(char*& at, const char* end, int count, std::vector<TRecord>& batch, char*& last,
-                bool& ascending)
+[[gnu::flatten]] int ScanRecords(char*& at, const char* end, int count, std::vector<TRecord>& batch,
+                                 char*& last, bool& ascending, TZeroList& zeros)
 {
     constexpr auto shape = ScanShapes[Kind - 1u];
     constexpr bool fixed = shape[0] >= 0 && shape[1] >= 0 && shape[2] >= 0 && shape[3] >= 0;
@@ -191,10 +316,12 @@ int ScanRecords(char*& at, const char* end, int count, std::vector<TRecord>& bat
         const int whole = static_cast<int>(
             std::min<size_t>(static_cast<size_t>(count), static_cast<size_t>(end - at) / size));
         char* record = at;
-        int16_t previous = whole > 0 ? WordAt(record) : 0;
+        bool first = batch.empty();
+        int16_t previous = first ? 0 : batch.back().KeyValue();
         for (; taken < whole; ++taken, record += size) {
             const int16_t key = WordAt(record);
-            inOrder = inOrder && (taken == 0 || previous < key);
+            inOrder = inOrder && (first || previous < key);
+            first = false;
             previous = key;
             batch.emplace_back(Kind, record, static_cast<uint16_t>(size), uint8_t{0});
         }
@@ -203,55 +330,65 @@ int ScanRecords(char*& at, const char* end, int count, std::vector<TRecord>& bat
             at = record;
         }
     } else {
-        const char* previousKey = nullptr;
-        size_t previousSize = 0;
-        int16_t previousValue = 0;
+        char* const origin = at;
+        const auto stop = static_cast<uint32_t>(end - origin);
+        zeros.Find(origin, stop);
+        const uint32_t* zero = zeros.Zeros();
+        const bool first = batch.empty();
+        const char* previousKey = first ? nullptr : batch.back().KeyText().data();
+        size_t previousSize = first ? 0 : batch.back().KeyText().size();
+        uint32_t previousPrefix = first ? 0 : batch.back().KeyPrefix();
+        uint32_t offset = 0;
         for (; taken < count; ++taken) {
-            const char* next = at;
+            uint32_t next = offset;
             size_t keySize = 0;
-            if (!(ScanField<Kind, 0>(next, end, keySize) &&
-                  ScanField<Kind, 1>(next, end, keySize) &&
-                  ScanField<Kind, 2>(next, end, keySize) && ScanField<Kind, 3>(next, end, keySize)))
+            if (!(ScanField<Kind, 0>(next, stop, zero, keySize) &&
+                  ScanField<Kind, 1>(next, stop, zero, keySize) &&
+                  ScanField<Kind, 2>(next, stop, zero, keySize) &&
+                  ScanField<Kind, 3>(next, stop, zero, keySize)))
                 break;
+            char* const record = origin + offset;
+            const TRecord& added = batch.emplace_back(
+                Kind, record, static_cast<uint16_t>(next - offset), static_cast<uint8_t>(keySize));
+            const uint32_t prefix = added.KeyPrefix();
             if constexpr (textKey) {
-                inOrder = inOrder &&
-                          (taken == 0 || TextKeyBefore(previousKey, previousSize, at, keySize));
-                previousKey = at;
+                // The prefixes decide, but for keys that begin alike.
+                inOrder = inOrder && (!previousKey || previousPrefix < prefix ||
+                                      (previousPrefix == prefix &&
+                                       TextKeyBefore(previousKey, previousSize, record, keySize)));
+                previousKey = record;
                 previousSize = keySize;
             } else {
-                const int16_t key = WordAt(at);
-                inOrder = inOrder && (taken == 0 || previousValue < key);
-                previousValue = key;
+                inOrder = inOrder && ((first && taken == 0) || previousPrefix < prefix);
             }
-            const auto size = static_cast<size_t>(next - at);
-            batch.emplace_back(Kind, at, static_cast<uint16_t>(size),
-                               static_cast<uint8_t>(keySize));
-            last = at;
-            at += size;
+            previousPrefix = prefix;
+            last = record;
+            offset = next;
         }
+        at = origin + offset;
     }
     ascending = inOrder;
     return taken;
 }
 
 int ScanRecords(uint8_t kind, char*& at, const char* end, int count, std::vector<TRecord>& batch,
-                char*& last, bool& ascending)
+                char*& last, bool& ascending, TZeroList& zeros)
 {
     switch (kind) {
     case 1:
-        return ScanRecords<1>(at, end, count, batch, last, ascending);
+        return ScanRecords<1>(at, end, count, batch, last, ascending, zeros);
     case 2:
-        return ScanRecords<2>(at, end, count, batch, last, ascending);
+        return ScanRecords<2>(at, end, count, batch, last, ascending, zeros);
     case 3:
-        return ScanRecords<3>(at, end, count, batch, last, ascending);
+        return ScanRecords<3>(at, end, count, batch, last, ascending, zeros);
     case 4:
-        return ScanRecords<4>(at, end, count, batch, last, ascending);
+        return ScanRecords<4>(at, end, count, batch, last, ascending, zeros);
     case 5:
-        return ScanRecords<5>(at, end, count, batch, last, ascending);
+        return ScanRecords<5>(at, end, count, batch, last, ascending, zeros);
     case 6:
-        return ScanRecords<6>(at, end, count, batch, last, ascending);
+        return ScanRecords<6>(at, end, count, batch, last, ascending, zeros);
     case 7:
-        return ScanRecords<7>(at, end, count, batch, last, ascending);
+        return ScanRecords<7>(at, end, count, batch, last, ascending, zeros);
     default:
         throw std::out_of_range("no record kind " + std::to_string(kind));
     }
@@ -397,12 +534,54 @@ void TRecordList::SortBatch(const std::vector<TRecordKey>& keys, std::vector<uin
     }
 }
 
+namespace {
+// Puts records keyed by value codes in key order when no two share a code (a
+// file that repeats one goes the general way): each code has its bit in a map
+// of all 65536, a record's place is the number of bits set below its own, and
+// each record is moved once, straight to its place. False, the batch as it
+// was, when a code repeats.
+bool PlaceByDistinctCodes(std::vector<TRecord>& batch)
+{
+    constexpr size_t Words = 0x10000 / 64;
+    std::array<uint64_t, Words> present{};
+    uint64_t repeated = 0;
+    for (const TRecord& record : batch) {
+        const uint32_t code = record.KeyPrefix();
+        const uint64_t bit = uint64_t{1} << (code & 63);
+        repeated |= present[code >> 6] & bit;
+        present[code >> 6] |= bit;
+    }
+    if (repeated)
+        return false;
+    std::array<uint16_t, Words> below{}; // the codes present in the words before
+    uint32_t total = 0;
+    for (size_t w = 0; w < Words; ++w) {
+        below[w] = static_cast<uint16_t>(total);
+        total += static_cast<uint32_t>(BitCount(present[w]));
+    }
+    const size_t n = batch.size();
+    auto placed = std::make_unique_for_overwrite<unsigned char[]>(n * sizeof(TRecord));
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t code = batch[i].KeyPrefix();
+        const uint64_t lower = present[code >> 6] & ((uint64_t{1} << (code & 63)) - 1);
+        const size_t at = below[code >> 6] + static_cast<size_t>(BitCount(lower));
+        std::memcpy(placed.get() + at * sizeof(TRecord), static_cast<const void*>(&batch[i]),
+                    sizeof(TRecord));
+    }
+    // TRecord is relocatable: the records now live at their new places.
+    std::memcpy(static_cast<void*>(batch.data()), placed.get(), n * sizeof(TRecord));
+    return true;
+}
+} // namespace
+
 // InsertItems' outcome for a batch into the empty list, without a virtual call
 // per key: the records in key order, each later one under a key already taken
 // destroyed.
 void TRecordList::SortLoaded(std::vector<TRecord>& batch) const
 {
     static_assert(MaxListSize <= 0x10000);
+    if (!m_info->KeyIsText() && PlaceByDistinctCodes(batch))
+        return;
     if (!m_info->KeyIsText()) {
         // Two stable counting passes by the low and the high byte of the value
         // code move the records themselves, as bytes (TRecord is relocatable),
@@ -464,7 +643,10 @@ void TRecordList::SortLoaded(std::vector<TRecord>& batch) const
     sorted.reserve(batch.size());
     const TRecordKey* taken = nullptr;
     for (const uint32_t i : order) {
-        if (taken && TRecordList::CompareKeys(*taken, keys[i]) == 0)
+        // Keys whose prefixes differ differ: their texts, spread over the whole
+        // file in the order it holds them, are read only where the prefixes agree.
+        if (taken && sorted.back().KeyPrefix() == batch[i].KeyPrefix() &&
+            TRecordList::CompareKeys(*taken, keys[i]) == 0)
             continue;
         taken = &keys[i];
         sorted.push_back(std::move(batch[i]));
@@ -828,6 +1010,51 @@ void TRecordList::WriteFileRecord(const TRecord& record, std::string& file) cons
     file.append(record.Bytes());
 }
 
+// The scan of the records that fit into the empty list, run on over the record
+// bytes as they are read.
+struct TRecordList::TLoadScan
+{
+    TLoadScan(uint8_t kind, int wanted) : Kind(kind), Wanted(wanted), Reach(MaxRecordSize(kind))
+    {
+        Batch.reserve(static_cast<size_t>(wanted));
+    }
+
+    // Takes the records that the `size` bytes at `data` hold behind those taken
+    // before; `ended`: no more bytes will come. A record that fails to scan
+    // while more may come is damaged only when the bytes hold all that its scan
+    // may look at; otherwise it waits for them.
+    void Scan(char* data, size_t size, bool ended)
+    {
+        if (data != Data) {
+            // The block grew, and the records taken lie in the old one.
+            Data = data;
+            At = data;
+            Last = nullptr;
+            Taken = 0;
+            Ascending = true;
+            Done = false;
+            Batch.clear();
+        }
+        if (Done)
+            return;
+        const char* const end = data + size;
+        Taken += ScanRecords(Kind, At, end, Wanted - Taken, Batch, Last, Ascending, Zeros);
+        Done = ended || Taken == Wanted || static_cast<size_t>(end - At) >= Reach;
+    }
+
+    const uint8_t Kind;
+    const int Wanted;
+    const size_t Reach; // the most bytes the scan of one record looks at
+    char* Data = nullptr;
+    char* At = nullptr;   // the next record
+    char* Last = nullptr; // the last record taken
+    int Taken = 0;
+    bool Ascending = true; // the records taken are in strict key order
+    bool Done = false;     // taken all it wants, or stopped at a damaged record
+    std::vector<TRecord> Batch;
+    TZeroList Zeros;
+};
+
 void TRecordList::LoadDataFile()
 {
     LoadDataFile(TTakeRecords{});
@@ -855,7 +1082,17 @@ void TRecordList::LoadDataFile(const TTakeRecords& take)
     // fields there. A read that fails leaves the bytes read before it: the record
     // it cuts is damaged, as a record read field by field would be.
     const size_t limit = count > 0 ? static_cast<size_t>(count) * MaxRecordSize(m_info->Kind) : 0;
-    TRecordBytes bytes = ReadRecordBytes(*file, limit, std::min(RecordBytesOnDisk(path), limit));
+    // The records that fit into the empty list are taken in one scan, which
+    // follows the reads: each part of the file is scanned as it arrives, while
+    // its bytes are still in the cache, instead of a long file being fetched
+    // from memory once more after its last read. (Not for a read whose records
+    // `take` may take: they are scanned once it has said no.)
+    TLoadScan scan(m_info->Kind, std::clamp<int>(count, 0, MaxListSize));
+    TRecordBytes bytes = ReadRecordBytes(*file, limit, std::min(RecordBytesOnDisk(path), limit),
+                                         [&](char* data, size_t size) {
+                                             if (!take)
+                                                 scan.Scan(data, size, false);
+                                         });
     m_block = std::move(bytes.Data);
     char* const begin = m_block.get() + bytes.Offset;
     const char* const end = begin + bytes.Size;
@@ -866,7 +1103,7 @@ void TRecordList::LoadDataFile(const TTakeRecords& take)
             MarkLoadIncomplete(false);
         return;
     }
-    const char* const recordsEnd = InsertFileRecords(count, begin, end);
+    const char* const recordsEnd = InsertFileRecords(count, scan, begin, end);
     if (StoreError != TMessage::None || !EndsWithRecords(*file, bytes, recordsEnd == end))
         MarkLoadIncomplete(false);
 }
@@ -905,7 +1142,7 @@ std::unique_ptr<TFileReader> TRecordList::OpenDataFile(const std::string& path, 
     return file;
 }
 
-const char* TRecordList::InsertFileRecords(int count, char* begin, const char* end)
+const char* TRecordList::InsertFileRecords(int count, TLoadScan& scan, char* begin, const char* end)
 {
     // The records are inserted in batches, which costs the same whatever order a
     // foreign tool wrote them in. A batch never holds more records than the list
@@ -916,8 +1153,9 @@ const char* TRecordList::InsertFileRecords(int count, char* begin, const char* e
     // passed through it: the last sound record, then the fields of a damaged one
     // up to the damage.
     const uint8_t kind = m_info->Kind;
-    char* at = begin;
-    char* last = nullptr;
+    scan.Scan(begin, static_cast<size_t>(end - begin), true);
+    char* at = scan.At;
+    char* last = scan.Last;
     auto catchUp = [&] {
         if (!last)
             return;
@@ -928,8 +1166,8 @@ const char* TRecordList::InsertFileRecords(int count, char* begin, const char* e
             TRecord(kind, last, static_cast<uint16_t>(size), static_cast<uint8_t>(keySize)));
         last = nullptr;
     };
-    std::vector<TRecord> batch;
-    bool ascending = false; // the batch's keys are known to be in strict key order
+    std::vector<TRecord>& batch = scan.Batch;
+    bool ascending = scan.Ascending; // the batch's keys are known to be in strict key order
     auto insertBatch = [&] {
         const size_t before = static_cast<size_t>(Count()) + batch.size();
         if (!ascending && Count() == 0 && !AllowDuplicates) {
@@ -941,12 +1179,10 @@ const char* TRecordList::InsertFileRecords(int count, char* begin, const char* e
             MarkLoadIncomplete(false); // a later record under a key already loaded
     };
     try {
-        // The records that fit into the empty list are taken in one scan; only a
-        // file with more records goes on record by record below.
-        const int first = std::clamp<int>(count, 0, MaxListSize);
-        batch.reserve(static_cast<size_t>(first));
-        ascending = true;
-        const int taken = ScanRecords(kind, at, end, first, batch, last, ascending);
+        // Only a file with more records than the scan took goes on record by
+        // record below.
+        const int first = scan.Wanted;
+        const int taken = scan.Taken;
         if (taken < first) {
             catchUp();
             const char* damaged = at;

@@ -220,12 +220,15 @@ private:
 
     // The steps of LoadDataFile: the file opened past its checked header (none
     // when there is no file), its records inserted from their bytes in the loaded
-    // block (where they end is returned), and what marks the load as incomplete.
+    // block (where they end is returned; `scan` has taken those that fit into
+    // the empty list as the bytes were read), and what marks the load as
+    // incomplete.
     std::unique_ptr<TFileReader> OpenDataFile(const std::string& path, int16_t& count);
     // Writes the records as a data file to `path` with the atomic save. Returns 0,
     // or ENOSPC when the disk was found full; throws std::system_error.
     int WriteFile(const std::string& path) const;
-    const char* InsertFileRecords(int count, char* begin, const char* end);
+    struct TLoadScan;
+    const char* InsertFileRecords(int count, TLoadScan& scan, char* begin, const char* end);
     void MarkLoadIncomplete(bool threw);
     // LoadDataFile, but a file's records that `take` takes are not loaded: the
     // list stays empty and can never be saved.

@@ -8,7 +8,9 @@
 
 #include "store/Categories.h"
 #include "store/DataFile.h"
+#include "store/PosixFile.h"
 #include "store/RecordList.h"
+#include "store/Records.h"
 
 #include <gtest/gtest.h>
 
@@ -390,6 +392,132 @@ TEST_F(DataFile, EmptyListSavesTheBareHeader)
     list.LoadDataFile();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_TRUE(Shown.empty());
+}
+
+// A data file of `count` records of category `category`'s kind in key order:
+// texts of many lengths, numbers whose bytes hold zeros. Returned with the
+// offset where each record begins.
+std::pair<std::string, std::vector<size_t>> VariedFile(uint8_t category, int count)
+{
+    auto list = CreateRecordList(Categories[category].Kind);
+    list->CategoryIndex = category;
+    const auto text = [](int i, size_t length) {
+        std::string t(length, 'a');
+        for (size_t j = 0; j < length; ++j)
+            t[j] = static_cast<char>('a' + (i + static_cast<int>(j)) % 26);
+        return t;
+    };
+    for (int i = 0; i < count; ++i) {
+        const std::string key = "K" + std::to_string(1000 + i) + std::string((i * 13) % 20, 'Q');
+        list->EditType = key;
+        list->EditName = key;
+        list->EditValue = static_cast<int16_t>(i - 100);
+        const int amounts[] = {0, 256, 1, -256, i};
+        list->EditAmount = static_cast<int16_t>(amounts[i % 5]);
+        list->EditVoltage = static_cast<int16_t>(amounts[(i + 2) % 5]);
+        list->EditWattage = static_cast<uint8_t>(i % 3 == 0 ? 0 : i);
+        list->EditNotes = text(i, static_cast<size_t>(i * 37) % 200);
+        list->EditDescription = text(i + 1, static_cast<size_t>(i * 53) % 120);
+        list->EditFilename = "/home/" + text(i + 2, static_cast<size_t>(i * 11) % 60);
+        list->RunCursorCommand(cmAdd);
+    }
+    list->SaveDataFile();
+    std::string bytes = ReadBytes(list->DataFilePath());
+    std::vector<size_t> starts;
+    for (size_t at = FileHeaderSize; at < bytes.size();) {
+        starts.push_back(at);
+        size_t size = 0;
+        size_t keySize = 0;
+        EXPECT_TRUE(
+            MeasureRecord(list->Kind(), bytes.data() + at, bytes.size() - at, size, keySize));
+        at += size;
+    }
+    return {bytes, starts};
+}
+
+// What a load leaves: the records, the edit buffer, what it said.
+std::string LoadOutcome(uint8_t category)
+{
+    auto list = CreateRecordList(Categories[category].Kind);
+    list->CategoryIndex = category;
+    list->LoadDataFile();
+    return Dump(*list) + "edit " + ToHex(list->EditType) + "|" + ToHex(list->EditName) + "|" +
+           ToHex(list->EditNotes) + "|" + ToHex(list->EditDescription) + "|" +
+           ToHex(list->EditFilename) + "|" + std::to_string(list->EditValue) + "|" +
+           std::to_string(list->EditAmount) + "|" + std::to_string(list->EditVoltage) + "|" +
+           std::to_string(list->EditWattage) + "\nerror " +
+           std::to_string(static_cast<int>(StoreError)) + " incomplete " +
+           std::to_string(list->LoadWasIncomplete()) + " count " + std::to_string(list->Count());
+}
+
+// The load scans the records as the reads bring their bytes: a record cut by
+// a read waits for the next, a damaged or cut one deep in the file stops the
+// load as it would if every byte came at once, and a pair out of order there
+// still sorts the file.
+TEST_F(DataFile, ALongFileLoadsAlikeWhateverEachReadBrings)
+{
+    constexpr int Count = 300;
+    constexpr size_t Deep = 250; // far into the file: past many reads of the small sizes
+    for (const uint8_t category : {0, 11, 14, 17}) {
+        const auto [sound, starts] = VariedFile(category, Count);
+        ASSERT_EQ(starts.size(), static_cast<size_t>(Count));
+        const uint8_t kind = Categories[category].Kind;
+        const size_t firstText = kind == 5 ? 4 : 0; // value and amount before the notes
+        std::string damaged = sound;
+        damaged.insert(starts[Deep] + firstText, std::string(256, 'Z'));
+        std::string swapped = sound.substr(0, starts[Deep]) +
+                              sound.substr(starts[Deep + 1], starts[Deep + 2] - starts[Deep + 1]) +
+                              sound.substr(starts[Deep], starts[Deep + 1] - starts[Deep]) +
+                              sound.substr(starts[Deep + 2]);
+        const struct
+        {
+            const char* name;
+            std::string bytes;
+            int loaded;
+        } files[] = {
+            {"sound", sound, Count},
+            {"a text without its zero", damaged, static_cast<int>(Deep)},
+            {"cut inside a record", sound.substr(0, starts[Deep] + 3), static_cast<int>(Deep)},
+            {"two records out of order", swapped, Count},
+        };
+        for (const auto& file : files) {
+            SCOPED_TRACE(std::to_string(category) + " " + file.name);
+            const std::string path(Categories[category].DataFile);
+            WriteBytes(path, file.bytes);
+            const size_t oldSize = std::exchange(FileBufferSize, size_t{1} << 24);
+            const std::string whole = LoadOutcome(category);
+            EXPECT_NE(whole.find(" count " + std::to_string(file.loaded)), std::string::npos)
+                << whole.substr(whole.size() - 40);
+            for (const size_t size : {size_t{1}, size_t{7}, size_t{100}, size_t{65536}}) {
+                SCOPED_TRACE(size);
+                FileBufferSize = size;
+                EXPECT_EQ(LoadOutcome(category), whole);
+            }
+            FileBufferSize = oldSize;
+        }
+    }
+}
+
+// A file that grows after the load has sized its block for it (another program
+// finishing its write) is read to its end, and its records are those it ends
+// with, not some pointing into the smaller block left behind.
+TEST_F(DataFile, AFileThatGrowsWhileItIsReadLoadsWhole)
+{
+    const auto file = VariedFile(17, 200);
+    const std::string& bytes = file.first;
+    const std::string whole = LoadOutcome(17);
+    WriteBytes("Schema.dat", bytes.substr(0, file.second[20]));
+    const size_t oldSize = std::exchange(FileBufferSize, size_t{100});
+    {
+        // The first read takes the header; the size is looked at before the second.
+        ScopedFileFault grow([&](const FileCall& call) {
+            if (call.Op == FileOp::Read && call.Ordinal == 2)
+                WriteBytes("Schema.dat", bytes);
+            return FileFault{};
+        });
+        EXPECT_EQ(LoadOutcome(17), whole);
+    }
+    FileBufferSize = oldSize;
 }
 
 TEST_F(DataFile, TenThousandRecordsLoadAndSaveInMilliseconds)
