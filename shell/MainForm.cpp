@@ -158,7 +158,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     panel->setFixedHeight(PanelHeight);
     auto* panelLayout = new QHBoxLayout(panel);
     panelLayout->setContentsMargins(1, 1, 1, 1);
-    statusBar = new QLabel(panel);
+    statusBar = new TStatusLabel(panel);
     statusBar->setObjectName(QStringLiteral("StatusBar"));
     statusBar->setAccessibleName(QStringLiteral("Status line"));
     statusBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);

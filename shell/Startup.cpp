@@ -30,7 +30,8 @@ namespace {
 // soon as it has painted once, then closes as "Exit" closes it: start-up can then
 // be timed from outside, to the first frame and to the end of the process. A line
 // "help: FILE" follows, the help collection that F1 would open ("help: " alone
-// when there is none), so that an installed copy can be checked from outside.
+// when there is none), then "help viewer: FILE", the module that would show it,
+// so that an installed copy can be checked from outside.
 class TQuitAfterFirstPaint : public QObject
 {
 public:
@@ -47,6 +48,7 @@ protected:
             std::fputs("shown\n", stdout);
             std::fflush(stdout);
             std::printf("help: %s\n", qPrintable(HelpWindow::FindCollection()));
+            std::printf("help viewer: %s\n", qPrintable(HelpWindow::FindViewer()));
             std::fflush(stdout);
             QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
         }

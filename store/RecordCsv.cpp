@@ -615,9 +615,11 @@ private:
         if (merges) {
             row.Record = known;
         } else {
+            // An empty list, which an import into a new category meets, holds no key.
             int16_t index = 0;
-            const bool existing = text ? m_target.SearchKey({key, 0}, index)
-                                       : m_target.SearchKey({{}, row.Fields.Value}, index);
+            const bool existing =
+                m_target.Count() > 0 && (text ? m_target.SearchKey({key, 0}, index)
+                                              : m_target.SearchKey({{}, row.Fields.Value}, index));
             if (!existing && m_count >= TRecordList::MaxListSize) {
                 if (text)
                     m_textRecords.erase(key);

@@ -143,25 +143,37 @@ size_t FoldZeroEnded(const char* text, const char* end, char* out, uint64_t* cap
 #if defined(__SSE2__)
     // Sixteen bytes a step where the machine has the instructions for it.
     const __m128i space = _mm_set1_epi8(' ');
+    const __m128i del = _mm_set1_epi8(0x7F);
     for (; i + 16 <= n; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        // A - 'A' below 26 (unsigned), taken signed: capitals only.
+        const __m128i capital =
+            _mm_cmplt_epi8(_mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>('A' ^ 0x80))),
+                           _mm_set1_epi8(static_cast<char>(-128 + 26)));
+        __m128i folded = _mm_or_si128(bytes, _mm_and_si128(capital, _mm_set1_epi8(0x20)));
+        // Below a blank, taken signed: a control character (the zero among
+        // them) or a byte that is no ASCII. Most steps have none and no DEL.
+        const __m128i control =
+            _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, del));
+        const auto odd = static_cast<unsigned>(_mm_movemask_epi8(control));
+        const auto capitalBits = static_cast<unsigned>(_mm_movemask_epi8(capital));
+        if (odd == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), folded);
+            SetBits(capitals, at + i, capitalBits);
+            continue;
+        }
         const auto zeros =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
         const unsigned valid = zeros ? static_cast<unsigned>(std::countr_zero(zeros)) : 16;
         const unsigned keep = (1u << valid) - 1;
         if (static_cast<unsigned>(_mm_movemask_epi8(bytes)) & keep)
             return NotAscii;
-        const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
-                                              _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
-        __m128i folded = _mm_or_si128(bytes, _mm_and_si128(capital, _mm_set1_epi8(0x20)));
-        const __m128i control =
-            _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
-        if (static_cast<unsigned>(_mm_movemask_epi8(control)) & keep) {
+        if (odd & keep) {
             controls = true;
             folded = _mm_or_si128(_mm_and_si128(control, space), _mm_andnot_si128(control, folded));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), folded);
-        SetBits(capitals, at + i, static_cast<unsigned>(_mm_movemask_epi8(capital)) & keep);
+        SetBits(capitals, at + i, capitalBits & keep);
         if (valid < 16)
             return i + valid;
     }
@@ -301,18 +313,23 @@ template <typename Buffer> void AppendFoldedUnicode(Buffer& out, std::string_vie
 template <typename Buffer> void AppendUnicodeLine(Buffer& out, std::string_view bytes)
 {
     const std::string text = StoredTextToUtf8(bytes);
+    // A line is never longer than its text.
+    const size_t start = out.Size();
+    char* const line = out.Extend(text.size());
+    size_t n = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x20 || b == 0x7F) {
-            out.Append(' ');
+            line[n++] = ' ';
         } else if (b == 0xC2 && i + 1 < text.size() &&
                    static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-            out.Append(' '); // U+0080..U+009F
+            line[n++] = ' '; // U+0080..U+009F
             ++i;
         } else {
-            out.Append(text[i]);
+            line[n++] = text[i];
         }
     }
+    out.Truncate(start + n);
 }
 
 uint32_t Offset32(size_t offset)
@@ -332,6 +349,58 @@ uint16_t Length16(size_t length)
 bool IsWordBreak(char c)
 {
     return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
+}
+
+// Whether key text `a` orders before `b` as the list orders keys (by their
+// bytes, unsigned, a text before every longer one it begins), for key texts
+// that hold no zero, eight bytes a step: most keys of a file share a prefix.
+bool TextKeyBefore(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t x = Load8(a.data() + i);
+        const uint64_t y = Load8(b.data() + i);
+        if (x != y) {
+            const size_t k = i + static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+            return static_cast<unsigned char>(a[k]) < static_cast<unsigned char>(b[k]);
+        }
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    return a.size() < b.size();
+}
+
+// Where ASCII `word` (not empty) first occurs in the `n` bytes at `from`, or
+// nullptr. Sixteen places a step are tested for the word's first and last
+// byte at once, and only where both stand is the rest compared: a word's two
+// ends seldom stand at the right distance, so a long scan costs little more
+// than reading the texts once. The rest, shorter than a step, goes to memmem.
+const char* ScanAscii(const char* from, size_t n, std::string_view word)
+{
+    const size_t m = word.size();
+    if (m == 1)
+        return static_cast<const char*>(std::memchr(from, word[0], n));
+    size_t i = 0;
+#if defined(__SSE2__)
+    {
+        const __m128i first = _mm_set1_epi8(word[0]);
+        const __m128i last = _mm_set1_epi8(word[m - 1]);
+        for (; i + (m - 1) + 16 <= n; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + m - 1));
+            auto both = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+            for (; both != 0; both &= both - 1) {
+                const char* const at = from + i + static_cast<unsigned>(std::countr_zero(both));
+                if (std::memcmp(at + 1, word.data() + 1, m - 2) == 0)
+                    return at;
+            }
+        }
+    }
+#endif
+    return static_cast<const char*>(::memmem(from + i, n - i, word.data(), m));
 }
 
 // The wattage captions folded, each with its line feed.
@@ -412,11 +481,8 @@ const char* TSearchQuery::Scan(size_t word, const char* from, size_t n) const
 {
     const std::string& folded = m_words[word].Folded;
     const size_t rare = m_rare[word];
-    if (rare == std::string::npos) {
-        // glibc's memmem is the faster for one long scan, the searcher for the
-        // many short ones of the other words.
-        return static_cast<const char*>(::memmem(from, n, folded.data(), folded.size()));
-    }
+    if (rare == std::string::npos)
+        return ScanAscii(from, n, folded);
     // What memmem spends on a word with such a byte grows with where each scan
     // begins (one that goes on behind the record it found paid up to half as
     // much again); memchr finds the rare byte at its full speed wherever.
@@ -539,7 +605,7 @@ TSearchIndex::TSearchIndex(uint8_t category, const TRecordList& list, bool incom
     std::string_view key;
     for (size_t i = 0; i < count; ++i) {
         const std::string_view record = list.Items(static_cast<int>(i)).Bytes();
-        (void)Append(record.data(), record.data() + record.size(), false, key);
+        (void)Append<false>(record.data(), record.data() + record.size(), key);
     }
 }
 
@@ -556,17 +622,13 @@ std::unique_ptr<TSearchIndex> TSearchIndex::OfFileRecords(uint8_t category, int 
     std::string_view key;
     std::string_view previous;
     for (int i = 0; i < count; ++i) {
-        at = index->Append(at, end, true, key);
+        at = index->Append<true>(at, end, key);
         if (!at)
             return nullptr;
         // Strictly ascending, as a list orders its keys: a key text by its bytes
         // (a shorter text first), a value by its code.
         if (i > 0) {
-            // (No key text holds a zero: the shorter of two that agree orders first.)
-            const int texts = textKey ? std::memcmp(previous.data(), key.data(),
-                                                    std::min(previous.size(), key.size()))
-                                      : 0;
-            const bool after = textKey ? texts < 0 || (texts == 0 && previous.size() < key.size())
+            const bool after = textKey ? TextKeyBefore(previous, key)
                                        : NumberOfBytes(previous) < NumberOfBytes(key);
             if (!after)
                 return nullptr;
@@ -578,8 +640,10 @@ std::unique_ptr<TSearchIndex> TSearchIndex::OfFileRecords(uint8_t category, int 
     return index;
 }
 
-const char* TSearchIndex::Append(const char* at, const char* end, bool check, std::string_view& key)
+template <bool Check>
+const char* TSearchIndex::Append(const char* at, const char* end, std::string_view& key)
 {
+    constexpr bool check = Check;
     const TKindInfo& info = *m_info;
     // The fields in file order: texts up to their zero, numbers of one or two
     // little-endian bytes. A list holds only sound records; the bytes of a
@@ -591,14 +655,19 @@ const char* TSearchIndex::Append(const char* at, const char* end, bool check, st
     unsigned wattage = 0;
     // Whether what the record shows cannot be raised from its folded texts.
     bool apart = false;
-    for (size_t i = 0; i < info.FieldCount; ++i) {
+    const size_t fieldCount = info.FieldCount;
+    // Unrolled: each field's place is then a constant.
+#pragma GCC unroll 4
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i == fieldCount)
+            break;
         const auto room = static_cast<size_t>(end - at);
         if (room == 0) {
             if (check)
                 return nullptr;
             break;
         }
-        const TFieldUse use = m_uses[i];
+        const TFieldUse& use = m_uses[i];
         if (use.Use != TUse::Text) {
             const size_t width = use.Use == TUse::Wattage ? 1 : 2;
             if (check && room < width)

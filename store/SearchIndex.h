@@ -226,9 +226,10 @@ private:
     TSearchIndex(uint8_t category, uint8_t kind, bool incomplete);
     void ReserveFor(size_t count, size_t textBytes);
     // Appends the record whose bytes begin at `at` (the bytes end at `end`) and
-    // returns where it ends; `key` becomes its key field's bytes. With `check`,
+    // returns where it ends; `key` becomes its key field's bytes. With Check,
     // nullptr when the bytes hold no sound record there.
-    const char* Append(const char* at, const char* end, bool check, std::string_view& key);
+    template <bool Check>
+    const char* Append(const char* at, const char* end, std::string_view& key);
     // `fields`: the record's fields' bytes, texts without their zero.
     void KeepApart(const std::array<std::string_view, 4>& fields, uint32_t index);
 

@@ -5,15 +5,16 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <array>
+#include <utility>
 
 #include "help/Help.h"
 #include "store/ValueCodec.h"
@@ -65,16 +66,19 @@ constexpr std::array<const char*, 7> ToleranceTexts = {
 
 constexpr QSize PictureSize(393, 89);
 
+// Rendered by Qt's image reader, whose SVG plug-in is loaded when the wizard is
+// first shown: the program itself then starts without the SVG library.
 QPixmap BandsPicture(qreal ratio)
 {
-    QPixmap pixmap(PictureSize * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(ArtworkPath(QStringLiteral("resistorbands")));
-    if (renderer.isValid()) {
-        QPainter painter(&pixmap);
-        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(PictureSize)));
+    QImageReader reader(ArtworkPath(QStringLiteral("resistorbands")));
+    reader.setScaledSize(PictureSize * ratio);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        image = QImage(PictureSize * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
     }
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
 } // namespace

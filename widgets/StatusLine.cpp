@@ -20,6 +20,18 @@ QString& CurrentHint()
 }
 } // namespace
 
+QSize TStatusLabel::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
+QSize TStatusLabel::minimumSizeHint() const
+{
+    // The frame and margins only: the panel decides the size.
+    const int frame = 2 * frameWidth() + 2 * margin();
+    return {frame, frame};
+}
+
 void SetStatusPanel(QLabel* panel)
 {
     Panel() = panel;

@@ -4,9 +4,21 @@
 // The frame's status line: hints of menus and controls, and the texts that ask
 // the user to wait during a load or save.
 
+#include <QLabel>
 #include <QString>
 
-class QLabel;
+// The status line's label. It takes the height of the panel it sits in and
+// whatever width the panel gives it, whatever it shows: a long hint is cut at
+// the panel's end instead of widening the frame, and an empty status line (as
+// at start-up) is laid out and painted without loading its font.
+class TStatusLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+};
 
 // The frame hands its status-line label over when it is created.
 void SetStatusPanel(QLabel* panel);

@@ -331,6 +331,27 @@ TEST(SearchQuery, ScanFindsTheFirstPlaceOfAWord)
     const TSearchQuery last("M\xc3\x9cNCHEN");
     const std::string_view tail = std::string_view(texts).substr(30);
     EXPECT_EQ(last.Scan(0, tail.data(), tail.size()), tail.data() + tail.size() - 8);
+
+    // ASCII words, scanned by their first and last byte sixteen places a step:
+    // the first place, wherever it lies (in a step, across two, in the rest
+    // behind the last step), as a plain search finds it. Few letters, so that
+    // the two ends stand often without the word between them.
+    std::mt19937 random(21);
+    for (int round = 0; round < 3000; ++round) {
+        std::string haystack(random() % 80, ' ');
+        for (char& c : haystack)
+            c = "abab\n"[random() % 5];
+        std::string word(1 + random() % 5, ' ');
+        for (char& c : word)
+            c = "ab"[random() % 2];
+        const TSearchQuery query(word);
+        const size_t from = haystack.empty() ? 0 : random() % haystack.size();
+        const std::string_view scanned = std::string_view(haystack).substr(from);
+        const char* found = query.Scan(0, scanned.data(), scanned.size());
+        ASSERT_EQ(found ? static_cast<size_t>(found - scanned.data()) : std::string::npos,
+                  scanned.find(word))
+            << word << " in " << scanned;
+    }
 }
 
 TEST_F(CategorySearchTest, OpenListIsSearchedAsItIsNowAndTheFileOnceItCloses)

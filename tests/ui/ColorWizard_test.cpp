@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The colour-band wizard: codes assembled from the bands, the missing-band
-// message, Clear, and what OK hands back.
+// message, Clear, what OK hands back, and its picture.
 
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QSvgRenderer>
 
 #include "BrowseFixture.h"
 #include "tools/ColorWizard.h"
+#include "widgets/Icons.h"
 
 namespace {
 QComboBox* Band(QWidget* wizard, int n)
@@ -141,4 +146,21 @@ TEST_F(BrowseTest, ColorWizardOkHandsBackTheValueShownCancelNothing)
     });
     EXPECT_FALSE(wizard.Execute(text, 5));
     EXPECT_EQ(text, "");
+}
+
+TEST_F(BrowseTest, ColorWizardPictureIsTheDrawing)
+{
+    // The picture comes through the image reader's SVG plug-in: a missing
+    // plug-in would leave it blank without a word.
+    TColorWizard wizard;
+    wizard.show();
+    const QPixmap shown = Find<QLabel>(&wizard, "Image1")->pixmap();
+    ASSERT_EQ(shown.size(), QSize(393, 89));
+    QImage drawn(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        QSvgRenderer(ArtworkPath(QStringLiteral("resistorbands"))).render(&painter);
+    }
+    EXPECT_EQ(shown.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), drawn);
 }

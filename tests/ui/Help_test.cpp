@@ -219,6 +219,48 @@ TEST(HelpMissing, AMissingCollectionIsReportedAndNothingElseHappens)
     HelpWindow::UseCollection(QString());
 }
 
+// Without its viewer module (not there, or not a library) the help says why,
+// as it does without a collection, and the program goes on.
+TEST(HelpMissing, AMissingOrBrokenViewerIsReportedAndNothingElseHappens)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray viewerBytes; // empty: no file
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"missing", {}, "The help viewer libvexal-help.so was not found"},
+        {"not a library", "not a library", "The help viewer could not be loaded: "},
+    };
+    HelpWindow::UseCollection(BuiltCollection);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString viewer = folder.filePath(QStringLiteral("libvexal-help.so"));
+        if (!c.viewerBytes.isEmpty()) {
+            QFile file(viewer);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.viewerBytes);
+        }
+        HelpWindow::UseViewerFolder(folder.path());
+        ClickOnModal ok(QStringLiteral("OK"));
+        ShowHelpContext(1005);
+        const MessageSeen seen = ok.Seen();
+        EXPECT_TRUE(seen.shown);
+        EXPECT_EQ(seen.text, "The help of Vexal cannot be shown.");
+        HelpWindow& help = HelpWindow::Instance();
+        EXPECT_FALSE(help.isVisible());
+        EXPECT_FALSE(help.IsReady());
+        const QString problem = help.Problem();
+        EXPECT_TRUE(problem.startsWith(QLatin1String(c.problem))) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(viewer)) << problem.toStdString();
+    }
+    HelpWindow::UseViewerFolder(QStringLiteral(VEXAL_BINARY_DIR));
+    EXPECT_TRUE(HelpWindow::Instance().IsReady());
+    HelpWindow::UseCollection(QString());
+}
+
 // The message dialog's Help shows the message's topic; the help window is then
 // used with the mouse (which a window blocked by the modal dialog would not
 // receive) while the dialog stays open behind it.

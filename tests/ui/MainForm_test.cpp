@@ -369,6 +369,28 @@ TEST(HintTracker, HintIsTheNearestAncestorsWithinItsWindow)
     EXPECT_EQ(THintTracker::HintOf(nullptr), "");
 }
 
+// The status line shows its texts in its own font, inside the panel: a hint
+// far wider than the frame is cut at its end and never widens the frame.
+TEST_F(Frame, StatusLineKeepsItsFontAndThePanelsSize)
+{
+    auto* line = frame->findChild<QLabel*>("StatusBar");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->font().family(), "Arial");
+    EXPECT_EQ(line->font().pixelSize(), 11);
+    const QSize frameSize = frame->size();
+    const QSize frameMinimum = frame->minimumSizeHint();
+    const QRect panelRect = line->parentWidget()->rect();
+
+    SetApplicationHint(QStringLiteral("A hint far wider than any frame ").repeated(40));
+    QTest::qWait(50);
+    EXPECT_EQ(frame->size(), frameSize);
+    EXPECT_EQ(frame->minimumSizeHint(), frameMinimum);
+    EXPECT_EQ(line->parentWidget()->rect(), panelRect);
+    EXPECT_TRUE(panelRect.contains(line->geometry()));
+    EXPECT_GT(line->height(), line->fontMetrics().height());
+    SetApplicationHint(QString());
+}
+
 TEST_F(Frame, PointerOverControlsSetsTheirHints)
 {
     auto* line = frame->findChild<QLabel*>("StatusBar");

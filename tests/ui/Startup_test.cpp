@@ -214,6 +214,22 @@ TEST(Startup, ProgramEndsOnTerminationRequestAndWritesItsPosition)
     EXPECT_TRUE(text.contains("TOP=20")) << text.constData();
 }
 
+// The help viewer, and with it Qt's help engine and database, loads on first
+// use, not before the frame is up.
+TEST(Startup, TheFrameStartsWithoutTheHelpViewer)
+{
+    TempWorkDir work;
+    QProcess vexal;
+    ASSERT_TRUE(StartVexal(vexal, work));
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(vexal.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_TRUE(mapped.contains("libQt6Widgets"));
+    for (const char* library : {"libQt6Help", "libQt6Sql", "libvexal-help"})
+        EXPECT_FALSE(mapped.contains(library)) << library;
+    EXPECT_EQ(Terminate(vexal), 0);
+}
+
 TEST(Startup, ASecondProgramInTheSameFolderEndsWithoutTouchingAFile)
 {
     TempWorkDir work;

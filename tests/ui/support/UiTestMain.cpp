@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "help/HelpWindow.h"
 #include "shell/VexalApplication.h"
 
 int main(int argc, char** argv)
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
 
     TVexalApplication app(argc, argv);
+    // The tests run from a folder of their own; the help viewer is beside the program.
+    HelpWindow::UseViewerFolder(QStringLiteral(VEXAL_BINARY_DIR));
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // End as the program ends, through the event loop's quit, so that what
