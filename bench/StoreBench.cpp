@@ -525,25 +525,40 @@ void FindKey(benchmark::State& state, int kind, int size)
     auto list = LoadedList(state, kind, size);
     if (!list)
         return;
-    // Every stored key once, in random order. A caller's key is at hand (just
-    // typed or read), so the probes lie one after another in one block: reading
-    // the next one costs no cache miss, where keys scattered over the heap would
-    // add one that grows with the list's size.
-    const std::vector<BenchRecord> records = Arrange(Sorted(kind, size), FileOrder::Random);
+    // The stored keys in random order, each pass over them shuffled anew, for
+    // as many probes whatever the list's size: a processor learns the branches
+    // of a short sequence that repeats (FindKey on 1 000 records took half the
+    // time with the same 1 000 probes over and over as with 16 368 drawn from
+    // them), which would time its memory rather than the list. A caller's key is
+    // at hand (just typed or read), so the probes lie one after another in one
+    // block: reading the next one costs no cache miss, where keys scattered over
+    // the heap would add one that grows with the list's size.
+    const std::vector<BenchRecord>& sorted = Sorted(kind, size);
+    std::vector<const BenchRecord*> records;
+    std::vector<const BenchRecord*> pass;
+    for (const BenchRecord& r : sorted)
+        pass.push_back(&r);
+    const auto probes = static_cast<size_t>(FileSizes.back());
+    std::mt19937 random(42);
+    while (records.size() < probes) {
+        std::shuffle(pass.begin(), pass.end(), random);
+        const size_t taken = std::min(pass.size(), probes - records.size());
+        records.insert(records.end(), pass.begin(), pass.begin() + static_cast<ptrdiff_t>(taken));
+    }
     std::vector<int16_t> values;
     std::string texts;
     std::vector<std::string_view> keys;
-    for (const BenchRecord& r : records) {
-        values.push_back(r.Value);
-        texts += r.Text1;
+    for (const BenchRecord* r : records) {
+        values.push_back(r->Value);
+        texts += r->Text1;
     }
     // Text keys are looked up as typed: in lower case, which the find folds.
     for (char& c : texts)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    for (size_t at = 0; const BenchRecord& r : records) {
-        keys.emplace_back(texts.data() + at, r.Text1.size());
-        at += r.Text1.size();
+    for (size_t at = 0; const BenchRecord* r : records) {
+        keys.emplace_back(texts.data() + at, r->Text1.size());
+        at += r->Text1.size();
     }
     size_t i = 0;
     int found = 0;

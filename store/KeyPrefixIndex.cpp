@@ -35,8 +35,20 @@ void TKeyPrefixIndex::Clear()
     m_used.clear();
     m_slot.clear();
     m_blocks.clear();
+    m_tails.clear();
     m_freeSlots.clear();
     m_count = 0;
+}
+
+void TKeyPrefixIndex::Reserve(size_t blocks)
+{
+    m_first.reserve(blocks);
+    m_start.reserve(blocks);
+    m_used.reserve(blocks);
+    m_slot.reserve(blocks);
+    m_blocks.reserve(blocks);
+    if (m_hasTails)
+        m_tails.reserve(blocks);
 }
 
 void TKeyPrefixIndex::Invalidate()
@@ -47,6 +59,7 @@ void TKeyPrefixIndex::Invalidate()
     std::vector<uint8_t>().swap(m_used);
     std::vector<uint32_t>().swap(m_slot);
     std::vector<TBlock>().swap(m_blocks);
+    std::vector<TTailBlock>().swap(m_tails);
     std::vector<uint32_t>().swap(m_freeSlots);
     m_count = 0;
     m_valid = false;
@@ -61,6 +74,8 @@ uint32_t TKeyPrefixIndex::NewBlock()
     } else {
         slot = static_cast<uint32_t>(m_blocks.size());
         m_blocks.emplace_back();
+        if (m_hasTails)
+            m_tails.emplace_back();
     }
     std::fill(std::begin(m_blocks[slot].Prefixes), std::end(m_blocks[slot].Prefixes), Unused);
     return slot;
@@ -81,6 +96,9 @@ void TKeyPrefixIndex::Split(size_t b)
     const size_t kept = used / 2;
     std::copy(from + kept, from + used, to);
     std::fill(from + kept, from + used, Unused);
+    if (m_hasTails)
+        std::copy(m_tails[m_slot[b]].Tails + kept, m_tails[m_slot[b]].Tails + used,
+                  m_tails[slot].Tails);
     const auto at = static_cast<ptrdiff_t>(b + 1);
     m_first.insert(m_first.begin() + at, to[0]);
     m_start.insert(m_start.begin() + at, static_cast<uint16_t>(m_start[b] + kept));
@@ -99,10 +117,10 @@ void TKeyPrefixIndex::RemoveBlock(size_t b)
     m_slot.erase(m_slot.begin() + at);
 }
 
-void TKeyPrefixIndex::Insert(size_t index, uint32_t prefix)
+void TKeyPrefixIndex::Insert(size_t index, const TKey& key)
 {
     if (m_first.empty()) {
-        Rebuild(1, [prefix](size_t) { return prefix; });
+        Rebuild(1, [&key](size_t) { return key; });
         return;
     }
     size_t b = BlockOf(index);
@@ -120,11 +138,17 @@ void TKeyPrefixIndex::Insert(size_t index, uint32_t prefix)
         }
     }
     uint32_t* const prefixes = m_blocks[m_slot[b]].Prefixes;
-    std::memmove(prefixes + offset + 1, prefixes + offset, (m_used[b] - offset) * sizeof(uint32_t));
-    prefixes[offset] = prefix;
+    const size_t after = m_used[b] - offset;
+    std::memmove(prefixes + offset + 1, prefixes + offset, after * sizeof(uint32_t));
+    prefixes[offset] = key.Prefix;
+    if (m_hasTails) {
+        uint64_t* const tails = m_tails[m_slot[b]].Tails;
+        std::memmove(tails + offset + 1, tails + offset, after * sizeof(uint64_t));
+        tails[offset] = key.Tail;
+    }
     ++m_used[b];
     if (offset == 0)
-        m_first[b] = prefix;
+        m_first[b] = key.Prefix;
     Shift(m_start, b + 1, 1);
     ++m_count;
 }
@@ -135,8 +159,13 @@ void TKeyPrefixIndex::Erase(size_t index)
     const size_t offset = index - m_start[b];
     uint32_t* const prefixes = m_blocks[m_slot[b]].Prefixes;
     const size_t used = m_used[b];
-    std::memmove(prefixes + offset, prefixes + offset + 1, (used - offset - 1) * sizeof(uint32_t));
+    const size_t after = used - offset - 1;
+    std::memmove(prefixes + offset, prefixes + offset + 1, after * sizeof(uint32_t));
     prefixes[used - 1] = Unused;
+    if (m_hasTails) {
+        uint64_t* const tails = m_tails[m_slot[b]].Tails;
+        std::memmove(tails + offset, tails + offset + 1, after * sizeof(uint64_t));
+    }
     --m_used[b];
     Shift(m_start, b + 1, 0xFFFF);
     --m_count;
@@ -147,29 +176,35 @@ void TKeyPrefixIndex::Erase(size_t index)
     // Erases that leave many blocks nearly empty would lengthen the top level:
     // packed again when it has four times the blocks a packed index has.
     if (m_first.size() > 4 * (m_count / BlockSize + 1)) {
-        std::vector<uint32_t> all;
+        std::vector<TKey> all;
         all.reserve(m_count);
-        for (size_t c = 0; c < m_first.size(); ++c)
-            all.insert(all.end(), m_blocks[m_slot[c]].Prefixes,
-                       m_blocks[m_slot[c]].Prefixes + m_used[c]);
+        for (size_t c = 0; c < m_first.size(); ++c) {
+            const uint32_t slot = m_slot[c];
+            for (size_t j = 0; j < m_used[c]; ++j)
+                all.push_back(
+                    {m_blocks[slot].Prefixes[j], m_hasTails ? m_tails[slot].Tails[j] : 0});
+        }
         Rebuild(all.size(), [&all](size_t i) { return all[i]; });
     }
 }
 
-size_t TKeyPrefixIndex::LowerBound(uint32_t prefix) const
+size_t TKeyPrefixIndex::BlockFor(uint32_t prefix) const
 {
+    // The last block whose first prefix is below `prefix` (or the first): a
+    // bisection without branches on the comparisons, whose outcome no
+    // predictor could guess.
     size_t n = m_first.size();
-    if (n == 0 || m_first[0] >= prefix)
-        return 0;
-    // The last block whose first prefix is below `prefix`: a bisection without
-    // branches on the comparisons, whose outcome no predictor could guess.
     const uint32_t* base = m_first.data();
     while (n > 1) {
         const size_t half = n / 2;
         base = base[half] < prefix ? base + half : base;
         n -= half;
     }
-    const auto b = static_cast<size_t>(base - m_first.data());
+    return static_cast<size_t>(base - m_first.data());
+}
+
+size_t TKeyPrefixIndex::CountBelow(size_t b, uint32_t prefix) const
+{
     const uint32_t* const prefixes = m_blocks[m_slot[b]].Prefixes;
     // Each lane of a comparison is all ones (-1) where it holds.
     TPrefixes below{};
@@ -179,5 +214,59 @@ size_t TKeyPrefixIndex::LowerBound(uint32_t prefix) const
         std::memcpy(&lanes, prefixes + i, sizeof lanes);
         below -= reinterpret_cast<TPrefixes>(lanes < prefix);
     }
-    return m_start[b] + below[0] + below[1] + below[2] + below[3];
+    return below[0] + below[1] + below[2] + below[3];
+}
+
+size_t TKeyPrefixIndex::LowerBound(uint32_t prefix) const
+{
+    if (m_first.empty() || m_first[0] >= prefix)
+        return 0;
+    const size_t b = BlockFor(prefix);
+    return m_start[b] + CountBelow(b, prefix);
+}
+
+size_t TKeyPrefixIndex::LowerBound(uint32_t prefix, TKey& there) const
+{
+    if (m_first.empty())
+        return 0;
+    size_t b = 0;
+    size_t offset = 0;
+    if (m_first[0] < prefix) {
+        b = BlockFor(prefix);
+        offset = CountBelow(b, prefix);
+        if (offset == m_used[b]) {
+            // The place is the next block's first.
+            if (++b == m_first.size())
+                return m_count;
+            offset = 0;
+        }
+    }
+    const uint32_t slot = m_slot[b];
+    there = {m_blocks[slot].Prefixes[offset], m_hasTails ? m_tails[slot].Tails[offset] : 0};
+    return m_start[b] + offset;
+}
+
+TKeyPrefixIndex::TKey TKeyPrefixIndex::KeyAt(size_t index) const
+{
+    const size_t b = BlockOf(index);
+    const size_t offset = index - m_start[b];
+    const uint32_t slot = m_slot[b];
+    return {m_blocks[slot].Prefixes[offset], m_hasTails ? m_tails[slot].Tails[offset] : 0};
+}
+
+uint64_t TKeyPrefixIndex::TextTail(std::string_view text)
+{
+    static_assert(TailBytes + 1 == sizeof(uint64_t));
+    // Bytes 4..11 as one big-endian word, whose low byte then says whether the
+    // text goes on past byte 10.
+    unsigned char bytes[8] = {};
+    if (text.size() >= 4 + sizeof bytes)
+        std::memcpy(bytes, text.data() + 4, sizeof bytes);
+    else
+        for (size_t i = 4; i < text.size(); ++i)
+            bytes[i - 4] = static_cast<unsigned char>(text[i]);
+    uint64_t word = 0;
+    for (const unsigned char b : bytes)
+        word = word << 8 | b;
+    return (word & ~uint64_t{0xFF}) | (text.size() > 4 + TailBytes ? 1u : 0u);
 }

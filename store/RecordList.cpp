@@ -28,14 +28,24 @@ namespace {
 constexpr size_t FindKeyLimit = 255;
 
 // A text key as the search compares it: cut to what a find takes, a..z as A..Z.
-std::string FoldedKey(std::string_view key)
+// It lies in the object itself, so that a find allocates nothing.
+class TFoldedKey
 {
-    std::string folded(CutText(key, FindKeyLimit));
-    for (char& c : folded)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return folded;
-}
+public:
+    explicit TFoldedKey(std::string_view key)
+    {
+        const std::string_view cut = CutText(key, FindKeyLimit);
+        std::transform(cut.begin(), cut.end(), m_bytes.begin(), [](char c) {
+            return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        });
+        m_size = cut.size();
+    }
+    std::string_view Text() const { return {m_bytes.data(), m_size}; }
+
+private:
+    std::array<char, FindKeyLimit> m_bytes;
+    size_t m_size;
+};
 
 int16_t SaturatingAdd(int16_t a, int16_t b)
 {
@@ -447,7 +457,7 @@ void OrderTies(const std::vector<uint64_t>& packed, std::vector<uint32_t>& order
 }
 } // namespace
 
-TRecordList::TRecordList(uint8_t kind) : m_info(&KindInfo(kind))
+TRecordList::TRecordList(uint8_t kind) : m_info(&KindInfo(kind)), m_keyIndex(m_info->KeyIsText())
 {
     const std::array<int, 4>& shape = ScanShapes[kind - 1u];
     for (size_t i = 0; i < shape.size(); ++i) {
@@ -774,17 +784,17 @@ bool TRecordList::FindKey(std::string_view key)
 {
     if (!m_info->KeyIsText())
         return false;
-    const std::string folded = FoldedKey(key);
-    return SearchKey({folded, 0}, CurrentIndex);
+    const TFoldedKey folded(key);
+    return SearchKey({folded.Text(), 0}, CurrentIndex);
 }
 
 bool TRecordList::HasKey(std::string_view key) const
 {
     if (!m_info->KeyIsText())
         return false;
-    const std::string folded = FoldedKey(key);
+    const TFoldedKey folded(key);
     int16_t index = 0;
-    return SearchKey({folded, 0}, index);
+    return SearchKey({folded.Text(), 0}, index);
 }
 
 bool TRecordList::FindKey(int16_t code)
@@ -864,9 +874,8 @@ int TRecordList::IndexOfEditKey() const
 {
     int16_t index = 0;
     if (m_info->KeyIsText()) {
-        const std::string folded =
-            FoldedKey(CutText(EditText(m_info->Key), TextLimit(m_info->Key)));
-        return SearchKey({folded, 0}, index) ? index : -1;
+        const TFoldedKey folded(CutText(EditText(m_info->Key), TextLimit(m_info->Key)));
+        return SearchKey({folded.Text(), 0}, index) ? index : -1;
     }
     return SearchKey({{}, EditValue}, index) ? index : -1;
 }

@@ -110,11 +110,12 @@ public:
 
     int CompareKeys(const TRecordKey& key1, const TRecordKey& key2) const override;
     TRecordKey ItemKey(const TRecord& item) const override;
-    // TSortedList's search for a list of distinct keys in order: the key prefix
-    // index says where the key's prefix belongs, and the records around that
-    // place confirm it, so that a search reads a few cache lines of a long list
-    // rather than one per step. The index is brought up to date by the search
-    // itself, so a list is searched from one thread at a time, as it is changed.
+    // TSortedList's search for a list of distinct keys: the key prefix index
+    // says where the key belongs, reading a few cache lines of a long list
+    // rather than one per step, and a record is read only where the index holds
+    // too little of two keys to tell them apart. The index is brought up to date
+    // by the search itself, so a list is searched from one thread at a time, as
+    // it is changed.
     bool SearchKey(const TRecordKey& key, int16_t& index) const override;
 
     // Adds the edit buffer as a new record, or merges it into the record with the
@@ -183,16 +184,17 @@ protected:
     void SortBatch(const std::vector<TRecordKey>& keys,
                    std::vector<uint32_t>& order) const override;
 
-    // Keep the key prefix index in step with the records.
+    // Keep the key index in step with the records.
     void ItemInserted(size_t index) override;
     void ItemErased(size_t index) override;
     void ItemsReplaced() override;
 
 private:
-    // The search by bisection of the records, deciding by their key prefixes
-    // where they differ: what SearchKey does when the records turn out not to
-    // be in order (a key changed in place).
-    bool SearchRecords(const TRecordKey& key, uint32_t prefix, int16_t& index) const;
+    // The record's key as the key index holds it.
+    TKeyPrefixIndex::TKey IndexedKey(const TRecord& record) const;
+    // The key index built from every record, `changes` being KeyChanges() before.
+    // Kept out of line: the search rarely needs it.
+    [[gnu::noinline]] void BuildKeyIndex(uint64_t changes) const;
     // Puts a batch of loaded records in key order and destroys every later one
     // under a key already taken, as inserting it into the empty list would.
     void SortLoaded(std::vector<TRecord>& batch) const;
@@ -234,12 +236,13 @@ private:
     friend TQuietRead ReadCategoryQuietly(uint8_t category, const TTakeRecords& take);
 
     const TKindInfo* m_info;
-    // Where each key prefix lies, built by the first search after a change of
-    // many records at once and told of each insert and delete.
+    // The records' keys as far as the index holds them, built by the first
+    // search after a change of many records at once, or after a key changed in
+    // place, and told of each insert and delete.
     mutable TKeyPrefixIndex m_keyIndex;
-    // The last search found the records out of the order of their keys: the
-    // searches bisect the records until the list next changes.
-    mutable bool m_outOfOrder = false;
+    // KeyChanges() when the index was last built: a key changed in place since
+    // then may be one of this list's.
+    mutable uint64_t m_keyChangesSeen = 0;
     // The bytes of the loaded file, where the loaded records' fields lie.
     std::unique_ptr<char[]> m_block;
     bool m_loadIncomplete = false;

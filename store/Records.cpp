@@ -4,10 +4,18 @@
 
 #include "store/TextBytes.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
 using F = Field;
+
+std::atomic<uint64_t> keyChanges{0};
+
+void NoteKeyChange()
+{
+    keyChanges.fetch_add(1, std::memory_order_relaxed);
+}
 
 // clang-format off
 constexpr std::array<TKindInfo, 7> Kinds = {{
@@ -117,6 +125,11 @@ int FieldIndex(const TKindInfo& info, Field field)
 }
 } // namespace
 
+uint64_t KeyChanges()
+{
+    return keyChanges.load(std::memory_order_relaxed);
+}
+
 size_t MaxRecordSize(uint8_t kind)
 {
     const TKindShape& shape = KindShape(kind);
@@ -218,6 +231,7 @@ TRecord::TRecord(const TRecord& other)
 TRecord& TRecord::operator=(const TRecord& other)
 {
     if (this != &other) {
+        NoteKeyChange();
         Adopt(other.Bytes());
         m_keyPrefix = other.m_keyPrefix;
         m_keySize = other.m_keySize;
@@ -229,6 +243,7 @@ TRecord& TRecord::operator=(const TRecord& other)
 TRecord& TRecord::operator=(TRecord&& other) noexcept
 {
     if (this != &other) {
+        NoteKeyChange();
         Release();
         m_bytes = std::exchange(other.m_bytes, nullptr);
         m_keyPrefix = other.m_keyPrefix;
@@ -317,8 +332,10 @@ void TRecord::SetNumber(Field field, int value)
     bytes[0] = static_cast<unsigned char>(word & 0xFF);
     if (field != F::Wattage)
         bytes[1] = static_cast<unsigned char>(word >> 8);
-    if (field == KindInfo(m_kind).Key)
+    if (field == KindInfo(m_kind).Key) {
+        NoteKeyChange();
         UpdateKeyPrefix();
+    }
 }
 
 void TRecord::SetText(Field field, std::string_view text)
@@ -338,6 +355,7 @@ void TRecord::SetText(Field field, std::string_view text)
     bytes.append(m_bytes + at + old.size(), m_size - at - old.size());
     Adopt(bytes);
     if (index == 0) {
+        NoteKeyChange();
         m_keySize = static_cast<uint8_t>(cut.size());
         UpdateKeyPrefix();
     }

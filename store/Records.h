@@ -289,6 +289,12 @@ private:
 };
 static_assert(sizeof(TRecord) == 16);
 
+// How many times a record's key has changed in place (SetText or SetNumber of
+// the key, an assignment), counted over every record of the process: a list
+// that keeps a copy of its records' keys trusts it while this count stands as
+// it did when the copy was taken.
+uint64_t KeyChanges();
+
 // The record kinds by their fields in file (and construction) order.
 class TTipo1 : public TRecord
 {

@@ -245,7 +245,10 @@ TEST_F(RecordList, PrefixSearchGivesWhatComparingWholeKeysGives)
 // share their first four bytes, and some are shorter than that.
 TEST_F(RecordList, FindKeyAgreesWithAPlainSearchAfterEveryChange)
 {
-    const char* const stems[] = {"", "A", "AB", "74HC", "74HCT", "\xC3\x89T", "ZZZZ"};
+    // Keys alike in their first four bytes, and (the last stems) in more bytes
+    // than the search's index holds of a key.
+    const char* const stems[] = {"",          "A",    "AB",          "74HC",           "74HCT",
+                                 "\xC3\x89T", "ZZZZ", "74HCT-BOARD", "74HCT-BOARD-REV"};
     const char suffixes[] = "0159~";
     const int16_t codes[] = {-32768, -32767, -1, 0, 1, 255, 256, 32766, 32767};
     for (const int kind : {1, 2, 7}) {
@@ -258,7 +261,8 @@ TEST_F(RecordList, FindKeyAgreesWithAPlainSearchAfterEveryChange)
             return std::uniform_int_distribution<int>(0, 99)(random) < percent;
         };
         auto textKey = [&] {
-            std::string key = stems[std::uniform_int_distribution<size_t>(0, 6)(random)];
+            std::string key =
+                stems[std::uniform_int_distribution<size_t>(0, std::size(stems) - 1)(random)];
             for (int n = std::uniform_int_distribution<int>(0, 3)(random); n > 0; --n)
                 key += suffixes[std::uniform_int_distribution<size_t>(0, 4)(random)];
             return key;
