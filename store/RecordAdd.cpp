@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -108,7 +109,14 @@ TAddOutcome AddAll(TRecordList& list, size_t count, const Item& itemAt, const Ta
 {
     TAddOutcome outcome;
     const std::optional<TCursorKey> cursor = CursorKey(list);
+    // The last item added without the edit buffer: its fields outside the kind go
+    // there before the next fill and at the end, as filling every item leaves them.
     const FieldSet outside = OutsideKind(list.Info());
+    const TRecordFields* unfilled = nullptr;
+    const auto fillOutside = [&] {
+        if (unfilled)
+            FillEditBuffer(list, *std::exchange(unfilled, nullptr), outside);
+    };
     for (size_t i = 0; i < count; ++i) {
         const TRecordFields& item = itemAt(i);
         const bool found = FindItemKey(list, item);
@@ -121,14 +129,17 @@ TAddOutcome AddAll(TRecordList& list, size_t count, const Item& itemAt, const Ta
         const int before = list.Count();
         if (found) {
             // The record as it is, then what the merge takes from the item.
+            fillOutside();
             list.LoadCurrentRecord();
             FillEditBuffer(list, item, takes(i));
             list.AddSearchedEditBuffer(found);
         } else {
             // The kind's own fields of the edit buffer are loaded from the record at
-            // the cursor once the adds are done; only the others keep the item's.
-            FillEditBuffer(list, item, outside);
-            if (!list.AddSearchedNew(FileOrder(list.Info(), item))) {
+            // the cursor once the adds are done.
+            if (list.AddSearchedNew(FileOrder(list.Info(), item))) {
+                unfilled = &item;
+            } else {
+                fillOutside();
                 FillEditBuffer(list, item, MergeAllFields);
                 list.AddSearchedEditBuffer(found);
             }
@@ -145,6 +156,7 @@ TAddOutcome AddAll(TRecordList& list, size_t count, const Item& itemAt, const Ta
             outcome.Refused.push_back({i, "the category holds this key in other letter case"});
         }
     }
+    fillOutside();
     list.CurrentIndex = 0;
     if (cursor) {
         const TRecordKey key{cursor->Text, cursor->Value};
