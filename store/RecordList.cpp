@@ -191,7 +191,7 @@ private:
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         uint64_t mask = 0;
-        for (int part = 0; part < 4; ++part) {
+        for (size_t part = 0; part < 4; ++part) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
             mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))}
                     << (16 * part);
@@ -317,7 +317,7 @@ template <uint8_t Kind>
             std::min<size_t>(static_cast<size_t>(count), static_cast<size_t>(end - at) / size));
         char* record = at;
         bool first = batch.empty();
-        int16_t previous = first ? 0 : batch.back().KeyValue();
+        int16_t previous = first ? int16_t{0} : batch.back().KeyValue();
         for (; taken < whole; ++taken, record += size) {
             const int16_t key = WordAt(record);
             inOrder = inOrder && (first || previous < key);
