@@ -70,16 +70,8 @@ void TLazyLineEdit::ShowText(const QString& text)
 {
     if (TakesTextsAtOnce()) {
         Reveal();
-        if (text != this->text()) {
-            putting = true;
-            if (put) {
-                put(text);
-            } else {
-                setText(text);
-                setCursorPosition(0); // a long text shows its start
-            }
-            putting = false;
-        }
+        if (text != this->text())
+            Put(text);
         return;
     }
     if (text == ShownText())
@@ -114,15 +106,20 @@ void TLazyLineEdit::Reveal()
     const QString text = *painted;
     painted.reset();
     layout.reset();
+    Put(text);
+    update();
+}
+
+void TLazyLineEdit::Put(const QString& text)
+{
     putting = true;
     if (put) {
         put(text);
     } else {
         setText(text);
-        setCursorPosition(0);
+        setCursorPosition(0); // a long text shows its start
     }
     putting = false;
-    update();
 }
 
 bool TLazyLineEdit::event(QEvent* event)
@@ -138,9 +135,11 @@ bool TLazyLineEdit::event(QEvent* event)
     case QEvent::ContextMenu:
         Reveal();
         break;
+    case QEvent::FontChange:
+        layout.reset();
+        [[fallthrough]];
     case QEvent::Resize:
     case QEvent::StyleChange:
-    case QEvent::FontChange:
     case QEvent::ContentsRectChange:
         textArea = QRect();
         break;

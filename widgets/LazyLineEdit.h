@@ -42,6 +42,7 @@ protected:
 
 private:
     bool TakesTextsAtOnce() const;
+    void Put(const QString& text);
     void PaintShownText();
     // Where the text is painted: inside the frame, less the text margins.
     QRect TextArea() const;

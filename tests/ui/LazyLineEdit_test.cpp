@@ -90,6 +90,16 @@ TEST(LazyLineEdit, APaintedTextLooksAsTheEditorShowsIt)
                 EXPECT_TRUE(painted == Fields::Look(field)) << field->metaObject()->className();
             }
         }
+        // A new font after the text was painted: laid out again.
+        f.plain->ShowText(QStringLiteral("Shelf 12"));
+        (void)Fields::Look(f.plain);
+        QFont larger = f.plain->font();
+        larger.setPointSize(larger.pointSize() + 4);
+        f.plain->setFont(larger);
+        const QImage painted = Fields::Look(f.plain);
+        f.plain->Reveal();
+        EXPECT_TRUE(painted == Fields::Look(f.plain)) << "after a new font";
+        f.plain->setFont(QFont());
         // Numbers, with the arrows as the number shown allows them.
         for (int n : {7, 0, 32767, 1234}) {
             SCOPED_TRACE(n);

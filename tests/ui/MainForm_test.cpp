@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QToolTip>
@@ -367,6 +368,28 @@ TEST(HintTracker, HintIsTheNearestAncestorsWithinItsWindow)
     EXPECT_EQ(THintTracker::HintOf(bare), "Window hint");
     EXPECT_EQ(THintTracker::HintOf(inDialog), "") << "a dialog does not take its owner's hint";
     EXPECT_EQ(THintTracker::HintOf(nullptr), "");
+}
+
+// The application's style hands out its base style's icons, read when first
+// used (the menu bar's extension icon is made with the frame but seldom shown).
+TEST(Style, StandardIconsAreTheBaseStylesReadWhenUsed)
+{
+    auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    QStyle* base = style->baseStyle();
+    for (const QStyle::StandardPixmap pixmap :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_TitleBarCloseButton,
+          QStyle::SP_ArrowBack}) {
+        SCOPED_TRACE(int(pixmap));
+        const QIcon ours = style->standardIcon(pixmap, nullptr, nullptr);
+        const QIcon theirs = base->standardIcon(pixmap, nullptr, nullptr);
+        const QIcon copy = ours; // before it is read: copies share what is read
+        EXPECT_FALSE(ours.isNull());
+        EXPECT_EQ(ours.availableSizes(), theirs.availableSizes());
+        EXPECT_EQ(ours.actualSize(QSize(64, 64)), theirs.actualSize(QSize(64, 64)));
+        for (const int size : {16, 32})
+            EXPECT_EQ(copy.pixmap(size).toImage(), theirs.pixmap(size).toImage()) << size;
+    }
 }
 
 // The status line shows its texts in its own font, inside the panel: a hint

@@ -75,6 +75,14 @@ protected:
             QTest::keyClicks(field, text);
     }
 
+    // Parts.csv with `rows` below its header.
+    void WriteParts(const char* rows)
+    {
+        QFile file(work.FilePath(QStringLiteral("Parts.csv")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("Category,Part,Location,Minimum,Datasheet\r\n") + rows);
+    }
+
     // What the fields show, painted or in their editors.
     static QString Location(TRecordWindow* w)
     {
@@ -246,12 +254,8 @@ TEST_F(PartFactsRowTest, DatasheetLinksOpenByTheDocumentLinksRules)
 TEST_F(PartFactsRowTest, ADamagedFactsFileIsReportedOnceAndItsGoodRowsUsed)
 {
     WriteResistors();
-    QFile file(work.FilePath(QStringLiteral("Parts.csv")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Category,Part,Location,Minimum,Datasheet\r\n"
-               "Fixed Resistors,470R,Drawer 1,,\r\n"
+    WriteParts("Fixed Resistors,470R,Drawer 1,,\r\n"
                "Fixed Resistors,4K7,Drawer 2,many,\r\n");
-    file.close();
     QString seen;
     ModalAnswer answer([&](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal))
@@ -269,11 +273,6 @@ TEST_F(PartFactsRowTest, ADamagedFactsFileIsReportedOnceAndItsGoodRowsUsed)
 TEST_F(PartFactsRowTest, ComingBackShowsWhatAnotherProgramWroteButKeepsWhatWasTyped)
 {
     WriteResistors();
-    auto writeParts = [&](const char* rows) {
-        QFile file(work.FilePath(QStringLiteral("Parts.csv")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QByteArray("Category,Part,Location,Minimum,Datasheet\r\n") + rows);
-    };
     QWidget otherProgram;
     auto goAwayAndBack = [&] {
         otherProgram.show();
@@ -282,11 +281,11 @@ TEST_F(PartFactsRowTest, ComingBackShowsWhatAnotherProgramWroteButKeepsWhatWasTy
         area.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
     };
-    writeParts("Fixed Resistors,470R,Drawer 1,5,\r\n");
+    WriteParts("Fixed Resistors,470R,Drawer 1,5,\r\n");
     TRecordWindow* w = OpenActive(FixedResistors);
     ASSERT_EQ(Location(w), "Drawer 1");
 
-    writeParts("Fixed Resistors,470R,Shelf 7,20,https://example.com/470r.pdf\r\n");
+    WriteParts("Fixed Resistors,470R,Shelf 7,20,https://example.com/470r.pdf\r\n");
     goAwayAndBack();
     EXPECT_EQ(Location(w), "Shelf 7");
     EXPECT_EQ(Minimum(w), 20);
@@ -296,7 +295,7 @@ TEST_F(PartFactsRowTest, ComingBackShowsWhatAnotherProgramWroteButKeepsWhatWasTy
     // A location typed but not yet kept stays through another change of the file,
     // and is kept on top of it.
     TypeInto(w, Qt::Key_L, QStringLiteral("Bin 4"));
-    writeParts("Fixed Resistors,470R,Shelf 8,20,https://example.com/470r.pdf\r\n"
+    WriteParts("Fixed Resistors,470R,Shelf 8,20,https://example.com/470r.pdf\r\n"
                "Fixed Resistors,4K7,Box 9,,\r\n");
     goAwayAndBack();
     EXPECT_EQ(Location(w), "Bin 4");
@@ -329,13 +328,9 @@ TEST_F(PartFactsRowTest, ComingBackShowsWhatAnotherProgramWroteButKeepsWhatWasTy
 TEST_F(PartFactsRowTest, BrowsedFactsAreWhatTheFieldsShowAndTellAndWhatIsTypedStays)
 {
     WriteResistors(); // amounts 3, 13, 23
-    QFile file(work.FilePath(QStringLiteral("Parts.csv")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Category,Part,Location,Minimum,Datasheet\r\n"
-               "Fixed Resistors,470R,Drawer 1,2,https://example.com/470r.pdf\r\n"
+    WriteParts("Fixed Resistors,470R,Drawer 1,2,https://example.com/470r.pdf\r\n"
                "Fixed Resistors,4K70,Drawer 2,,\r\n"
                "Fixed Resistors,10K,Box 3,30,10k.pdf\r\n");
-    file.close();
     TRecordWindow* w = OpenActive(FixedResistors);
     auto* location = Find<TLocationComboBox>(w, "LocationBox");
     auto* locationEdit = location->findChild<TLazyLineEdit*>();

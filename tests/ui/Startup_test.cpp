@@ -215,8 +215,9 @@ TEST(Startup, ProgramEndsOnTerminationRequestAndWritesItsPosition)
 }
 
 // The help viewer, and with it Qt's help engine and database, loads on first
-// use, not before the frame is up.
-TEST(Startup, TheFrameStartsWithoutTheHelpViewer)
+// use, not before the frame is up; so do the image format plug-ins, which the
+// style's icons would load if they were read before they are drawn.
+TEST(Startup, TheFrameStartsWithoutTheHelpViewerOrImagePlugins)
 {
     TempWorkDir work;
     QProcess vexal;
@@ -225,7 +226,7 @@ TEST(Startup, TheFrameStartsWithoutTheHelpViewer)
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
     EXPECT_TRUE(mapped.contains("libQt6Widgets"));
-    for (const char* library : {"libQt6Help", "libQt6Sql", "libvexal-help"})
+    for (const char* library : {"libQt6Help", "libQt6Sql", "libvexal-help", "/imageformats/"})
         EXPECT_FALSE(mapped.contains(library)) << library;
     EXPECT_EQ(Terminate(vexal), 0);
 }
