@@ -439,6 +439,22 @@ template <typename Value> void RadixSort(std::vector<Value>& values, int low, in
         values.swap(sorted);
     }
 }
+
+// After a radix sort of `packed` (a rank above an index in the low 16 bits) into
+// `order` (those indices): sorts each run of equal ranks by `before`, stably.
+template <typename Before>
+void OrderTies(const std::vector<uint64_t>& packed, std::vector<uint32_t>& order, Before before)
+{
+    for (size_t first = 0; first < packed.size();) {
+        size_t last = first + 1;
+        while (last < packed.size() && packed[last] >> 16 == packed[first] >> 16)
+            ++last;
+        if (last - first > 1)
+            std::stable_sort(order.begin() + static_cast<ptrdiff_t>(first),
+                             order.begin() + static_cast<ptrdiff_t>(last), before);
+        first = last;
+    }
+}
 } // namespace
 
 TRecordList::TRecordList(uint8_t kind) : m_info(&KindInfo(kind)), m_keyIndex(m_info->KeyIsText())
@@ -520,18 +536,9 @@ void TRecordList::SortBatch(const std::vector<TRecordKey>& keys, std::vector<uin
         order[i] = static_cast<uint32_t>(packed[i] & 0xFFFFu);
     if (!text)
         return;
-    for (size_t first = 0; first < packed.size();) {
-        size_t last = first + 1;
-        while (last < packed.size() && packed[last] >> 16 == packed[first] >> 16)
-            ++last;
-        if (last - first > 1)
-            std::stable_sort(order.begin() + static_cast<ptrdiff_t>(first),
-                             order.begin() + static_cast<ptrdiff_t>(last),
-                             [&](uint32_t a, uint32_t b) {
-                                 return CompareTextKeys(keys[a].Text, keys[b].Text) < 0;
-                             });
-        first = last;
-    }
+    OrderTies(packed, order, [&](uint32_t a, uint32_t b) {
+        return CompareTextKeys(keys[a].Text, keys[b].Text) < 0;
+    });
 }
 
 namespace {
@@ -632,23 +639,29 @@ void TRecordList::SortLoaded(std::vector<TRecord>& batch) const
         batch.erase(batch.begin() + static_cast<ptrdiff_t>(kept), batch.end());
         return;
     }
-    std::vector<TRecordKey> keys;
-    keys.reserve(batch.size());
-    for (const TRecord& record : batch)
-        keys.push_back(TRecordList::ItemKey(record));
-    std::vector<uint32_t> order(batch.size());
-    std::iota(order.begin(), order.end(), 0u);
-    TRecordList::SortBatch(keys, order);
+    // A loaded key holds no zero byte, so the records' key prefixes order them
+    // but where two begin alike, and only there are their texts compared: the
+    // texts lie all over the file's block, in the order the file holds them.
+    const size_t n = batch.size();
+    std::vector<uint64_t> packed;
+    packed.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        packed.push_back(uint64_t{batch[i].KeyPrefix()} << 16 | i);
+    // The indices come in ascending order and the sort is stable: bytes 0 and 1
+    // need no pass.
+    RadixSort(packed, 2, 5);
+    std::vector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = static_cast<uint32_t>(packed[i] & 0xFFFFu);
+    OrderTies(packed, order, [&](uint32_t a, uint32_t b) {
+        return CompareTextKeys(batch[a].KeyText(), batch[b].KeyText()) < 0;
+    });
     std::vector<TRecord> sorted;
-    sorted.reserve(batch.size());
-    const TRecordKey* taken = nullptr;
+    sorted.reserve(n);
     for (const uint32_t i : order) {
-        // Keys whose prefixes differ differ: their texts, spread over the whole
-        // file in the order it holds them, are read only where the prefixes agree.
-        if (taken && sorted.back().KeyPrefix() == batch[i].KeyPrefix() &&
-            TRecordList::CompareKeys(*taken, keys[i]) == 0)
+        if (!sorted.empty() && sorted.back().KeyPrefix() == batch[i].KeyPrefix() &&
+            CompareTextKeys(sorted.back().KeyText(), batch[i].KeyText()) == 0)
             continue;
-        taken = &keys[i];
         sorted.push_back(std::move(batch[i]));
     }
     batch.swap(sorted);

@@ -141,12 +141,29 @@ public:
     }
 };
 
-enum class Insert { OneByOne, Batch, BatchByCompareKeys };
+std::string Word(int value)
+{
+    return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+// FromFile: the records written in their order as the data file of category 0
+// (kind 1) or 10 (kind 2), and loaded; it goes to the working directory.
+enum class Insert { OneByOne, Batch, BatchByCompareKeys, FromFile };
 
 template <typename List> std::string RecordsAfter(const std::vector<TRecord>& records, Insert how)
 {
     TBatchList<List> list;
     list.ByCompareKeys = how == Insert::BatchByCompareKeys;
+    if (how == Insert::FromFile) {
+        list.CategoryIndex = list.Kind() == 1 ? 0 : 10;
+        std::string bytes = Hex("19 05 10 27") + Word(1000 + list.CategoryIndex) +
+                            Word(static_cast<int>(records.size()));
+        for (const TRecord& record : records)
+            bytes += record.Bytes();
+        WriteBytes(list.DataFilePath(), bytes);
+        list.LoadDataFile();
+        return list.Contents();
+    }
     std::vector<TRecord> items = records;
     if (how == Insert::OneByOne) {
         for (auto& item : items)
@@ -157,7 +174,10 @@ template <typename List> std::string RecordsAfter(const std::vector<TRecord>& re
     return list.Contents();
 }
 
-TEST(LoadOrder, RecordListsOrderABatchAsOneByOneInsertsWould)
+using LoadOrderFile = StoreTest;
+
+// And so must a load of the same records from a file in their order.
+TEST_F(LoadOrderFile, RecordListsOrderABatchAsOneByOneInsertsWould)
 {
     std::mt19937 random(11);
     // Texts that share their first bytes or begin one another, bytes above 0x7F,
@@ -189,9 +209,13 @@ TEST(LoadOrder, RecordListsOrderABatchAsOneByOneInsertsWould)
         if (!withZero) {
             ASSERT_EQ(batch, RecordsAfter<TTipo1List>(types, Insert::OneByOne))
                 << "round " << round;
+            ASSERT_EQ(batch, RecordsAfter<TTipo1List>(types, Insert::FromFile))
+                << "round " << round;
         }
-        ASSERT_EQ(RecordsAfter<TTipo2List>(values, Insert::Batch),
-                  RecordsAfter<TTipo2List>(values, Insert::OneByOne))
+        const std::string valueBatch = RecordsAfter<TTipo2List>(values, Insert::Batch);
+        ASSERT_EQ(valueBatch, RecordsAfter<TTipo2List>(values, Insert::OneByOne))
+            << "round " << round;
+        ASSERT_EQ(valueBatch, RecordsAfter<TTipo2List>(values, Insert::FromFile))
             << "round " << round;
     }
 }
@@ -208,13 +232,6 @@ TEST(LoadOrder, ABatchThatDoesNotFitChangesNothing)
     EXPECT_THROW(list.InsertItems(items), EListError);
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(items.size(), keys.size());
-}
-
-using LoadOrderFile = StoreTest;
-
-std::string Word(int value)
-{
-    return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
 }
 
 TEST_F(LoadOrderFile, AnUnsortedFileLoadsSortedAndTheFirstRecordUnderAKeyWins)
