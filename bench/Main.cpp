@@ -524,6 +524,8 @@ public:
                Paired("show_record/k2/facts/painted", "show_record/k2/no_facts/painted"), 1.2);
         Target("first search / read-fold-scan floor",
                Paired("search_cold/18x10000", "search_cold_floor/18x10000"), 1.5);
+        Target("first search on one reader / read-fold-scan floor",
+               Paired("search_cold_one_reader/18x10000", "search_cold_floor/18x10000"), 1.5);
         TargetMs("find in all categories, first search", Figure("search_cold/18x10000"), 300, true);
         for (const std::string& q : keystrokes) {
             Target("a keystroke (" + q + ") / memmem scan",

@@ -1027,10 +1027,7 @@ void TRecordList::WriteFileRecord(const TRecord& record, std::string& file) cons
 // bytes as they are read.
 struct TRecordList::TLoadScan
 {
-    TLoadScan(uint8_t kind, int wanted) : Kind(kind), Wanted(wanted), Reach(MaxRecordSize(kind))
-    {
-        Batch.reserve(static_cast<size_t>(wanted));
-    }
+    TLoadScan(uint8_t kind, int wanted) : Kind(kind), Wanted(wanted), Reach(MaxRecordSize(kind)) {}
 
     // Takes the records that the `size` bytes at `data` hold behind those taken
     // before; `ended`: no more bytes will come. A record that fails to scan
@@ -1050,6 +1047,10 @@ struct TRecordList::TLoadScan
         }
         if (Done)
             return;
+        // Room when the first bytes come: a read whose records are taken
+        // straight from its bytes (TTakeRecords) needs none.
+        if (Batch.capacity() < static_cast<size_t>(Wanted))
+            Batch.reserve(static_cast<size_t>(Wanted));
         const char* const end = data + size;
         Taken += ScanRecords(Kind, At, end, Wanted - Taken, Batch, Last, Ascending, Zeros);
         Done = ended || Taken == Wanted || static_cast<size_t>(end - At) >= Reach;

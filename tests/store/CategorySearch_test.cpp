@@ -463,6 +463,16 @@ std::vector<std::string> RecordBytes(uint8_t category, const std::vector<Rec>& r
     return bytes;
 }
 
+// The quiet read of `category` as a search makes it: the records of a sound
+// file go straight into `direct`.
+TQuietRead ReadStraight(uint8_t category, std::unique_ptr<TSearchIndex>& direct)
+{
+    return ReadCategoryQuietly(category, [&](int count, const char* begin, const char* end) {
+        direct = TSearchIndex::OfFileRecords(category, count, begin, end);
+        return direct != nullptr;
+    });
+}
+
 TEST_F(CategorySearchTest, FileReadStraightIntoTheIndexGivesWhatTheListsLoadGives)
 {
     // One category of each kind; three records in key order each, with
@@ -539,11 +549,7 @@ TEST_F(CategorySearchTest, FileReadStraightIntoTheIndexGivesWhatTheListsLoadGive
             WriteBytes(path, c.Bytes(category, records));
 
             std::unique_ptr<TSearchIndex> direct;
-            const TQuietRead read =
-                ReadCategoryQuietly(category, [&](int count, const char* begin, const char* end) {
-                    direct = TSearchIndex::OfFileRecords(category, count, begin, end);
-                    return direct != nullptr;
-                });
+            const TQuietRead read = ReadStraight(category, direct);
             const TKindInfo& kind = KindInfo(Categories[category].Kind);
             const bool fixedSize =
                 std::none_of(kind.FileFields.begin(), kind.FileFields.begin() + kind.FieldCount,
@@ -597,11 +603,7 @@ TEST_F(CategorySearchTest, FileReadStraightIntoTheIndexUpToTheListsCapacity)
         SCOPED_TRACE(records);
         WriteBytes("Digital.dat", file(records));
         std::unique_ptr<TSearchIndex> direct;
-        const TQuietRead read =
-            ReadCategoryQuietly(DigitalICs, [&](int count, const char* begin, const char* end) {
-                direct = TSearchIndex::OfFileRecords(DigitalICs, count, begin, end);
-                return direct != nullptr;
-            });
+        const TQuietRead read = ReadStraight(DigitalICs, direct);
         EXPECT_EQ(read.Taken, records <= TRecordList::MaxListSize);
         TCategorySearch search;
         const TSearchResult result = search.Find("q");
