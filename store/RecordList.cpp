@@ -191,7 +191,7 @@ private:
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         uint64_t mask = 0;
-        for (int part = 0; part < 4; ++part) {
+        for (size_t part = 0; part < 4; ++part) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
             mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))}
                     << (16 * part);
@@ -317,7 +317,7 @@ template <uint8_t Kind>
             std::min<size_t>(static_cast<size_t>(count), static_cast<size_t>(end - at) / size));
         char* record = at;
         bool first = batch.empty();
-        int16_t previous = first ? 0 : batch.back().KeyValue();
+        int16_t previous = first ? int16_t{0} : batch.back().KeyValue();
         for (; taken < whole; ++taken, record += size) {
             const int16_t key = WordAt(record);
             inOrder = inOrder && (first || previous < key);
@@ -1046,10 +1046,7 @@ void TRecordList::WriteFileRecord(const TRecord& record, std::string& file) cons
 // bytes as they are read.
 struct TRecordList::TLoadScan
 {
-    TLoadScan(uint8_t kind, int wanted) : Kind(kind), Wanted(wanted), Reach(MaxRecordSize(kind))
-    {
-        Batch.reserve(static_cast<size_t>(wanted));
-    }
+    TLoadScan(uint8_t kind, int wanted) : Kind(kind), Wanted(wanted), Reach(MaxRecordSize(kind)) {}
 
     // Takes the records that the `size` bytes at `data` hold behind those taken
     // before; `ended`: no more bytes will come. A record that fails to scan
@@ -1069,6 +1066,10 @@ struct TRecordList::TLoadScan
         }
         if (Done)
             return;
+        // Room when the first bytes come: a read whose records are taken
+        // straight from its bytes (TTakeRecords) needs none.
+        if (Batch.capacity() < static_cast<size_t>(Wanted))
+            Batch.reserve(static_cast<size_t>(Wanted));
         const char* const end = data + size;
         Taken += ScanRecords(Kind, At, end, Wanted - Taken, Batch, Last, Ascending, Zeros);
         Done = ended || Taken == Wanted || static_cast<size_t>(end - At) >= Reach;

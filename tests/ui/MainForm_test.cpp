@@ -383,7 +383,9 @@ TEST(Style, StandardIconsAreTheBaseStylesReadWhenUsed)
         SCOPED_TRACE(int(pixmap));
         const QIcon ours = style->standardIcon(pixmap, nullptr, nullptr);
         const QIcon theirs = base->standardIcon(pixmap, nullptr, nullptr);
-        const QIcon copy = ours; // before it is read: copies share what is read
+        // A copy made before the icon is read shares what is read.
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is tested
+        const QIcon copy = ours;
         EXPECT_FALSE(ours.isNull());
         EXPECT_EQ(ours.availableSizes(), theirs.availableSizes());
         EXPECT_EQ(ours.actualSize(QSize(64, 64)), theirs.actualSize(QSize(64, 64)));
