@@ -125,8 +125,9 @@ std::string ValueCodeToStr(int16_t code, int notation)
     if (m == 0)
         return std::string(1, '0') + letters[0];
 
-    std::string digits = std::to_string(m);
-    digits.insert(0, 3 - digits.size(), '0');
+    // The mantissa's three digits, leading zeros included (m is 1..999).
+    std::string digits{static_cast<char>('0' + m / 100), static_cast<char>('0' + m / 10 % 10),
+                       static_cast<char>('0' + m % 10)};
     while (digits.back() == '0') {
         digits.pop_back();
         ++e;
