@@ -26,6 +26,16 @@ bool CategoryHasValueKey(uint8_t category)
 
 TPartCheck CheckPart(uint8_t category, std::string_view text, TPartLimit limit)
 {
+    TPartCheck check = CheckPartKey(category, text, limit);
+    if (check.Ok)
+        check.Shown = KindInfo(Categories.at(category).Kind).KeyIsValue()
+                          ? ValueCodeToStr(check.Code, CategoryNotation(category))
+                          : check.Key;
+    return check;
+}
+
+TPartCheck CheckPartKey(uint8_t category, std::string_view text, TPartLimit limit)
+{
     const TCategory& row = Categories.at(category);
     const TKindInfo& info = KindInfo(row.Kind);
     TPartCheck check;
@@ -45,7 +55,6 @@ TPartCheck CheckPart(uint8_t category, std::string_view text, TPartLimit limit)
                            std::string(ErrorMessageText(TMessage::ValueNotAccepted)) + ")";
             return check;
         }
-        check.Shown = ValueCodeToStr(check.Code, notation);
         check.Ok = true;
         return check;
     }
@@ -58,7 +67,6 @@ TPartCheck CheckPart(uint8_t category, std::string_view text, TPartLimit limit)
         check.Reason = "is longer than " + std::to_string(bytes) + " bytes";
         return check;
     }
-    check.Shown = check.Key;
     check.Ok = true;
     return check;
 }

@@ -39,6 +39,10 @@ struct TPartCheck
 // Checks `text` as the key of a part of `category` (0..17; std::out_of_range
 // otherwise). Sets ValueError as the codec does for the value kinds.
 TPartCheck CheckPart(uint8_t category, std::string_view text, TPartLimit limit = TPartLimit::Typed);
+// CheckPart without Shown (left empty), for a caller that keeps only the key
+// or the code: a value's text need not be made again for each row of an import.
+TPartCheck CheckPartKey(uint8_t category, std::string_view text,
+                        TPartLimit limit = TPartLimit::Typed);
 
 // True when records of `category` are keyed by a value code.
 bool CategoryHasValueKey(uint8_t category);

@@ -5,8 +5,10 @@
 #include "store/Categories.h"
 #include "store/Messages.h"
 
+#include <array>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -41,6 +43,30 @@ void FillEditBuffer(TRecordList& list, const TRecordFields& item, const FieldSet
     if (fields.Has(Field::Wattage))
         list.EditWattage = item.Wattage;
     list.EditAmount = item.Amount;
+}
+
+// The fields of `item` that records of the kind hold, in file order.
+std::array<TRecord::TFieldValue, 4> FileOrder(const TKindInfo& info, const TRecordFields& item)
+{
+    std::array<TRecord::TFieldValue, 4> fields{};
+    for (size_t i = 0; i < info.FieldCount; ++i) {
+        const Field field = info.FileFields[i];
+        if (IsTextField(field))
+            fields[i].Text = item.*RecordFieldMembers.TextOf(field);
+        else
+            fields[i].Number = RecordFieldMembers.NumberOf(item, field);
+    }
+    return fields;
+}
+
+// The fields of the edit buffer that records of the kind do not hold.
+FieldSet OutsideKind(const TKindInfo& info)
+{
+    FieldSet outside;
+    for (const Field field : AllFields)
+        if (!info.Has(field))
+            outside.Add(field);
+    return outside;
 }
 
 // The key of the record at the cursor, to find it again after the adds.
@@ -83,6 +109,14 @@ TAddOutcome AddAll(TRecordList& list, size_t count, const Item& itemAt, const Ta
 {
     TAddOutcome outcome;
     const std::optional<TCursorKey> cursor = CursorKey(list);
+    // The last item added without the edit buffer: its fields outside the kind go
+    // there before the next fill and at the end, as filling every item leaves them.
+    const FieldSet outside = OutsideKind(list.Info());
+    const TRecordFields* unfilled = nullptr;
+    const auto fillOutside = [&] {
+        if (unfilled)
+            FillEditBuffer(list, *std::exchange(unfilled, nullptr), outside);
+    };
     for (size_t i = 0; i < count; ++i) {
         const TRecordFields& item = itemAt(i);
         const bool found = FindItemKey(list, item);
@@ -92,15 +126,24 @@ TAddOutcome AddAll(TRecordList& list, size_t count, const Item& itemAt, const Ta
                                               " records, as many as it can"});
             continue;
         }
+        const int before = list.Count();
         if (found) {
             // The record as it is, then what the merge takes from the item.
+            fillOutside();
             list.LoadCurrentRecord();
             FillEditBuffer(list, item, takes(i));
+            list.AddSearchedEditBuffer(found);
         } else {
-            FillEditBuffer(list, item, MergeAllFields);
+            // The kind's own fields of the edit buffer are loaded from the record at
+            // the cursor once the adds are done.
+            if (list.AddSearchedNew(FileOrder(list.Info(), item))) {
+                unfilled = &item;
+            } else {
+                fillOutside();
+                FillEditBuffer(list, item, MergeAllFields);
+                list.AddSearchedEditBuffer(found);
+            }
         }
-        const int before = list.Count();
-        list.AddSearchedEditBuffer(found);
         if (StoreError == TMessage::RecordLimit)
             outcome.PassedRecordLimit = true;
         if (found) {
@@ -113,6 +156,7 @@ TAddOutcome AddAll(TRecordList& list, size_t count, const Item& itemAt, const Ta
             outcome.Refused.push_back({i, "the category holds this key in other letter case"});
         }
     }
+    fillOutside();
     list.CurrentIndex = 0;
     if (cursor) {
         const TRecordKey key{cursor->Text, cursor->Value};

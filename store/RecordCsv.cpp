@@ -530,7 +530,7 @@ private:
         TRecordFields& fields = row.Fields;
         switch (column.Column) {
         case TColumn::Key: {
-            TPartCheck check = CheckPart(m_category, cell, TPartLimit::Stored);
+            TPartCheck check = CheckPartKey(m_category, cell, TPartLimit::Stored);
             if (!check.Ok) {
                 m_reason = "\"" + cell + "\" " + check.Reason;
                 return false;
@@ -584,7 +584,7 @@ private:
             if (value.empty() ||
                 SameTextIgnoringCase(value, ValueCodeToStr(fields.Value, m_notation)))
                 return true;
-            const TPartCheck check = CheckPart(m_category, value, TPartLimit::Stored);
+            const TPartCheck check = CheckPartKey(m_category, value, TPartLimit::Stored);
             if (check.Ok && check.Code == fields.Value)
                 return true;
             m_reason = "the code " + std::to_string(fields.Value) + " is " +
@@ -595,7 +595,7 @@ private:
             m_reason = "no value";
             return false;
         }
-        const TPartCheck check = CheckPart(m_category, value, TPartLimit::Stored);
+        const TPartCheck check = CheckPartKey(m_category, value, TPartLimit::Stored);
         if (!check.Ok) {
             m_reason = "\"" + std::string(value) + "\" " + check.Reason;
             return false;

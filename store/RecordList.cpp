@@ -825,6 +825,24 @@ void TRecordList::AddSearchedEditBuffer(bool found)
     NoteRecordLimit();
 }
 
+bool TRecordList::AddSearchedNew(const std::array<TRecord::TFieldValue, 4>& fields)
+{
+    if (m_info->KeyIsText() && !SearchesAsStored(fields[0].Text))
+        return false;
+    InsertSearched(TRecord(m_info->Kind, fields));
+    StoreError = TMessage::None;
+    NoteRecordLimit();
+    return true;
+}
+
+void TRecordList::InsertSearched(TRecord record)
+{
+    const int before = Count();
+    InsertItemAt(CurrentIndex, std::move(record));
+    if (Count() != before)
+        ++m_unsavedChanges;
+}
+
 bool TRecordList::SearchesAsStored(std::string_view key) const
 {
     // Cut, folded or ended early by a zero, the key searched would not be the
@@ -852,13 +870,14 @@ void TRecordList::AddAtFoundKey(bool found, bool asStored)
         // lands. A key that differs from a stored one only by letter case was not
         // found by the folded search, and the insert below drops it (the stored
         // one wins); a key searched as the record holds it has its place already.
-        const int before = Count();
-        if (asStored)
-            InsertItemAt(CurrentIndex, BuildRecord());
-        else
+        if (asStored) {
+            InsertSearched(BuildRecord());
+        } else {
+            const int before = Count();
             InsertItem(BuildRecord());
-        if (Count() != before)
-            ++m_unsavedChanges;
+            if (Count() != before)
+                ++m_unsavedChanges;
+        }
     }
     StoreError = TMessage::None;
 }

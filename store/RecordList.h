@@ -19,6 +19,7 @@
 #include "store/Records.h"
 #include "store/SortedList.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -125,6 +126,12 @@ public:
     // FindKey: `found` and the cursor as that search left them, so that the add
     // need not search again (it does where the key is not as a record holds it).
     void AddSearchedEditBuffer(bool found);
+    // AddSearchedEditBuffer(false) for a key FindKey has just not found, with the
+    // new record's fields (in file order) from the caller rather than the edit
+    // buffer, which keeps what it held. Where the key is not as a record holds it
+    // nothing is added and the answer is false: the caller adds through the edit
+    // buffer, which searches again.
+    bool AddSearchedNew(const std::array<TRecord::TFieldValue, 4>& fields);
     bool FindKey(std::string_view key); // kinds 1, 3, 6, 7 (a..z folded to A..Z)
     bool FindKey(int16_t code);         // kinds 2, 4, 5
     // Whether FindKey(key) would find a record; the cursor does not move.
@@ -211,6 +218,8 @@ private:
     // point); `asStored`: the search was for the key exactly as the new record
     // holds it, so the record goes in there without a search of its own.
     void AddAtFoundKey(bool found, bool asStored);
+    // A new record in at the insertion point the search of its key left.
+    void InsertSearched(TRecord record);
     bool SearchesAsStored(std::string_view key) const;
     // What cmAdd tells of a list past the record limit.
     void NoteRecordLimit();
