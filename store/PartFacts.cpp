@@ -8,6 +8,7 @@
 #include "store/ValueCodec.h"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -225,6 +226,7 @@ TFacts TPartFacts::Facts(const TPartKey& part)
 void TPartFacts::Reindex()
 {
     m_index.clear();
+    m_index.reserve(m_rows.size());
     for (size_t i = 0; i < m_rows.size(); ++i)
         m_index.emplace(m_rows[i].Part, i);
 }

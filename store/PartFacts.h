@@ -28,11 +28,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class TRecordList;
@@ -54,6 +54,17 @@ struct TPartKey
     int16_t Code = 0;
 
     auto operator<=>(const TPartKey&) const = default;
+};
+
+// A hash for the facts' index: a record shown looks its part up among tens of
+// thousands of rows, where a tree's walk is a cache miss per level.
+struct TPartKeyHash
+{
+    size_t operator()(const TPartKey& part) const noexcept
+    {
+        const size_t small = (size_t{part.Category} << 16) | static_cast<uint16_t>(part.Code);
+        return std::hash<std::string>{}(part.Key) ^ (small * 0x9E3779B97F4A7C15ULL);
+    }
 };
 
 // The key of a record of `category` from its stored key text (kinds 1, 3, 6, 7;
@@ -192,7 +203,7 @@ private:
 
     TSideTable m_table;
     std::vector<TPartFactsRow> m_rows;
-    std::map<TPartKey, size_t> m_index;
+    std::unordered_map<TPartKey, size_t, TPartKeyHash> m_index;
     bool m_readAgain = false;
     uint64_t m_readings = 0;
 };
