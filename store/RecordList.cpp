@@ -285,14 +285,6 @@ inline int16_t WordAt(const char* at)
                                                       static_cast<unsigned char>(at[1]) << 8));
 }
 
-// Whether text key `a` orders before `b`, as CompareTextKeys orders keys
-// without a zero byte, which no loaded key holds.
-inline bool TextKeyBefore(const char* a, size_t aSize, const char* b, size_t bSize)
-{
-    const int c = std::memcmp(a, b, std::min(aSize, bSize));
-    return c < 0 || (c == 0 && aSize < bSize);
-}
-
 // Appends the records of up to `count` sound records of `Kind` that follow one
 // another from `at` to `batch` (which has room for them), and moves `at` behind
 // them: it stops at the first record that the bytes do not hold whole. `last`
@@ -353,9 +345,10 @@ template <uint8_t Kind>
             const uint32_t prefix = added.KeyPrefix();
             if constexpr (textKey) {
                 // The prefixes decide, but for keys that begin alike.
-                inOrder = inOrder && (!previousKey || previousPrefix < prefix ||
-                                      (previousPrefix == prefix &&
-                                       TextKeyBefore(previousKey, previousSize, record, keySize)));
+                inOrder =
+                    inOrder && (!previousKey || previousPrefix < prefix ||
+                                (previousPrefix == prefix &&
+                                 TextKeyBefore({previousKey, previousSize}, {record, keySize})));
                 previousKey = record;
                 previousSize = keySize;
             } else {

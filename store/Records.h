@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -367,6 +368,15 @@ inline int CompareTextKeys(std::string_view key1, std::string_view key2)
         return 0;
     return key1.size() < key2.size() ? -static_cast<unsigned char>(key2[n])
                                      : static_cast<unsigned char>(key1[n]);
+}
+
+// Whether key text `a` orders before `b` as CompareTextKeys orders them, for
+// key texts that hold no zero byte (every loaded key): the load's and the
+// search's order checks.
+inline bool TextKeyBefore(std::string_view a, std::string_view b)
+{
+    const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+    return c < 0 || (c == 0 && a.size() < b.size());
 }
 
 // A key text's first four bytes, zero-padded, big-endian: for texts without a

@@ -351,27 +351,6 @@ bool IsWordBreak(char c)
     return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
 }
 
-// Whether key text `a` orders before `b` as the list orders keys (by their
-// bytes, unsigned, a text before every longer one it begins), for key texts
-// that hold no zero, eight bytes a step: most keys of a file share a prefix.
-bool TextKeyBefore(std::string_view a, std::string_view b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const uint64_t x = Load8(a.data() + i);
-        const uint64_t y = Load8(b.data() + i);
-        if (x != y) {
-            const size_t k = i + static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
-            return static_cast<unsigned char>(a[k]) < static_cast<unsigned char>(b[k]);
-        }
-    }
-    for (; i < n; ++i)
-        if (a[i] != b[i])
-            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-    return a.size() < b.size();
-}
-
 // Where ASCII `word` (not empty) first occurs in the `n` bytes at `from`, or
 // nullptr. Sixteen places a step are tested for the word's first and last
 // byte at once, and only where both stand is the rest compared: a word's two
