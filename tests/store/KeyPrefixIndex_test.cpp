@@ -61,11 +61,12 @@ const std::vector<std::string>& KeyTexts()
 {
     static const std::vector<std::string> texts = [] {
         std::vector<std::string> all;
+        const char* const suffixes[] = {"", "0", "5", "~", "0-REV-A", "ZZZZZZZZZZZZZZZZZZZZZZZZ"};
         for (const char* stem : {"", "AB", "ABCD", "ABCDEFG", "ABCDEFGHIJK", "ABCDEFGHIJKL",
                                  "74HCT-BOARD", "\xC3\x89T", "\xFF\xFF\xFF\xFF"})
-            for (const char* suffix :
-                 {"", "0", "5", "~", "0-REV-A", "ZZZZZZZZZZZZZZZZZZZZZZZZZZZZ"})
-                all.push_back(std::string(stem) + suffix);
+            for (const char* first : suffixes)
+                for (const char* second : suffixes)
+                    all.push_back(std::string(stem) + first + second);
         return all;
     }();
     return texts;
@@ -126,16 +127,17 @@ TEST(KeyPrefixIndex, HoldsTheKeysThroughInsertsAndErases)
                     ExpectIndexHolds(index, keys, phase.name + std::to_string(step));
             }
             ExpectIndexHolds(index, keys, phase.name);
+            // Built again from keys it gave, whose rests lie in the index
+            // itself in the order they came.
+            std::vector<TKey> own;
+            for (size_t i = 0; i < keys.size(); ++i)
+                own.push_back(index.KeyAt(i));
+            index.Rebuild(own.size(), [&](size_t i) { return own[i]; });
+            ExpectIndexHolds(index, keys, phase.name + std::string(", rebuilt from itself"));
         }
 
         index.Rebuild(keys.size(), [&](size_t i) { return keys[i]; });
         ExpectIndexHolds(index, keys, "rebuilt");
-        // From keys it gave, whose rests lie in the index being rebuilt.
-        std::vector<TKey> own;
-        for (size_t i = 0; i < keys.size(); ++i)
-            own.push_back(index.KeyAt(i));
-        index.Rebuild(own.size(), [&](size_t i) { return own[i]; });
-        ExpectIndexHolds(index, keys, "rebuilt from itself");
         index.Invalidate();
         EXPECT_FALSE(index.InStep(keys.size()));
     }
