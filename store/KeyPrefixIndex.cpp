@@ -203,26 +203,42 @@ void TKeyPrefixIndex::Erase(size_t index)
     }
 }
 
+namespace {
+// Room for `more` bytes after `size` in a key index's rests. Grown by an
+// eighth, not doubled: an index is kept for as long as its list, and most lists
+// grow by a few records at a time.
+size_t RestsRoom(size_t size, size_t more)
+{
+    return size + more + size / 8 + 256;
+}
+
+// Appends `rest` to `rests` (its length byte, then its bytes), where there is room.
+void AppendRest(std::vector<char>& rests, std::string_view rest)
+{
+    const size_t size = rests.size();
+    rests.resize(size + 1 + rest.size());
+    char* const to = rests.data() + size;
+    to[0] = static_cast<char>(rest.size());
+    std::memcpy(to + 1, rest.data(), rest.size());
+}
+} // namespace
+
 uint32_t TKeyPrefixIndex::KeepRest(std::string_view rest)
 {
     if (rest.size() > std::numeric_limits<unsigned char>::max())
         throw std::length_error("key too long for the key index");
     const size_t size = m_rests.size();
     if (m_rests.capacity() - size < 1 + rest.size())
-        // Grown by an eighth, not doubled: an index is kept for as long as its
-        // list, and most lists grow by a few records at a time.
-        m_rests.reserve(size + 1 + rest.size() + size / 8 + 256);
-    const auto at = static_cast<uint32_t>(size);
-    m_rests.push_back(static_cast<char>(rest.size()));
-    m_rests.insert(m_rests.end(), rest.begin(), rest.end());
+        m_rests.reserve(RestsRoom(size, 1 + rest.size()));
+    AppendRest(m_rests, rest);
     m_restBytes += 1 + rest.size();
-    return at;
+    return static_cast<uint32_t>(size);
 }
 
 void TKeyPrefixIndex::PackRests()
 {
     std::vector<char> packed;
-    packed.reserve(m_restBytes);
+    packed.reserve(RestsRoom(m_restBytes, 0));
     for (size_t c = 0; c < m_first.size(); ++c) {
         TTailBlock& tails = m_tails[m_slot[c]];
         for (size_t j = 0; j < m_used[c]; ++j) {
@@ -230,8 +246,7 @@ void TKeyPrefixIndex::PackRests()
                 continue;
             const std::string_view rest = RestAt(tails.Rests[j]);
             tails.Rests[j] = static_cast<uint32_t>(packed.size());
-            packed.push_back(static_cast<char>(rest.size()));
-            packed.insert(packed.end(), rest.begin(), rest.end());
+            AppendRest(packed, rest);
         }
     }
     m_rests.swap(packed);
