@@ -317,10 +317,13 @@ TFileReader::TFileReader(const std::string& path) : m_path(path)
     };
     int refused = 0;
     const bool known = ::fstat(m_fd, &info) == 0;
+    // Of the flags F_SETFL changes, the open set O_NONBLOCK alone: 0 clears it.
     if (known && !S_ISREG(info.st_mode))
         refused = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    else if (!known || ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    else if (!known || ::fcntl(m_fd, F_SETFL, 0) != 0)
         refused = errno;
+    else
+        m_sizeAtOpen = static_cast<int64_t>(info.st_size);
     if (refused) {
         ::close(m_fd);
         m_fd = -1;

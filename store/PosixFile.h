@@ -115,6 +115,8 @@ public:
     // True when no byte is left.
     bool AtEnd();
     int64_t Position() const { return m_position; }
+    // The file's size when it was opened.
+    int64_t SizeAtOpen() const { return m_sizeAtOpen; }
 
 private:
     int m_fd = -1;
@@ -125,6 +127,7 @@ private:
     size_t m_end = 0;
     int64_t m_position = 0;     // of the next byte handed out
     int64_t m_filePosition = 0; // of the descriptor
+    int64_t m_sizeAtOpen = 0;
     bool m_ended = false;
 };
 

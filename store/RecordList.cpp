@@ -12,7 +12,6 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <new>
 #include <numeric>
@@ -387,13 +386,13 @@ int ScanRecords(uint8_t kind, char*& at, const char* end, int count, std::vector
     }
 }
 
-// The bytes behind the header of the file at `path` as its size is now, 0 when
-// that is not known.
-size_t RecordBytesOnDisk(const std::string& path)
+// The bytes behind the header of the file `file` reads, as large as it was
+// when it was opened.
+size_t RecordBytesOnDisk(const TFileReader& file)
 {
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    return error || size < FileHeaderSize ? 0 : static_cast<size_t>(size - FileHeaderSize);
+    const int64_t size = file.SizeAtOpen();
+    return size < static_cast<int64_t>(FileHeaderSize) ? 0
+                                                       : static_cast<size_t>(size) - FileHeaderSize;
 }
 
 // Whether a data file ends where its records do: `bytes` were read without a
@@ -1114,7 +1113,7 @@ void TRecordList::LoadDataFile(const TTakeRecords& take)
     // from memory once more after its last read. (Not for a read whose records
     // `take` may take: they are scanned once it has said no.)
     TLoadScan scan(m_info->Kind, std::clamp<int>(count, 0, MaxListSize));
-    TRecordBytes bytes = ReadRecordBytes(*file, limit, std::min(RecordBytesOnDisk(path), limit),
+    TRecordBytes bytes = ReadRecordBytes(*file, limit, std::min(RecordBytesOnDisk(*file), limit),
                                          [&](char* data, size_t size) {
                                              if (!take)
                                                  scan.Scan(data, size, false);

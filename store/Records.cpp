@@ -56,29 +56,6 @@ const TKindInfo& KindInfo(uint8_t kind)
     return Kinds[kind - 1u];
 }
 
-bool IsTextField(Field field)
-{
-    return TextLimit(field) != 0;
-}
-
-size_t TextLimit(Field field)
-{
-    switch (field) {
-    case Field::Type:
-        return TypeLimit;
-    case Field::Name:
-        return NameLimit;
-    case Field::Notes:
-        return NotesLimit;
-    case Field::Description:
-        return DescriptionLimit;
-    case Field::Filename:
-        return FilenameLimit;
-    default:
-        return 0;
-    }
-}
-
 namespace {
 // How a field lies in a data file: a text up to its zero byte, read within
 // `Capacity` bytes, or a fixed number of bytes.
@@ -88,7 +65,7 @@ struct TFieldShape
     size_t Size; // of a text: its reader limit, the zero included
 };
 
-TFieldShape ShapeOf(Field field)
+constexpr TFieldShape ShapeOf(Field field)
 {
     if (IsTextField(field))
         return {true, TextCapacity(field)};
@@ -101,19 +78,21 @@ struct TKindShape
     size_t Count;
 };
 
+// Worked out by the compiler: a first load runs no initialisation for it.
+constexpr std::array<TKindShape, 7> Shapes = [] {
+    std::array<TKindShape, 7> all{};
+    for (size_t k = 0; k < all.size(); ++k) {
+        const TKindInfo& info = Kinds[k];
+        all[k].Count = info.FieldCount;
+        for (size_t i = 0; i < info.FieldCount; ++i)
+            all[k].Fields[i] = ShapeOf(info.FileFields[i]);
+    }
+    return all;
+}();
+
 const TKindShape& KindShape(uint8_t kind)
 {
-    static const std::array<TKindShape, 7> shapes = [] {
-        std::array<TKindShape, 7> all{};
-        for (size_t k = 1; k <= all.size(); ++k) {
-            const TKindInfo& info = KindInfo(static_cast<uint8_t>(k));
-            all[k - 1].Count = info.FieldCount;
-            for (size_t i = 0; i < info.FieldCount; ++i)
-                all[k - 1].Fields[i] = ShapeOf(info.FileFields[i]);
-        }
-        return all;
-    }();
-    return shapes.at(kind - 1u);
+    return Shapes.at(kind - 1u);
 }
 
 int FieldIndex(const TKindInfo& info, Field field)

@@ -137,14 +137,33 @@ inline constexpr size_t DescriptionLimit = 254;
 inline constexpr size_t FilenameLimit = 255;
 
 // The limit of a text field, 0 for the number fields.
-size_t TextLimit(Field field);
+constexpr size_t TextLimit(Field field)
+{
+    switch (field) {
+    case Field::Type:
+        return TypeLimit;
+    case Field::Name:
+        return NameLimit;
+    case Field::Notes:
+        return NotesLimit;
+    case Field::Description:
+        return DescriptionLimit;
+    case Field::Filename:
+        return FilenameLimit;
+    default:
+        return 0;
+    }
+}
 // The bytes a reader of a data file looks for a text field's zero in: its limit
 // and the zero.
-inline size_t TextCapacity(Field field)
+constexpr size_t TextCapacity(Field field)
 {
     return TextLimit(field) + 1;
 }
-bool IsTextField(Field field);
+constexpr bool IsTextField(Field field)
+{
+    return TextLimit(field) != 0;
+}
 
 // Everything the program knows about a record kind that is not a matter of one
 // window's layout: the store, the windows, the add dialogs, find and the listing
