@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 // Eight positions or four prefixes at once, whatever the optimiser would make
@@ -37,6 +38,8 @@ void TKeyPrefixIndex::Clear()
     m_blocks.clear();
     m_tails.clear();
     m_freeSlots.clear();
+    m_rests.clear();
+    m_restBytes = 0;
     m_count = 0;
 }
 
@@ -61,6 +64,8 @@ void TKeyPrefixIndex::Invalidate()
     std::vector<TBlock>().swap(m_blocks);
     std::vector<TTailBlock>().swap(m_tails);
     std::vector<uint32_t>().swap(m_freeSlots);
+    std::vector<char>().swap(m_rests);
+    m_restBytes = 0;
     m_count = 0;
     m_valid = false;
 }
@@ -96,9 +101,11 @@ void TKeyPrefixIndex::Split(size_t b)
     const size_t kept = used / 2;
     std::copy(from + kept, from + used, to);
     std::fill(from + kept, from + used, Unused);
-    if (m_hasTails)
-        std::copy(m_tails[m_slot[b]].Tails + kept, m_tails[m_slot[b]].Tails + used,
-                  m_tails[slot].Tails);
+    if (m_hasTails) {
+        const TTailBlock& tails = m_tails[m_slot[b]];
+        std::copy(tails.Tails + kept, tails.Tails + used, m_tails[slot].Tails);
+        std::copy(tails.Rests + kept, tails.Rests + used, m_tails[slot].Rests);
+    }
     const auto at = static_cast<ptrdiff_t>(b + 1);
     m_first.insert(m_first.begin() + at, to[0]);
     m_start.insert(m_start.begin() + at, static_cast<uint16_t>(m_start[b] + kept));
@@ -123,6 +130,8 @@ void TKeyPrefixIndex::Insert(size_t index, const TKey& key)
         Rebuild(1, [&key](size_t) { return key; });
         return;
     }
+    // First, as it may throw.
+    const uint32_t rest = m_hasTails && key.Partial() ? KeepRest(key.Rest) : 0;
     size_t b = BlockOf(index);
     size_t offset = index - m_start[b];
     if (offset == 0 && b > 0 && m_used[b - 1] < BlockSize) {
@@ -142,9 +151,11 @@ void TKeyPrefixIndex::Insert(size_t index, const TKey& key)
     std::memmove(prefixes + offset + 1, prefixes + offset, after * sizeof(uint32_t));
     prefixes[offset] = key.Prefix;
     if (m_hasTails) {
-        uint64_t* const tails = m_tails[m_slot[b]].Tails;
-        std::memmove(tails + offset + 1, tails + offset, after * sizeof(uint64_t));
-        tails[offset] = key.Tail;
+        TTailBlock& tails = m_tails[m_slot[b]];
+        std::memmove(tails.Tails + offset + 1, tails.Tails + offset, after * sizeof(uint64_t));
+        std::memmove(tails.Rests + offset + 1, tails.Rests + offset, after * sizeof(uint32_t));
+        tails.Tails[offset] = key.Tail;
+        tails.Rests[offset] = rest;
     }
     ++m_used[b];
     if (offset == 0)
@@ -163,8 +174,11 @@ void TKeyPrefixIndex::Erase(size_t index)
     std::memmove(prefixes + offset, prefixes + offset + 1, after * sizeof(uint32_t));
     prefixes[used - 1] = Unused;
     if (m_hasTails) {
-        uint64_t* const tails = m_tails[m_slot[b]].Tails;
-        std::memmove(tails + offset, tails + offset + 1, after * sizeof(uint64_t));
+        TTailBlock& tails = m_tails[m_slot[b]];
+        if ((tails.Tails[offset] & 1) != 0)
+            m_restBytes -= 1 + RestAt(tails.Rests[offset]).size();
+        std::memmove(tails.Tails + offset, tails.Tails + offset + 1, after * sizeof(uint64_t));
+        std::memmove(tails.Rests + offset, tails.Rests + offset + 1, after * sizeof(uint32_t));
     }
     --m_used[b];
     Shift(m_start, b + 1, 0xFFFF);
@@ -178,14 +192,64 @@ void TKeyPrefixIndex::Erase(size_t index)
     if (m_first.size() > 4 * (m_count / BlockSize + 1)) {
         std::vector<TKey> all;
         all.reserve(m_count);
-        for (size_t c = 0; c < m_first.size(); ++c) {
-            const uint32_t slot = m_slot[c];
+        for (size_t c = 0; c < m_first.size(); ++c)
             for (size_t j = 0; j < m_used[c]; ++j)
-                all.push_back(
-                    {m_blocks[slot].Prefixes[j], m_hasTails ? m_tails[slot].Tails[j] : 0});
-        }
-        Rebuild(all.size(), [&all](size_t i) { return all[i]; });
+                all.push_back(KeyIn(m_slot[c], j));
+        Rebuild(
+            all.size(), [&all](size_t i) { return all[i]; }, m_restBytes);
+    } else if (m_rests.size() - m_restBytes > m_restBytes / 4 + 4096) {
+        // The rests of erased keys would be a good part of the array.
+        PackRests();
     }
+}
+
+namespace {
+// Room for `more` bytes after `size` in a key index's rests. Grown by an
+// eighth, not doubled: an index is kept for as long as its list, and most lists
+// grow by a few records at a time.
+size_t RestsRoom(size_t size, size_t more)
+{
+    return size + more + size / 8 + 256;
+}
+
+// Appends `rest` to `rests` (its length byte, then its bytes), where there is room.
+void AppendRest(std::vector<char>& rests, std::string_view rest)
+{
+    const size_t size = rests.size();
+    rests.resize(size + 1 + rest.size());
+    char* const to = rests.data() + size;
+    to[0] = static_cast<char>(rest.size());
+    std::memcpy(to + 1, rest.data(), rest.size());
+}
+} // namespace
+
+uint32_t TKeyPrefixIndex::KeepRest(std::string_view rest)
+{
+    if (rest.size() > std::numeric_limits<unsigned char>::max())
+        throw std::length_error("key too long for the key index");
+    const size_t size = m_rests.size();
+    if (m_rests.capacity() - size < 1 + rest.size())
+        m_rests.reserve(RestsRoom(size, 1 + rest.size()));
+    AppendRest(m_rests, rest);
+    m_restBytes += 1 + rest.size();
+    return static_cast<uint32_t>(size);
+}
+
+void TKeyPrefixIndex::PackRests()
+{
+    std::vector<char> packed;
+    packed.reserve(RestsRoom(m_restBytes, 0));
+    for (size_t c = 0; c < m_first.size(); ++c) {
+        TTailBlock& tails = m_tails[m_slot[c]];
+        for (size_t j = 0; j < m_used[c]; ++j) {
+            if ((tails.Tails[j] & 1) == 0)
+                continue;
+            const std::string_view rest = RestAt(tails.Rests[j]);
+            tails.Rests[j] = static_cast<uint32_t>(packed.size());
+            AppendRest(packed, rest);
+        }
+    }
+    m_rests.swap(packed);
 }
 
 size_t TKeyPrefixIndex::BlockFor(uint32_t prefix) const
@@ -241,17 +305,26 @@ size_t TKeyPrefixIndex::LowerBound(uint32_t prefix, TKey& there) const
             offset = 0;
         }
     }
-    const uint32_t slot = m_slot[b];
-    there = {m_blocks[slot].Prefixes[offset], m_hasTails ? m_tails[slot].Tails[offset] : 0};
+    there = KeyIn(m_slot[b], offset);
     return m_start[b] + offset;
 }
 
 TKeyPrefixIndex::TKey TKeyPrefixIndex::KeyAt(size_t index) const
 {
     const size_t b = BlockOf(index);
-    const size_t offset = index - m_start[b];
-    const uint32_t slot = m_slot[b];
-    return {m_blocks[slot].Prefixes[offset], m_hasTails ? m_tails[slot].Tails[offset] : 0};
+    return KeyIn(m_slot[b], index - m_start[b]);
+}
+
+TKeyPrefixIndex::TKey TKeyPrefixIndex::KeyIn(uint32_t slot, size_t offset) const
+{
+    TKey key{m_blocks[slot].Prefixes[offset], 0, {}};
+    if (m_hasTails) {
+        const TTailBlock& tails = m_tails[slot];
+        key.Tail = tails.Tails[offset];
+        if (key.Partial())
+            key.Rest = RestAt(tails.Rests[offset]);
+    }
+    return key;
 }
 
 uint64_t TKeyPrefixIndex::TextTail(std::string_view text)

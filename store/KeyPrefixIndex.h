@@ -12,10 +12,15 @@
 //
 // An index of text keys also keeps each key's next bytes (its tail) beside its
 // prefix, so that a key of up to TailBytes + 4 bytes is found, and told apart
-// from its neighbours, without reading the list's items at all.
+// from its neighbours, from those two words alone; the bytes of a longer key
+// past its tail (its rest) lie packed in one array of the index's own. A search
+// thus never reads the list's items: they and their texts are many times the
+// size of the index, which stays in the processor's caches far longer.
 //
 // The index holds the keys as the list was when it was told last; the list
 // knows when that was (see TRecordList).
+
+#include "store/Records.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,17 +40,21 @@ public:
     // A key as the index holds it. Prefix: the text's first four bytes as
     // TextKeyPrefix gives them, or the value code's ValueKeyPrefix. Tail (text
     // keys, else 0): the next TailBytes bytes, zero-padded, big-endian, above a
-    // low byte that is 1 where the text goes on beyond them. Two keys whose
-    // (Prefix, Tail) differ order as those do (texts without a zero byte); equal
-    // ones are the same key unless the tail says that both go on.
+    // low byte that is 1 where the text goes on beyond them (the key is
+    // partial). Rest: a partial key's bytes after those; in a key given to the
+    // index they are the caller's, in one that the index gives, the index's own
+    // (valid until its next change). Two keys whose (Prefix, Tail) differ order
+    // as those do (texts without a zero byte); equal ones are the same key
+    // unless both are partial, and then their rests decide.
     struct TKey
     {
         uint32_t Prefix = 0;
         uint64_t Tail = 0;
-        // Whether the key's text goes on beyond what the index holds of it.
+        std::string_view Rest;
+        // Whether the key's text goes on beyond its tail.
         bool Partial() const { return (Tail & 1) != 0; }
         // Negative, zero or positive as this key orders before, with or after
-        // `other` as far as the index holds them.
+        // `other` as far as prefixes and tails go.
         int Order(const TKey& other) const
         {
             if (Prefix != other.Prefix)
@@ -54,9 +63,28 @@ public:
                 return Tail < other.Tail ? -1 : 1;
             return 0;
         }
+        // The same over the whole keys (the rests of partial ones too).
+        int Compare(const TKey& other) const
+        {
+            const int c = Order(other);
+            return c != 0 || !Partial() ? c : CompareTextKeys(Rest, other.Rest);
+        }
     };
     // The tail of a text key (see TKey).
     static uint64_t TextTail(std::string_view text);
+    // The bytes of a text key that its prefix and tail hold.
+    static constexpr size_t HeldBytes = 4 + TailBytes;
+    // A text key as the index holds it, its rest within `text`.
+    static TKey TextKey(std::string_view text)
+    {
+        return {TextKeyPrefix(text), TextTail(text),
+                text.size() > HeldBytes ? text.substr(HeldBytes) : std::string_view{}};
+    }
+    // The bytes that the rest of a text key of `length` bytes takes in the index.
+    static constexpr size_t RestRoom(size_t length)
+    {
+        return length > HeldBytes ? length - HeldBytes + 1 : 0;
+    }
 
     // `tails`: the index keeps the keys' tails (a list of text keys).
     explicit TKeyPrefixIndex(bool tails = false) : m_hasTails(tails) {}
@@ -67,34 +95,48 @@ public:
     size_t Count() const { return m_count; }
 
     // Builds the index from `count` keys in ascending order, keyAt(i) giving
-    // the i-th as a TKey.
-    template <typename KeyAt> void Rebuild(size_t count, KeyAt keyAt)
+    // the i-th as a TKey (whose rest may lie in this index: its old rests are
+    // kept until the build is done). `restRoom`: the sum of RestRoom over the
+    // keys' lengths where the caller knows it, so that the rests are allocated
+    // once.
+    template <typename KeyAt> void Rebuild(size_t count, KeyAt keyAt, size_t restRoom = 0)
     {
+        std::vector<char> oldRests;
+        oldRests.swap(m_rests);
         Clear();
+        m_valid = false; // until done
         Reserve((count + BlockSize - 1) / BlockSize);
+        if (m_hasTails)
+            m_rests.reserve(restRoom);
         m_count = count;
         for (size_t i = 0; i < count; i += BlockSize) {
             const size_t used = count - i < BlockSize ? count - i : BlockSize;
             const uint32_t slot = NewBlock();
             uint32_t* prefixes = m_blocks[slot].Prefixes;
-            uint64_t* tails = m_hasTails ? m_tails[slot].Tails : nullptr;
+            TTailBlock* tails = m_hasTails ? &m_tails[slot] : nullptr;
             for (size_t j = 0; j < used; ++j) {
                 const TKey key = keyAt(i + j);
                 prefixes[j] = key.Prefix;
-                if (tails)
-                    tails[j] = key.Tail;
+                if (tails) {
+                    tails->Tails[j] = key.Tail;
+                    tails->Rests[j] = key.Partial() ? KeepRest(key.Rest) : 0;
+                }
             }
             m_first.push_back(prefixes[0]);
             m_start.push_back(static_cast<uint16_t>(i));
             m_used.push_back(static_cast<uint8_t>(used));
             m_slot.push_back(slot);
         }
+        // Room grown by doubling would stay allocated for as long as the index lives.
+        if (m_rests.capacity() > m_rests.size() + m_rests.size() / 4)
+            m_rests.shrink_to_fit();
         m_valid = true;
     }
     // Forgets every key: the index is out of step until the next Rebuild.
     void Invalidate();
 
-    // The list inserted an item with `key` at `index` (0..Count()).
+    // The list inserted an item with `key` at `index` (0..Count()); the key's
+    // rest is copied.
     void Insert(size_t index, const TKey& key);
     // The list erased the item at `index` (0..Count()-1).
     void Erase(size_t index);
@@ -113,10 +155,12 @@ private:
     {
         uint32_t Prefixes[BlockSize];
     };
-    // The tails of one block's keys, in the same places.
+    // The tails of one block's keys, in the same places, and where the rests
+    // of its partial keys lie in m_rests.
     struct TTailBlock
     {
         uint64_t Tails[BlockSize];
+        uint32_t Rests[BlockSize];
     };
     static constexpr uint32_t Unused = std::numeric_limits<uint32_t>::max();
 
@@ -135,6 +179,19 @@ private:
     // Moves the upper half of block `b` into a new block after it.
     void Split(size_t b);
     void RemoveBlock(size_t b);
+    // The key in place `offset` of the block in slot `slot`.
+    TKey KeyIn(uint32_t slot, size_t offset) const;
+    // Appends a rest to m_rests (its length byte, then its bytes) and returns
+    // where it lies.
+    uint32_t KeepRest(std::string_view rest);
+    // A partial key's rest at `at` in m_rests.
+    std::string_view RestAt(uint32_t at) const
+    {
+        const char* const bytes = m_rests.data() + at;
+        return {bytes + 1, static_cast<unsigned char>(bytes[0])};
+    }
+    // m_rests with the rests in use only, in list order.
+    void PackRests();
 
     // Per block in list order: its first prefix, its first position, how many
     // keys it holds, and where in m_blocks (and m_tails) it lies.
@@ -145,6 +202,10 @@ private:
     std::vector<TBlock> m_blocks;
     std::vector<TTailBlock> m_tails; // empty unless m_hasTails
     std::vector<uint32_t> m_freeSlots;
+    // The rests of the partial keys, each after its length byte, in the order
+    // they came (a build's in list order); m_restBytes of them are in use.
+    std::vector<char> m_rests;
+    size_t m_restBytes = 0;
     size_t m_count = 0;
     bool m_hasTails;
     bool m_valid = false;

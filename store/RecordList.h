@@ -245,7 +245,7 @@ private:
     friend TQuietRead ReadCategoryQuietly(uint8_t category, const TTakeRecords& take);
 
     const TKindInfo* m_info;
-    // The records' keys as far as the index holds them, built by the first
+    // The records' keys, copied whole into the index, built by the first
     // search after a change of many records at once, or after a key changed in
     // place, and told of each insert and delete.
     mutable TKeyPrefixIndex m_keyIndex;
