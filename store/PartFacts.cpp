@@ -141,6 +141,64 @@ int CompareLocations(std::string_view a, std::string_view b)
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
+namespace {
+// Spreads a hash's bits over the high end, where a place is taken from.
+constexpr uint64_t Spread = 0x9E3779B97F4A7C15ULL;
+constexpr uint64_t TagBits = 0xFFFFFFFFULL;
+} // namespace
+
+void TPartRowIndex::Clear()
+{
+    m_slots.clear();
+    m_shift = 64;
+}
+
+void TPartRowIndex::Place(uint64_t hash, size_t position)
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t at = static_cast<size_t>((hash * Spread) >> m_shift);
+    while (m_slots[at] != 0)
+        at = (at + 1) & mask;
+    m_slots[at] = (uint64_t{position + 1} << 32) | (hash & TagBits);
+}
+
+void TPartRowIndex::Rebuild(const std::vector<TPartFactsRow>& rows)
+{
+    unsigned bits = 4;
+    while ((size_t{1} << bits) < 2 * rows.size())
+        ++bits;
+    m_slots.assign(size_t{1} << bits, 0);
+    m_shift = 64 - bits;
+    for (size_t i = 0; i < rows.size(); ++i)
+        Place(TPartKeyHash{}(rows[i].Part), i);
+}
+
+void TPartRowIndex::AddLast(const std::vector<TPartFactsRow>& rows)
+{
+    if (2 * rows.size() > m_slots.size())
+        Rebuild(rows);
+    else
+        Place(TPartKeyHash{}(rows.back().Part), rows.size() - 1);
+}
+
+ptrdiff_t TPartRowIndex::Find(const TPartKey& part, const std::vector<TPartFactsRow>& rows) const
+{
+    if (m_slots.empty())
+        return -1;
+    const uint64_t hash = TPartKeyHash{}(part);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = static_cast<size_t>((hash * Spread) >> m_shift);; at = (at + 1) & mask) {
+        const uint64_t slot = m_slots[at];
+        if (slot == 0)
+            return -1;
+        if ((slot & TagBits) == (hash & TagBits)) {
+            const size_t position = static_cast<size_t>(slot >> 32) - 1;
+            if (rows[position].Part == part)
+                return static_cast<ptrdiff_t>(position);
+        }
+    }
+}
+
 TPartFacts::TPartFacts(std::string path) : m_table(std::move(path), Layout())
 {
 }
@@ -151,7 +209,7 @@ const TSideTableReport& TPartFacts::Load()
     std::vector<int64_t> lines; // the line each row came from
     auto clear = [&] {
         m_rows.clear();
-        m_index.clear();
+        m_index.Clear();
         lines.clear();
     };
     auto reader = [&](int64_t line,
@@ -169,13 +227,13 @@ const TSideTableReport& TPartFacts::Load()
         row.Facts.Datasheet = Trimmed(fields[ColDatasheet]);
         if (row.Facts.Empty())
             return std::nullopt; // nothing to keep: the next save leaves it out
-        const auto [same, added] = m_index.try_emplace(row.Part, m_rows.size());
-        if (!added)
+        if (const ptrdiff_t same = m_index.Find(row.Part, m_rows); same >= 0)
             return TSideRowProblem{ColPart, "the same part as line " +
-                                                std::to_string(lines[same->second]) +
+                                                std::to_string(lines[size_t(same)]) +
                                                 ", whose facts are kept"};
         lines.push_back(line);
         m_rows.push_back(std::move(row));
+        m_index.AddLast(m_rows);
         return std::nullopt;
     };
     return m_table.Read(clear, reader);
@@ -219,16 +277,13 @@ const std::vector<TPartFactsRow>& TPartFacts::Rows()
 TFacts TPartFacts::Facts(const TPartKey& part)
 {
     EnsureLoaded();
-    const auto found = m_index.find(part);
-    return found == m_index.end() ? TFacts{} : m_rows[found->second].Facts;
+    const ptrdiff_t found = m_index.Find(part, m_rows);
+    return found < 0 ? TFacts{} : m_rows[size_t(found)].Facts;
 }
 
 void TPartFacts::Reindex()
 {
-    m_index.clear();
-    m_index.reserve(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        m_index.emplace(m_rows[i].Part, i);
+    m_index.Rebuild(m_rows);
 }
 
 void TPartFacts::Save()
@@ -309,14 +364,14 @@ size_t TPartFacts::SetFactsOfParts(const std::vector<TPartFactsRow>& rows)
     size_t changed = 0;
     Commit([&] {
         for (TPartFactsRow& row : checked) {
-            const auto found = m_index.find(row.Part);
-            if (found == m_index.end()) {
+            const ptrdiff_t found = m_index.Find(row.Part, m_rows);
+            if (found < 0) {
                 if (row.Facts.Empty())
                     continue;
-                m_index.emplace(row.Part, m_rows.size());
                 m_rows.push_back(std::move(row));
-            } else if (m_rows[found->second].Facts != row.Facts) {
-                m_rows[found->second].Facts = std::move(row.Facts);
+                m_index.AddLast(m_rows);
+            } else if (m_rows[size_t(found)].Facts != row.Facts) {
+                m_rows[size_t(found)].Facts = std::move(row.Facts);
             } else {
                 continue;
             }
@@ -333,9 +388,9 @@ void TPartFacts::RemoveParts(const std::vector<TPartKey>& parts)
     Commit([&] {
         bool changed = false;
         for (const TPartKey& part : parts) {
-            const auto found = m_index.find(part);
-            if (found != m_index.end() && !m_rows[found->second].Facts.Empty()) {
-                m_rows[found->second].Facts = {};
+            const ptrdiff_t found = m_index.Find(part, m_rows);
+            if (found >= 0 && !m_rows[size_t(found)].Facts.Empty()) {
+                m_rows[size_t(found)].Facts = {};
                 changed = true;
             }
         }
@@ -399,15 +454,15 @@ size_t TPartFacts::MoveToLocation(const std::vector<TPartKey>& parts, std::strin
     size_t moved = 0;
     Commit([&] {
         for (const TPartKey& part : parts) {
-            const auto found = m_index.find(part);
-            if (found == m_index.end()) {
+            const ptrdiff_t found = m_index.Find(part, m_rows);
+            if (found < 0) {
                 if (target.empty())
                     continue;
-                m_index.emplace(part, m_rows.size());
                 m_rows.push_back({part, {target, 0, {}}});
+                m_index.AddLast(m_rows);
                 ++moved;
-            } else if (m_rows[found->second].Facts.Location != target) {
-                m_rows[found->second].Facts.Location = target;
+            } else if (m_rows[size_t(found)].Facts.Location != target) {
+                m_rows[size_t(found)].Facts.Location = target;
                 ++moved;
             }
         }

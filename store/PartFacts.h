@@ -32,7 +32,6 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 class TRecordList;
@@ -98,6 +97,32 @@ struct TPartFactsRow
 {
     TPartKey Part;
     TFacts Facts;
+};
+
+// Where each part's row is among `rows`: open addressing over the rows'
+// positions, one 8-byte slot per place and none per part, so that a lookup
+// reads one slot and then the row (a node per part would be a cache miss or
+// two more for every record shown). The index holds no rows of its own: every
+// call is given the rows it indexes.
+class TPartRowIndex
+{
+public:
+    void Clear();
+    // Indexes every row of `rows` (their parts are all different).
+    void Rebuild(const std::vector<TPartFactsRow>& rows);
+    // Indexes the last row of `rows`, whose part has no row before it; every
+    // row before it is indexed.
+    void AddLast(const std::vector<TPartFactsRow>& rows);
+    // The position of `part`'s row in `rows`, or -1.
+    ptrdiff_t Find(const TPartKey& part, const std::vector<TPartFactsRow>& rows) const;
+
+private:
+    void Place(uint64_t hash, size_t position);
+
+    // The low 32 bits of the part's hash and, above them, its row's position
+    // + 1; 0: an empty place. Twice as many places as rows, at least.
+    std::vector<uint64_t> m_slots;
+    unsigned m_shift = 64; // 64 - log2(places)
 };
 
 struct TLocationCount
@@ -203,7 +228,7 @@ private:
 
     TSideTable m_table;
     std::vector<TPartFactsRow> m_rows;
-    std::unordered_map<TPartKey, size_t, TPartKeyHash> m_index;
+    TPartRowIndex m_index;
     bool m_readAgain = false;
     uint64_t m_readings = 0;
 };

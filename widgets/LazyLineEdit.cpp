@@ -78,8 +78,12 @@ void TLazyLineEdit::ShowText(const QString& text)
         return;
     painted = text;
     layout.reset();
-    // Only the text is new: the frame around it stays as it is.
-    update(TextArea());
+    // Only the text is new: the frame around it stays as it is. Texts shown
+    // one after another before the field is painted again need one update.
+    if (!textUpdatePending) {
+        textUpdatePending = true;
+        update(TextArea());
+    }
 }
 
 QRect TLazyLineEdit::TextArea() const
@@ -151,6 +155,9 @@ bool TLazyLineEdit::event(QEvent* event)
 
 void TLazyLineEdit::paintEvent(QPaintEvent* event)
 {
+    // Whatever this paint leaves out of the text area is still to be painted
+    // from an earlier update, or not in sight: a new text asks again anyway.
+    textUpdatePending = false;
     if (painted)
         PaintShownText();
     else

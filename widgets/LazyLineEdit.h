@@ -51,5 +51,6 @@ private:
     std::optional<QString> painted;
     std::unique_ptr<QTextLayout> layout; // of the painted text, made at its first paint
     mutable QRect textArea;              // empty until asked, again after a resize
+    bool textUpdatePending = false;      // the text area is to be painted again
     bool putting = false;
 };

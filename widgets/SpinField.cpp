@@ -3,19 +3,33 @@
 #include "widgets/SpinField.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "widgets/LazyLineEdit.h"
 
 namespace {
-// Digits with an optional minus sign in front. Asked at every number shown and
-// every key typed, so no pattern engine: a record shown asks it several times.
-bool IsWholeNumber(QStringView text)
+// Digits with an optional minus sign in front, read in the same pass: asked at
+// every number shown and every key typed, and a record shown asks it several
+// times. A number too long for 64 bits stays at `far` (any number that long is
+// beyond every field's range).
+std::optional<qlonglong> WholeNumber(QStringView text)
 {
-    if (text.startsWith(QLatin1Char('-')))
+    constexpr qlonglong far = qlonglong{1} << 62;
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative)
         text = text.sliced(1);
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
+    if (text.isEmpty())
+        return std::nullopt;
+    qlonglong number = 0;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        if (number < far / 10)
+            number = number * 10 + (c.unicode() - u'0');
+        else
+            number = far;
+    }
+    return negative ? -number : number;
 }
 } // namespace
 
@@ -45,9 +59,27 @@ void TSpinField::ShowNumber(int number)
     }
     // The arrows follow the number painted.
     const StepEnabled steps = stepEnabled();
-    lazy->ShowText(textFromValue(number));
-    if (stepEnabled() != steps)
+    lazy->ShowText(TextOf(number));
+    if (StepsAt(number) != steps)
         update();
+}
+
+QString TSpinField::TextOf(int number)
+{
+    // The numbers a field shows record after record are mostly a few (the
+    // minimums of a category), and the locale's digits take a while to make.
+    if (const auto known = texts.constFind(number); known != texts.cend())
+        return *known;
+    if (texts.size() >= 64)
+        texts.clear();
+    return *texts.insert(number, textFromValue(number));
+}
+
+void TSpinField::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        texts.clear();
+    QSpinBox::changeEvent(event);
 }
 
 void TSpinField::ShowLazily()
@@ -59,16 +91,12 @@ void TSpinField::ShowLazily()
 
 std::optional<int> TSpinField::Interpret(const QString& text) const
 {
-    const QString trimmed = text.trimmed();
-    if (!IsWholeNumber(trimmed))
+    const std::optional<qlonglong> number = WholeNumber(QStringView(text).trimmed());
+    if (!number)
         return std::nullopt;
-    bool ok = false;
-    const qlonglong number = trimmed.toLongLong(&ok);
-    if (!ok)
-        return trimmed.startsWith(QLatin1Char('-')) ? lowest : highest;
-    if (held && number == *held)
+    if (held && *number == *held)
         return *held;
-    return static_cast<int>(std::clamp<qlonglong>(number, lowest, highest));
+    return static_cast<int>(std::clamp<qlonglong>(*number, lowest, highest));
 }
 
 int TSpinField::Number() const
@@ -80,11 +108,15 @@ QAbstractSpinBox::StepEnabled TSpinField::stepEnabled() const
 {
     if (!lazy || !lazy->Painting())
         return QSpinBox::stepEnabled();
+    return StepsAt(Number());
+}
+
+QAbstractSpinBox::StepEnabled TSpinField::StepsAt(int number) const
+{
     if (isReadOnly())
         return StepNone;
     if (wrapping())
         return StepUpEnabled | StepDownEnabled;
-    const int number = Number();
     StepEnabled steps = StepNone;
     if (number < maximum())
         steps |= StepUpEnabled;
@@ -106,19 +138,20 @@ void TSpinField::stepBy(int steps)
 
 QValidator::State TSpinField::validate(QString& input, int& /*pos*/) const
 {
-    const QString trimmed = input.trimmed();
+    const QStringView trimmed = QStringView(input).trimmed();
     if (trimmed.isEmpty() || (trimmed == QLatin1String("-") && lowest < 0))
         return QValidator::Intermediate;
-    if (!IsWholeNumber(trimmed))
+    const std::optional<qlonglong> number = WholeNumber(trimmed);
+    if (!number)
         return QValidator::Invalid;
-    bool ok = false;
-    const int number = trimmed.toInt(&ok);
-    if (ok && held && number == *held)
+    const bool inInt =
+        *number >= std::numeric_limits<int>::min() && *number <= std::numeric_limits<int>::max();
+    if (inInt && held && *number == *held)
         return QValidator::Acceptable;
-    if (!ok || trimmed.size() > maxChars)
+    if (!inInt || trimmed.size() > maxChars)
         return QValidator::Invalid;
-    return number >= lowest && number <= highest ? QValidator::Acceptable
-                                                 : QValidator::Intermediate;
+    return *number >= lowest && *number <= highest ? QValidator::Acceptable
+                                                   : QValidator::Intermediate;
 }
 
 void TSpinField::fixup(QString& input) const

@@ -11,6 +11,7 @@
 //   shown and handed back as it is, until the user changes the field; new typing
 //   and the arrows keep to the range.
 
+#include <QHash>
 #include <QSpinBox>
 #include <optional>
 
@@ -43,6 +44,7 @@ public:
     void stepBy(int steps) override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     StepEnabled stepEnabled() const override;
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
@@ -50,12 +52,17 @@ protected:
 private:
     // The number `text` stands for, or nothing when it is not a whole number.
     std::optional<int> Interpret(const QString& text) const;
+    // The arrows that step from `number`.
+    StepEnabled StepsAt(int number) const;
+    // The text of `number` as the field writes it.
+    QString TextOf(int number);
 
     int lowest;
     int highest;
     int maxChars;
     std::optional<int> held; // a shown number outside the typing range
     TLazyLineEdit* lazy = nullptr;
+    QHash<int, QString> texts; // of the numbers painted, in the field's locale
 };
 
 // The amount field (SpinEdit1) and the voltage field (SpinEdit2), showing `value`.

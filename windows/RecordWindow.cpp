@@ -794,10 +794,12 @@ void TRecordWindow::ShowFactsShown()
 {
     // The fields paint what they are given until the user goes into one of
     // them; a field whose text stays is left alone.
-    LocationBox->ShowLocation(QString::fromStdString(shownFacts.Location));
+    shownLocation = QString::fromStdString(shownFacts.Location);
+    shownDatasheet = QString::fromStdString(shownFacts.Datasheet);
+    LocationBox->ShowLocation(shownLocation);
     if (MinimumEdit->Number() != shownFacts.Minimum)
         MinimumEdit->ShowNumber(shownFacts.Minimum);
-    DatasheetEdit->ShowText(QString::fromStdString(shownFacts.Datasheet));
+    DatasheetEdit->ShowText(shownDatasheet);
 }
 
 void TRecordWindow::ShowStockLevel(bool toStatus)
@@ -858,6 +860,11 @@ void TRecordWindow::ShowFileFacts()
 void TRecordWindow::StoreFacts()
 {
     if (!factsPart || newSchematicMode)
+        return;
+    // Records are left one after another as fast as keys repeat: fields that
+    // show just what they were given need no reading back.
+    if (LocationBox->Location() == shownLocation && DatasheetEdit->ShownText() == shownDatasheet &&
+        MinimumEdit->Number() == shownFacts.Minimum)
         return;
     const TFacts typed = TypedFacts();
     if (typed == shownFacts)

@@ -196,9 +196,10 @@ private:
     // The part whose facts the row shows, and those facts as shown.
     std::optional<TPartKey> factsPart;
     TFacts shownFacts;
-    QString belowMinimumText;   // what the status panel says of the stock level
-    int warnedMinimum = 0;      // the minimum the amount field warns of, 0 for none
-    bool showingRecord = false; // while a record and its facts are put into the fields
+    QString shownLocation, shownDatasheet; // the texts the row was given for them
+    QString belowMinimumText;              // what the status panel says of the stock level
+    int warnedMinimum = 0;                 // the minimum the amount field warns of, 0 for none
+    bool showingRecord = false;            // while a record and its facts are put into the fields
 
     ShownText shownName, shownMemo1, shownMemo2, shownFilename;
 

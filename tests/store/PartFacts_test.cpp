@@ -76,6 +76,50 @@ TEST_F(PartFacts, FactsAreKeyedAsTheCategoryStoresThePart)
     EXPECT_EQ(FolderNames(Dir()), std::vector<std::string>{PartFactsFileName});
 }
 
+TEST_F(PartFacts, EveryPartIsFoundAmongThousandsOfRows)
+{
+    // The same key texts in two categories, values 1R..999R: rows added one
+    // after another as one change, then read from the file.
+    std::vector<TPartFactsRow> rows;
+    for (int i = 1; i < 1000; ++i) {
+        const TFacts facts{"Box " + std::to_string(i % 50), static_cast<int16_t>(i % 7),
+                           i % 3 ? "" : "https://x.test/" + std::to_string(i) + ".pdf"};
+        for (uint8_t category : {DigitalICs, Schematics})
+            rows.push_back({Key(category, "IC" + std::to_string(i)), facts});
+        rows.push_back({Key(FixedResistors, std::to_string(i) + "R"), facts});
+    }
+    const auto expectEveryRow = [&](TPartFacts& facts, const char* when) {
+        SCOPED_TRACE(when);
+        for (const TPartFactsRow& row : rows)
+            ASSERT_EQ(facts.Facts(row.Part), row.Facts) << ShownPart(row.Part);
+        // Near misses find nothing: another key, another category.
+        EXPECT_EQ(facts.Facts(Key(DigitalICs, "IC1001")), TFacts{});
+        EXPECT_EQ(facts.Facts(Key(LowPowerTransistors, "IC1")), TFacts{});
+        EXPECT_EQ(facts.Facts(PartKeyOfCode(FixedCapacitors, Key(FixedResistors, "1R").Code)),
+                  TFacts{});
+    };
+    TPartFacts facts;
+    EXPECT_EQ(facts.SetFactsOfParts(rows), rows.size());
+    expectEveryRow(facts, "as set");
+
+    // Every third taken away: the rest are found where they moved to.
+    std::vector<TPartKey> gone;
+    for (size_t i = 0; i < rows.size(); i += 3)
+        gone.push_back(rows[i].Part);
+    facts.RemoveParts(gone);
+    for (size_t i = 0; i < rows.size(); i += 3)
+        rows[i].Facts = {};
+    expectEveryRow(facts, "after a removal");
+    // ...and a part added after them.
+    facts.MoveToLocation({Key(DigitalICs, "IC1000")}, "Tray");
+    EXPECT_EQ(facts.Facts(Key(DigitalICs, "IC1000")).Location, "Tray");
+
+    TPartFacts read;
+    ASSERT_TRUE(read.Load().Complete());
+    rows.push_back({Key(DigitalICs, "IC1000"), {"Tray", 0, ""}});
+    expectEveryRow(read, "read from the file");
+}
+
 TEST_F(PartFacts, PartsOfTeraohmsAndFaradsReadBackAsTheyAreWritten)
 {
     // The display's letter for 10^12 (T, F) is no letter of the value field.

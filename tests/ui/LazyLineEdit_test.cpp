@@ -115,6 +115,45 @@ TEST(LazyLineEdit, APaintedTextLooksAsTheEditorShowsIt)
     }
 }
 
+TEST(LazyLineEdit, TheFieldIsRepaintedWithTheLastTextShown)
+{
+    Fields f;
+    // What each paint of the field finds to paint.
+    struct PaintWatch : QObject
+    {
+        explicit PaintWatch(TLazyLineEdit* edit) : edit(edit) { edit->installEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted << edit->ShownText();
+            return false;
+        }
+        TLazyLineEdit* edit;
+        QStringList painted;
+    };
+    for (TLazyLineEdit* edit : {f.plain, f.comboEdit, f.number->findChild<TLazyLineEdit*>()}) {
+        SCOPED_TRACE(edit->parentWidget()->metaObject()->className());
+        PaintWatch watch(edit);
+        QApplication::processEvents();
+        // Several texts before the next paint, then one after it.
+        for (const QStringList& texts : {QStringList{"11", "12", "13"}, QStringList{"14"}}) {
+            watch.painted.clear();
+            for (const QString& text : texts)
+                edit->ShowText(text);
+            QApplication::processEvents();
+            EXPECT_EQ(watch.painted, QStringList{texts.back()});
+        }
+    }
+    // A number's text follows the field's locale.
+    f.number->ShowNumber(3);
+    f.number->setLocale(QLocale(QLocale::Arabic, QLocale::Egypt));
+    f.number->ShowNumber(4);
+    f.number->ShowNumber(3);
+    EXPECT_EQ(f.number->findChild<TLazyLineEdit*>()->ShownText(),
+              QLocale(QLocale::Arabic, QLocale::Egypt).toString(3));
+    f.number->setLocale(QLocale::c());
+}
+
 TEST(LazyLineEdit, GoingInTypesIntoTheShownTextAndLeavingKeepsIt)
 {
     Fields f;
