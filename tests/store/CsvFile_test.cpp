@@ -24,6 +24,7 @@ struct TParsed
 {
     std::vector<std::pair<int64_t, std::vector<std::string>>> Records;
     std::vector<int64_t> ProblemLines;
+    std::vector<std::string> ProblemReasons;
 };
 
 TParsed Parse(std::string_view text, const TCsvLimits& limits = {})
@@ -37,8 +38,10 @@ TParsed Parse(std::string_view text, const TCsvLimits& limits = {})
             return true;
         },
         problems, limits);
-    for (const TCsvProblem& p : problems)
+    for (const TCsvProblem& p : problems) {
         parsed.ProblemLines.push_back(p.Line);
+        parsed.ProblemReasons.push_back(p.Reason);
+    }
     return parsed;
 }
 
@@ -159,16 +162,10 @@ std::vector<std::pair<int64_t, std::string>> Problems(const std::vector<TCsvProb
 
 TReading ReadWhole(std::string_view text, const TCsvLimits& limits)
 {
-    TReading reading;
-    std::vector<TCsvProblem> problems;
-    ParseCsv(
-        text,
-        [&](int64_t line, std::vector<std::string>& fields) {
-            reading.first.emplace_back(line, fields);
-            return true;
-        },
-        problems, limits);
-    reading.second = Problems(problems);
+    TParsed parsed = Parse(text, limits);
+    TReading reading{std::move(parsed.Records), {}};
+    for (size_t i = 0; i < parsed.ProblemLines.size(); ++i)
+        reading.second.emplace_back(parsed.ProblemLines[i], parsed.ProblemReasons[i]);
     return reading;
 }
 
