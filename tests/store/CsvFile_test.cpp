@@ -162,8 +162,8 @@ std::vector<std::pair<int64_t, std::string>> Problems(const std::vector<TCsvProb
 
 TReading ReadWhole(std::string_view text, const TCsvLimits& limits)
 {
-    TParsed parsed = Parse(text, limits);
-    TReading reading{std::move(parsed.Records), {}};
+    const TParsed parsed = Parse(text, limits);
+    TReading reading{parsed.Records, {}};
     for (size_t i = 0; i < parsed.ProblemLines.size(); ++i)
         reading.second.emplace_back(parsed.ProblemLines[i], parsed.ProblemReasons[i]);
     return reading;
