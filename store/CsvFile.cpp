@@ -4,6 +4,7 @@
 
 #include "store/Messages.h"
 #include "store/PosixFile.h"
+#include "store/Workers.h"
 
 #include <csv.h>
 
@@ -13,9 +14,11 @@
 #include <clocale>
 #include <cstring>
 #include <cwctype>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <locale.h>
@@ -36,9 +39,9 @@ constexpr int UnclosedQuoteRetries = 100;
 class TLineEnds
 {
 public:
-    explicit TLineEnds(std::string_view bytes)
-        : m_bytes(bytes), m_nextCr(Find(0, bytes.size(), '\r')),
-          m_nextLf(Find(0, bytes.size(), '\n'))
+    TLineEnds(std::string_view bytes, size_t from)
+        : m_bytes(bytes), m_start(from), m_nextCr(Find(from, bytes.size(), '\r')),
+          m_nextLf(Find(from, bytes.size(), '\n'))
     {
     }
 
@@ -77,7 +80,7 @@ private:
     }
 
     std::string_view m_bytes;
-    size_t m_start = 0;
+    size_t m_start;
     size_t m_nextCr;
     size_t m_nextLf;
 };
@@ -87,18 +90,37 @@ bool IsBlankLine(std::string_view line)
     return line.find_first_not_of("\r\n") == std::string_view::npos;
 }
 
+std::string_view WithoutByteOrderMark(std::string_view bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    return bytes;
+}
+
+// Where a parser stopped, and what it met on the way.
+struct TParserEnd
+{
+    size_t Pos = 0;       // the line it would read next
+    int64_t Line = 0;     // that line's number
+    size_t Refused = 0;   // records refused
+    int Retries = 0;      // returns to the line after an open quote
+    bool Overran = false; // the bytes ended inside a record that goes on after them
+    bool Stopped = false; // a limit or the sink stopped it
+    bool SinkStopped = false;
+};
+
 // Feeds one line at a time to libcsv, so that every record is known to start at
 // the beginning of a line and its line number is the line's.
 class TParser
 {
 public:
-    TParser(std::string_view bytes, const CsvRecordSink& sink, std::vector<TCsvProblem>& problems,
-            const TCsvLimits& limits, char separator)
-        : m_bytes(bytes), m_sink(sink), m_problems(problems), m_limits(limits),
-          m_separator(separator)
+    // `bytes` end where this parser stops: the text's end, or (atTextEnd false)
+    // the end of a piece of it, where a record still open is left to the caller.
+    TParser(std::string_view bytes, bool atTextEnd, const CsvRecordSink& sink,
+            std::vector<TCsvProblem>& problems, const TCsvLimits& limits, char separator)
+        : m_bytes(bytes), m_atTextEnd(atTextEnd), m_sink(sink), m_problems(problems),
+          m_limits(limits), m_separator(separator)
     {
-        if (m_bytes.starts_with("\xEF\xBB\xBF"))
-            m_bytes.remove_prefix(3);
     }
     ~TParser()
     {
@@ -108,20 +130,30 @@ public:
     TParser(const TParser&) = delete;
     TParser& operator=(const TParser&) = delete;
 
-    void Run()
+    // Stops after the first record the sink takes.
+    void StopAfterOneRecord() { m_oneRecord = true; }
+    // Goes on counting from where another parser stopped.
+    void CountOnFrom(const TParserEnd& before)
+    {
+        m_refused = before.Refused;
+        m_retries = before.Retries;
+    }
+
+    TParserEnd Run(size_t pos, int64_t line)
     {
         Reset();
-        TLineEnds lineEnds(m_bytes);
-        size_t pos = 0;
-        int64_t line = 1;
-        int retries = 0;
+        TLineEnds lineEnds(m_bytes, pos);
         while (!m_stopped) {
             if (pos == m_bytes.size()) {
                 if (!m_pending)
-                    return;
+                    break;
+                if (!m_atTextEnd) {
+                    m_overran = true;
+                    break;
+                }
                 // The file ends inside a record.
                 if (csv_fini(&m_csv, FieldDone, RecordDone, this) == 0 && !m_pending)
-                    return;
+                    break;
                 Refuse(QuoteOpened() + " is never closed; the lines after it were read on "
                                        "their own");
             } else {
@@ -179,16 +211,18 @@ public:
             m_pending = false;
             Reset();
             if (m_stopped)
-                return;
-            if (++retries > UnclosedQuoteRetries) {
+                break;
+            if (++m_retries > UnclosedQuoteRetries) {
                 m_problems.push_back({m_quoteLine + 1, "",
                                       "too many quotes that are never closed: this line and "
                                       "the rest of the file were not read"});
-                return;
+                m_stopped = true;
+                break;
             }
             pos = m_quoteLineEnd;
             line = m_quoteLine + 1;
         }
+        return {pos, line, m_refused, m_retries, m_overran, m_stopped && !m_paused, m_sinkStopped};
     }
 
 private:
@@ -243,14 +277,19 @@ private:
     {
         auto& parser = *static_cast<TParser*>(self);
         parser.m_pending = false;
-        if (!parser.m_bad.empty())
+        if (!parser.m_bad.empty()) {
             parser.Refuse(std::exchange(parser.m_bad, {}));
-        else if (!parser.m_stopped && !parser.m_sink(parser.m_recordLine, parser.m_fields))
-            parser.m_stopped = true;
+        } else if (!parser.m_stopped) {
+            if (!parser.m_sink(parser.m_recordLine, parser.m_fields))
+                parser.m_stopped = parser.m_sinkStopped = true;
+            else if (parser.m_oneRecord)
+                parser.m_stopped = parser.m_paused = true;
+        }
         parser.m_fields.clear();
     }
 
     std::string_view m_bytes;
+    bool m_atTextEnd;
     const CsvRecordSink& m_sink;
     std::vector<TCsvProblem>& m_problems;
     const TCsvLimits& m_limits;
@@ -265,8 +304,96 @@ private:
     size_t m_recordBytes = 0;
     std::string m_bad;
     size_t m_refused = 0;
+    int m_retries = 0;
     bool m_stopped = false;
+    bool m_sinkStopped = false;
+    bool m_oneRecord = false;
+    bool m_paused = false; // stopped after its one record
+    bool m_overran = false;
 };
+
+// The quotes and the line ends (CR LF, LF, lone CR) of a text, counted from
+// the front.
+class TQuoteAndLineCount
+{
+public:
+    TQuoteAndLineCount(std::string_view bytes, size_t from) : m_bytes(bytes), m_at(from) {}
+
+    size_t At() const { return m_at; }
+    bool OutsideQuotes() const { return m_quotes % 2 == 0; }
+    int64_t LineEnds() const { return m_lineEnds; }
+
+    // Counts on to `to`.
+    void CountTo(size_t to)
+    {
+        const char* p = m_bytes.data();
+        const size_t size = m_bytes.size();
+        size_t i = m_at;
+        // Blocks of 64 bytes (and one to look at after them) in small counters,
+        // which the compiler turns into vector compares.
+        for (; i + 64 <= to && i + 65 <= size; i += 64) {
+            uint8_t quotes = 0;
+            uint8_t ends = 0;
+            for (size_t k = 0; k < 64; ++k) {
+                const char c = p[i + k];
+                quotes += c == '"';
+                ends += (c == '\n') | ((c == '\r') & (p[i + k + 1] != '\n'));
+            }
+            m_quotes += quotes;
+            m_lineEnds += ends;
+        }
+        for (; i < to; ++i) {
+            const char c = p[i];
+            m_quotes += c == '"';
+            m_lineEnds += (c == '\n') | ((c == '\r') & (i + 1 == size || p[i + 1] != '\n'));
+        }
+        m_at = std::max(m_at, to);
+    }
+
+private:
+    std::string_view m_bytes;
+    size_t m_at;
+    size_t m_quotes = 0;
+    int64_t m_lineEnds = 0;
+};
+
+// A piece of the text and the number of its first line.
+struct TPieceStart
+{
+    size_t Pos = 0;
+    int64_t Line = 0;
+};
+
+// Cuts the text from `from` (line `line`, outside any record) into up to
+// `pieces` pieces of about one size, each cut just after a LF with as many
+// quotes before it as after the last cut: where a well-formed file holds no
+// quoted field open. The last start is the text's end, with the number its
+// line would have.
+std::vector<TPieceStart> CutIntoPieces(std::string_view bytes, size_t from, int64_t line,
+                                       size_t pieces)
+{
+    std::vector<TPieceStart> starts{{from, line}};
+    TQuoteAndLineCount count(bytes, from);
+    const size_t length = bytes.size() - from;
+    for (size_t k = 1; k < pieces; ++k) {
+        count.CountTo(from + length / pieces * k);
+        bool cut = false;
+        while (!cut) {
+            const void* lf =
+                std::memchr(bytes.data() + count.At(), '\n', bytes.size() - count.At());
+            if (!lf)
+                break;
+            count.CountTo(static_cast<size_t>(static_cast<const char*>(lf) - bytes.data()) + 1);
+            cut = count.OutsideQuotes();
+        }
+        if (!cut || count.At() == bytes.size())
+            break;
+        starts.push_back({count.At(), line + count.LineEnds()});
+    }
+    count.CountTo(bytes.size());
+    starts.push_back({bytes.size(), line + count.LineEnds()});
+    return starts;
+}
 
 locale_t UnicodeLocale()
 {
@@ -369,8 +496,92 @@ std::string ReadCsvBytes(const std::string& path, const TCsvLimits& limits)
 void ParseCsv(std::string_view bytes, const CsvRecordSink& sink, std::vector<TCsvProblem>& problems,
               const TCsvLimits& limits, char separator)
 {
-    TParser parser(bytes, sink, problems, limits, separator);
-    parser.Run();
+    bytes = WithoutByteOrderMark(bytes);
+    TParser(bytes, true, sink, problems, limits, separator).Run(0, 1);
+}
+
+void ParseCsvInPieces(std::string_view bytes, const CsvRecordSink& first,
+                      const std::function<void(const std::vector<size_t>& lines)>& start,
+                      const CsvPieceSink& rest, std::vector<TCsvProblem>& problems,
+                      const TCsvLimits& limits, char separator)
+{
+    bytes = WithoutByteOrderMark(bytes);
+    TParser head(bytes, true, first, problems, limits, separator);
+    head.StopAfterOneRecord();
+    const TParserEnd headEnd = head.Run(0, 1);
+    if (headEnd.Stopped || headEnd.Pos == bytes.size())
+        return;
+
+    const size_t threads = limits.Threads > 0
+                               ? limits.Threads
+                               : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const size_t wanted = std::clamp<size_t>(
+        (bytes.size() - headEnd.Pos) / std::max<size_t>(limits.PieceBytes, 1), 1, threads);
+    const std::vector<TPieceStart> starts = CutIntoPieces(bytes, headEnd.Pos, headEnd.Line, wanted);
+    const size_t pieces = starts.size() - 1;
+    struct TPiece
+    {
+        std::vector<TCsvProblem> Problems;
+        TParserEnd End;
+        std::exception_ptr Error;
+    };
+    std::vector<TPiece> read(pieces);
+    const auto readPiece = [&](size_t i) {
+        try {
+            const CsvRecordSink sink = [&rest, i](int64_t line, std::vector<std::string>& fields) {
+                return rest(i, line, fields);
+            };
+            TParser parser(bytes.substr(0, starts[i + 1].Pos), i + 1 == pieces, sink,
+                           read[i].Problems, limits, separator);
+            read[i].End = parser.Run(starts[i].Pos, starts[i].Line);
+        } catch (...) {
+            read[i].Error = std::current_exception();
+        }
+    };
+    // The lines each piece begins, as many as the records it can hold at most.
+    std::vector<size_t> lines(pieces);
+    for (size_t i = 0; i < pieces; ++i)
+        lines[i] = static_cast<size_t>(starts[i + 1].Line - starts[i].Line) + 1;
+    start(lines);
+    RunTasks(pieces, pieces, readPiece);
+
+    // The pieces hold what one parser would have read when each ended outside
+    // any record and the limits were not passed on the way; they count from where
+    // the one before ended, as that parser would.
+    size_t refused = headEnd.Refused;
+    int retries = headEnd.Retries;
+    size_t used = 0;
+    bool whole = true;
+    for (; used < pieces; ++used) {
+        const TPiece& piece = read[used];
+        if (piece.Error)
+            std::rethrow_exception(piece.Error);
+        refused += piece.End.Refused;
+        retries += piece.End.Retries;
+        if (piece.End.Overran || refused > limits.MaxProblems || retries > UnclosedQuoteRetries) {
+            whole = false;
+            break;
+        }
+        if (piece.End.SinkStopped) {
+            ++used;
+            break;
+        }
+    }
+    if (whole) {
+        for (size_t i = 0; i < used; ++i)
+            for (TCsvProblem& problem : read[i].Problems)
+                problems.push_back(std::move(problem));
+        return;
+    }
+    // A cut fell inside a quoted field, or the limits end the reading inside a
+    // piece: the text after the first record is read again by one parser.
+    start({static_cast<size_t>(starts.back().Line - headEnd.Line) + 1});
+    const CsvRecordSink sink = [&rest](int64_t line, std::vector<std::string>& fields) {
+        return rest(0, line, fields);
+    };
+    TParser again(bytes, true, sink, problems, limits, separator);
+    again.CountOnFrom(headEnd);
+    again.Run(headEnd.Pos, headEnd.Line);
 }
 
 char DetectCsvSeparator(std::string_view bytes)

@@ -46,6 +46,10 @@ struct TCsvLimits
     // After this many refused records reading stops, with one more problem
     // that says the rest of the file was not read.
     size_t MaxProblems = 1000;
+    // ParseCsvInPieces reads pieces of at least this many bytes at once, on at
+    // most Threads threads (0: one a core, up to 8).
+    size_t PieceBytes = size_t{32} << 10;
+    size_t Threads = 0;
 };
 
 // A line that was not taken, and why. Column is the header name of the field at
@@ -70,6 +74,31 @@ std::string ReadCsvBytes(const std::string& path, const TCsvLimits& limits = {})
 // parsed.
 void ParseCsv(std::string_view bytes, const CsvRecordSink& sink, std::vector<TCsvProblem>& problems,
               const TCsvLimits& limits = {}, char separator = ',');
+
+// Receives the records of one piece of a text (0, 1, ... in file order) as
+// CsvRecordSink does, on the thread that reads that piece: the sinks of
+// different pieces run at the same time.
+using CsvPieceSink =
+    std::function<bool(size_t piece, int64_t line, std::vector<std::string>& fields)>;
+
+// Parses `bytes` as ParseCsv does, into the same records on the same lines and
+// the same problems in the same order, with the text after the first record
+// read in pieces at once: the first record (a header) goes to `first` on the
+// calling thread; then `start` is called with the number of lines each piece
+// begins (the most records it can hold), and each piece's records go to `rest`
+// with the piece's number. The text is cut just after line ends outside
+// quotes, as far as its quotes tell; where a cut turns out to fall inside a
+// record (a quote that a later line closes, or left open), or the problems of
+// the pieces together pass the limits, what the pieces gave is void: `start` is
+// called again with one piece and the text after the first record is read once
+// more, by one parser on the calling thread. A sink that returns false stops
+// the reading as in ParseCsv; the pieces after its own may have been read all
+// the same. Nothing is called after `first` when it returns false or when the
+// text ends with it. An exception of a sink leaves once every piece has ended.
+void ParseCsvInPieces(std::string_view bytes, const CsvRecordSink& first,
+                      const std::function<void(const std::vector<size_t>& lines)>& start,
+                      const CsvPieceSink& rest, std::vector<TCsvProblem>& problems,
+                      const TCsvLimits& limits = {}, char separator = ',');
 
 // The separator of a file that a spreadsheet may have written with its
 // country's list separator: the comma, semicolon or tab found most often

@@ -371,69 +371,33 @@ void ExportCategory(uint8_t category, const std::string& path, TPartFacts* facts
 
 namespace {
 
-class TImportChecker
+// The columns the header names, each with the index of its field in a row.
+using TColumnsAt = std::vector<std::pair<TColumnInfo, size_t>>;
+
+// The rows of one piece of the file, checked on the thread that reads it: a
+// row's checks look at nothing but the row (where its key goes is the
+// importer's, row after row, in TImportChecker::Merge).
+class alignas(64) TRowChecker // apart, so that the pieces' threads share no cache line
 {
 public:
-    TImportChecker(uint8_t category, const TRecordList& target, TPartFacts* facts,
-                   TImportPreview& preview)
-        : m_category(category), m_info(KindInfo(Categories.at(category).Kind)),
-          m_notation(CategoryNotation(category)), m_target(target), m_facts(facts),
-          m_preview(preview), m_count(target.Count()),
-          m_codeRecords(m_info.KeyIsText() ? 0 : size_t{1} << 16, NoRecord)
+    TRowChecker(uint8_t category, const TKindInfo& info, int notation, const TColumnsAt& where,
+                size_t rows)
+        : m_category(category), m_info(info), m_notation(notation), m_where(where)
     {
+        Rows.reserve(rows);
     }
 
-    // Room for `rows` rows, as many as the file has lines at most.
-    void Reserve(size_t rows)
-    {
-        rows = std::min(rows, ImportMaxRows);
-        m_preview.Rows.reserve(rows);
-    }
-
-    // The header line; "" or why the file is refused (no key column, a column
-    // named twice).
-    std::string Header(const std::vector<std::string>& names)
-    {
-        std::vector<TColumnInfo> columns = KindColumns(m_info.Kind);
-        columns.insert(columns.end(), FactColumns.begin(), FactColumns.end());
-        for (size_t f = 0; f < names.size(); ++f) {
-            const std::string_view name = Trimmed(names[f]);
-            const auto column = std::find_if(columns.begin(), columns.end(), [&](const auto& c) {
-                return SameTextIgnoringCase(name, c.Name) ||
-                       (c.Alias && SameTextIgnoringCase(name, c.Alias));
-            });
-            if (column == columns.end()) {
-                if (!name.empty())
-                    m_preview.IgnoredColumns.emplace_back(name);
-                continue;
-            }
-            for (const auto& [known, at] : m_where)
-                if (known.Column == column->Column)
-                    return Where() + ": the column " + column->Name + " appears twice";
-            m_where.emplace_back(*column, f);
-        }
-        const bool key = std::any_of(m_where.begin(), m_where.end(), [](const auto& w) {
-            return w.first.Column == TColumn::Key || w.first.Column == TColumn::Value ||
-                   w.first.Column == TColumn::Code;
-        });
-        if (!key)
-            return Where() + ": the first line names no " + columns.front().Name +
-                   " column, which " + std::string(Categories[m_category].Name) + " needs";
-        for (const auto& [column, at] : m_where)
-            AddColumn(m_given, column.Column, m_info);
-        return {};
-    }
-
+    // False when the piece alone holds more than ImportMaxRows rows.
     bool Row(int64_t line, std::vector<std::string>& fields)
     {
         if (std::all_of(fields.begin(), fields.end(), [](const auto& f) { return f.empty(); }))
             return true;
-        if (++m_rows > ImportMaxRows) {
-            m_tooMany = true;
+        if (++m_count > ImportMaxRows) {
+            TooMany = true;
             return false;
         }
         // The row is built where it stays, and taken back when it is refused.
-        TImportRow& row = m_preview.Rows.emplace_back();
+        TImportRow& row = Rows.emplace_back();
         row.Line = line;
         std::string_view valueText;
         bool haveCode = false;
@@ -453,30 +417,19 @@ public:
             m_reason = "a schematic needs a name";
             return RefuseRow(line, "Name");
         }
-        Place(row);
         return true;
     }
 
-    void Finish()
-    {
-        if (m_tooMany)
-            throw ECsvFile(Where() + ": the file has more than " + std::to_string(ImportMaxRows) +
-                           " rows");
-        m_preview.Columns = m_given;
-        m_preview.PassesRecordLimit = !m_preview.Rows.empty() && m_count - 1 >= RecordLimit;
-        std::stable_sort(
-            m_preview.Refused.begin(), m_preview.Refused.end(),
-            [](const TCsvProblem& a, const TCsvProblem& b) { return a.Line < b.Line; });
-    }
+    std::vector<TImportRow> Rows;     // the rows taken, in file order
+    std::vector<TCsvProblem> Refused; // the rows refused, in file order
+    bool TooMany = false;             // Row said false
 
 private:
-    std::string Where() const { return m_preview.Path.empty() ? "the text" : m_preview.Path; }
-
-    // The row being checked, the last of the preview's, is refused.
+    // The row being checked, the last of Rows, is refused.
     bool RefuseRow(int64_t line, const char* column)
     {
-        m_preview.Rows.pop_back();
-        m_preview.Refused.push_back({line, column, std::move(m_reason)});
+        Rows.pop_back();
+        Refused.push_back({line, column, std::move(m_reason)});
         m_reason.clear();
         return true;
     }
@@ -604,8 +557,133 @@ private:
         return true;
     }
 
-    // New or merge, as the add command will find it; refused past the capacity.
-    void Place(TImportRow& row)
+    uint8_t m_category;
+    const TKindInfo& m_info;
+    int m_notation;
+    const TColumnsAt& m_where;
+    size_t m_count = 0; // rows that are not blank
+    std::string m_reason;
+};
+
+class TImportChecker
+{
+public:
+    TImportChecker(uint8_t category, const TRecordList& target, TPartFacts* facts,
+                   TImportPreview& preview)
+        : m_category(category), m_info(KindInfo(Categories.at(category).Kind)),
+          m_notation(CategoryNotation(category)), m_target(target), m_facts(facts),
+          m_preview(preview), m_count(target.Count()),
+          m_codeRecords(m_info.KeyIsText() ? 0 : size_t{1} << 16, NoRecord)
+    {
+    }
+
+    // The header line; "" or why the file is refused (no key column, a column
+    // named twice).
+    std::string Header(const std::vector<std::string>& names)
+    {
+        std::vector<TColumnInfo> columns = KindColumns(m_info.Kind);
+        columns.insert(columns.end(), FactColumns.begin(), FactColumns.end());
+        for (size_t f = 0; f < names.size(); ++f) {
+            const std::string_view name = Trimmed(names[f]);
+            const auto column = std::find_if(columns.begin(), columns.end(), [&](const auto& c) {
+                return SameTextIgnoringCase(name, c.Name) ||
+                       (c.Alias && SameTextIgnoringCase(name, c.Alias));
+            });
+            if (column == columns.end()) {
+                if (!name.empty())
+                    m_preview.IgnoredColumns.emplace_back(name);
+                continue;
+            }
+            for (const auto& [known, at] : m_where)
+                if (known.Column == column->Column)
+                    return Where() + ": the column " + column->Name + " appears twice";
+            m_where.emplace_back(*column, f);
+        }
+        const bool key = std::any_of(m_where.begin(), m_where.end(), [](const auto& w) {
+            return w.first.Column == TColumn::Key || w.first.Column == TColumn::Value ||
+                   w.first.Column == TColumn::Code;
+        });
+        if (!key)
+            return Where() + ": the first line names no " + columns.front().Name +
+                   " column, which " + std::string(Categories[m_category].Name) + " needs";
+        for (const auto& [column, at] : m_where)
+            AddColumn(m_given, column.Column, m_info);
+        return {};
+    }
+
+    // The rows come in pieces of at most `rows` rows each.
+    void Start(const std::vector<size_t>& rows)
+    {
+        m_pieces.clear();
+        m_pieces.reserve(rows.size());
+        for (const size_t most : rows)
+            m_pieces.emplace_back(m_category, m_info, m_notation, m_where,
+                                  std::min(most, ImportMaxRows));
+    }
+
+    bool Row(size_t piece, int64_t line, std::vector<std::string>& fields)
+    {
+        return m_pieces[piece].Row(line, fields);
+    }
+
+    // The rows of the pieces in file order, counted and placed as they come,
+    // or refused; the rows taken stay where their piece built them.
+    void Merge()
+    {
+        for (const TRowChecker& piece : m_pieces)
+            m_rowCount += piece.Rows.size();
+        size_t seen = 0; // rows that are not blank
+        for (TRowChecker& piece : m_pieces) {
+            std::vector<TImportRow>& rows = piece.Rows;
+            m_piece = &rows;
+            m_placed = 0; // the rows before it that Place took, moved up over those it refused
+            size_t f = 0;
+            for (size_t r = 0; r < rows.size() || f < piece.Refused.size();) {
+                if (++seen > ImportMaxRows) {
+                    m_tooMany = true;
+                    break;
+                }
+                if (f < piece.Refused.size() &&
+                    (r == rows.size() || piece.Refused[f].Line < rows[r].Line)) {
+                    m_preview.Refused.push_back(std::move(piece.Refused[f++]));
+                } else if (Place(rows[r])) {
+                    if (m_placed != r)
+                        rows[m_placed] = std::move(rows[r]);
+                    m_lastKey = &KeyOf(rows[m_placed++]);
+                    ++r;
+                } else {
+                    ++r;
+                }
+            }
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(m_placed), rows.end());
+            m_preview.Rows.Append(std::move(rows));
+            m_piece = nullptr;
+            if (m_tooMany || piece.TooMany) {
+                m_tooMany = true;
+                break;
+            }
+        }
+        m_pieces.clear();
+    }
+
+    void Finish()
+    {
+        if (m_tooMany)
+            throw ECsvFile(Where() + ": the file has more than " + std::to_string(ImportMaxRows) +
+                           " rows");
+        m_preview.Columns = m_given;
+        m_preview.PassesRecordLimit = !m_preview.Rows.empty() && m_count - 1 >= RecordLimit;
+        std::stable_sort(
+            m_preview.Refused.begin(), m_preview.Refused.end(),
+            [](const TCsvProblem& a, const TCsvProblem& b) { return a.Line < b.Line; });
+    }
+
+private:
+    std::string Where() const { return m_preview.Path.empty() ? "the text" : m_preview.Path; }
+
+    // New or merge, as the add command will find it; false when refused past the
+    // capacity.
+    bool Place(TImportRow& row)
     {
         const bool text = m_info.KeyIsText();
         const std::string& key = m_info.Key == Field::Name ? row.Fields.Name : row.Fields.Type;
@@ -627,8 +705,7 @@ private:
                                              "the category holds " +
                                                  std::to_string(TRecordList::MaxListSize) +
                                                  " records, as many as it can"});
-                m_preview.Rows.pop_back();
-                return;
+                return false;
             }
             row.Record = m_records++;
             known = row.Record;
@@ -646,6 +723,7 @@ private:
         }
         row.Merges = merges;
         ++(merges ? m_preview.Merges : m_preview.NewRecords);
+        return true;
     }
 
     const std::string& KeyOf(const TImportRow& row) const
@@ -659,16 +737,17 @@ private:
     // needs no look-up; the first key out of order fills the map from the rows.
     uint32_t& TextRecord(const std::string& key)
     {
-        const std::vector<TImportRow>& rows = m_preview.Rows;
         if (m_keysAscending) {
-            if (rows.size() < 2 || KeyOf(rows[rows.size() - 2]) < key) {
+            if (!m_lastKey || *m_lastKey < key) {
                 m_newRecord = NoRecord;
                 return m_newRecord;
             }
             m_keysAscending = false;
-            m_textRecords.reserve(rows.capacity());
-            for (size_t r = 0; r + 1 < rows.size(); ++r)
-                m_textRecords.try_emplace(KeyOf(rows[r]), rows[r].Record);
+            m_textRecords.reserve(m_rowCount);
+            for (const TImportRow& row : m_preview.Rows)
+                m_textRecords.try_emplace(KeyOf(row), row.Record);
+            for (size_t r = 0; r < m_placed; ++r)
+                m_textRecords.try_emplace(KeyOf((*m_piece)[r]), (*m_piece)[r].Record);
         }
         return m_textRecords.try_emplace(key, NoRecord).first->second;
     }
@@ -679,12 +758,17 @@ private:
     const TRecordList& m_target;
     TPartFacts* m_facts;
     TImportPreview& m_preview;
-    std::vector<std::pair<TColumnInfo, size_t>> m_where; // column, field index
+    TColumnsAt m_where;
     TImportColumns m_given;
-    std::string m_reason;
-    size_t m_rows = 0;
+    std::vector<TRowChecker> m_pieces;
     bool m_tooMany = false;
-    int m_count; // the list's count as the rows so far leave it
+    // While Merge goes through a piece: its rows, the first m_placed of them
+    // placed; the key of the last row placed.
+    std::vector<TImportRow>* m_piece = nullptr;
+    size_t m_placed = 0;
+    const std::string* m_lastKey = nullptr;
+    size_t m_rowCount = 0; // the rows of all pieces
+    int m_count;           // the list's count as the rows so far leave it
     // The record of each key the rows so far hold (NoRecord: none yet); the codes
     // by code + 32768.
     static constexpr uint32_t NoRecord = UINT32_MAX;
@@ -695,21 +779,8 @@ private:
     uint32_t m_records = 0;
 };
 
-// The lines of a text as its LF bytes end them (memchr finds them faster than
-// a loop over every byte).
-size_t LineCount(std::string_view text)
-{
-    size_t lines = 1;
-    if (text.empty())
-        return lines;
-    for (const char* at = text.data(); const void* lf = std::memchr(at, '\n', text.end() - at);
-         ++lines)
-        at = static_cast<const char*>(lf) + 1;
-    return lines;
-}
-
 TImportPreview Preview(std::string_view text, const std::string& path, uint8_t category,
-                       const TRecordList* target, TPartFacts* facts)
+                       const TRecordList* target, TPartFacts* facts, const TCsvLimits& limits)
 {
     std::unique_ptr<TRecordList> loaded;
     if (!target) {
@@ -721,25 +792,27 @@ TImportPreview Preview(std::string_view text, const std::string& path, uint8_t c
     preview.Path = path;
     preview.Separator = DetectCsvSeparator(text);
     TImportChecker checker(category, *target, facts, preview);
-    checker.Reserve(LineCount(text));
     bool header = false;
     std::string refusal;
     std::vector<TCsvProblem> problems;
-    ParseCsv(
+    ParseCsvInPieces(
         text,
-        [&](int64_t line, std::vector<std::string>& fields) {
-            if (header)
-                return checker.Row(line, fields);
+        [&](int64_t, std::vector<std::string>& fields) {
             header = true;
             refusal = checker.Header(fields);
             return refusal.empty();
         },
-        problems, {}, preview.Separator);
+        [&](const std::vector<size_t>& lines) { checker.Start(lines); },
+        [&](size_t piece, int64_t line, std::vector<std::string>& fields) {
+            return checker.Row(piece, line, fields);
+        },
+        problems, limits, preview.Separator);
     if (!header)
         refusal = (path.empty() ? std::string("the text") : path) +
                   ": the file holds no line naming the columns";
     if (!refusal.empty())
         throw ECsvFile(refusal);
+    checker.Merge();
     for (TCsvProblem& problem : problems)
         preview.Refused.push_back(std::move(problem));
     checker.Finish();
@@ -879,9 +952,9 @@ TImportOutcome WithFacts(const TImportPreview& preview, const TImportColumns& cl
 } // namespace
 
 TImportPreview PreviewImportText(std::string_view text, uint8_t category, const TRecordList* target,
-                                 TPartFacts* facts)
+                                 TPartFacts* facts, const TCsvLimits& limits)
 {
-    return Preview(text, {}, category, target, facts);
+    return Preview(text, {}, category, target, facts, limits);
 }
 
 TImportPreview PreviewImport(const std::string& path, uint8_t category, const TRecordList* target,
@@ -890,7 +963,7 @@ TImportPreview PreviewImport(const std::string& path, uint8_t category, const TR
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     const std::string bytes = ReadCsvBytes(path);
-    return Preview(bytes, error ? path : absolute.string(), category, target, facts);
+    return Preview(bytes, error ? path : absolute.string(), category, target, facts, {});
 }
 
 TImportColumns ClearableImportColumns(const TImportPreview& preview)

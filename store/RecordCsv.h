@@ -52,10 +52,16 @@
 #include "store/RecordAdd.h"
 #include "store/RecordList.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // A file with more data rows than this is refused as a whole.
@@ -119,6 +125,95 @@ struct TImportRow
     bool Merges = false;  // its key is in the list already or on an earlier row
 };
 
+// The rows of an import in file order. They stay in the pieces of the file they
+// were read in at once (CsvFile.h), so that joining the pieces copies no row.
+class TImportRows
+{
+public:
+    template <bool Const> class Iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TImportRow;
+        using difference_type = std::ptrdiff_t;
+        using Rows = std::conditional_t<Const, const TImportRows, TImportRows>;
+        using reference = std::conditional_t<Const, const TImportRow&, TImportRow&>;
+        using pointer = std::conditional_t<Const, const TImportRow*, TImportRow*>;
+
+        Iterator() = default;
+        Iterator(Rows* rows, size_t piece, size_t row) : m_rows(rows), m_piece(piece), m_row(row) {}
+        reference operator*() const { return m_rows->m_pieces[m_piece][m_row]; }
+        pointer operator->() const { return &**this; }
+        Iterator& operator++()
+        {
+            if (++m_row == m_rows->m_pieces[m_piece].size()) {
+                ++m_piece;
+                m_row = 0;
+            }
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const Iterator& other) const
+        {
+            return m_piece == other.m_piece && m_row == other.m_row;
+        }
+
+    private:
+        Rows* m_rows = nullptr;
+        size_t m_piece = 0;
+        size_t m_row = 0;
+    };
+    using iterator = Iterator<false>;
+    using const_iterator = Iterator<true>;
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const TImportRow& operator[](size_t i) const
+    {
+        const auto [piece, row] = Find(i);
+        return m_pieces[piece][row];
+    }
+    TImportRow& operator[](size_t i)
+    {
+        const auto [piece, row] = Find(i);
+        return m_pieces[piece][row];
+    }
+    iterator begin() { return {this, 0, 0}; }
+    iterator end() { return {this, m_pieces.size(), 0}; }
+    const_iterator begin() const { return {this, 0, 0}; }
+    const_iterator end() const { return {this, m_pieces.size(), 0}; }
+
+    // The rows of a piece, after those there.
+    void Append(std::vector<TImportRow> rows)
+    {
+        if (rows.empty())
+            return;
+        m_firsts.push_back(m_size);
+        m_size += rows.size();
+        m_pieces.push_back(std::move(rows));
+    }
+
+private:
+    // The piece that holds row i, and where in it.
+    std::pair<size_t, size_t> Find(size_t i) const
+    {
+        if (i >= m_size)
+            throw std::out_of_range("no import row " + std::to_string(i));
+        // The last piece whose first row is at or before i.
+        const auto first = std::upper_bound(m_firsts.begin(), m_firsts.end(), i) - 1;
+        return {static_cast<size_t>(first - m_firsts.begin()), i - *first};
+    }
+
+    std::vector<std::vector<TImportRow>> m_pieces; // none empty
+    std::vector<size_t> m_firsts;                  // the index of each piece's first row
+    size_t m_size = 0;
+};
+
 // A record already in the category that rows of the file merge into, as it was.
 struct TImportOriginal
 {
@@ -131,7 +226,7 @@ struct TImportPreview
     uint8_t Category = 0;
     std::string Path;                       // the file read ("" for a text)
     char Separator = ',';                   // the one the file's header uses
-    std::vector<TImportRow> Rows;           // the rows to add, in file order
+    TImportRows Rows;                       // the rows to add, in file order
     std::vector<TImportOriginal> Originals; // by Record
     // The facts a part of the import has now (those that have any), when the
     // file has facts columns.
@@ -153,9 +248,11 @@ struct TImportPreview
 // of the data file throws.
 TImportPreview PreviewImport(const std::string& path, uint8_t category,
                              const TRecordList* target = nullptr, TPartFacts* facts = nullptr);
-// The same for CSV text in memory.
+// The same for CSV text in memory, read within `limits` (the pieces it is read in
+// at once among them).
 TImportPreview PreviewImportText(std::string_view text, uint8_t category,
-                                 const TRecordList* target = nullptr, TPartFacts* facts = nullptr);
+                                 const TRecordList* target = nullptr, TPartFacts* facts = nullptr,
+                                 const TCsvLimits& limits = {});
 
 // A blank cell of a row that merges keeps what the record holds, unless the user
 // chose to clear its column: the columns of `clear` (fields) empty the record's

@@ -144,6 +144,112 @@ TEST_F(CsvFile, AQuoteLeftOpenNamesItsLineAndTheLinesItTookInAreReadAgain)
     EXPECT_NE(problems.back().Reason.find("the rest of the file were not read"), std::string::npos);
 }
 
+// Everything a reading gives, in order: the records with their lines, then the
+// problems with their lines and reasons.
+using TReading = std::pair<Records, std::vector<std::pair<int64_t, std::string>>>;
+
+std::vector<std::pair<int64_t, std::string>> Problems(const std::vector<TCsvProblem>& problems)
+{
+    std::vector<std::pair<int64_t, std::string>> out;
+    out.reserve(problems.size());
+    for (const TCsvProblem& p : problems)
+        out.emplace_back(p.Line, p.Reason);
+    return out;
+}
+
+TReading ReadWhole(std::string_view text, const TCsvLimits& limits)
+{
+    TReading reading;
+    std::vector<TCsvProblem> problems;
+    ParseCsv(
+        text,
+        [&](int64_t line, std::vector<std::string>& fields) {
+            reading.first.emplace_back(line, fields);
+            return true;
+        },
+        problems, limits);
+    reading.second = Problems(problems);
+    return reading;
+}
+
+// The same text read in pieces, the pieces' records joined in piece order;
+// `pieces` counts the pieces that were read and kept (0 when they were read
+// again as one).
+TReading ReadInPieces(std::string_view text, const TCsvLimits& limits, size_t& pieces)
+{
+    TReading reading;
+    std::vector<Records> parts;
+    std::vector<TCsvProblem> problems;
+    pieces = 0;
+    ParseCsvInPieces(
+        text,
+        [&](int64_t line, std::vector<std::string>& fields) {
+            reading.first.emplace_back(line, fields);
+            return true;
+        },
+        [&](const std::vector<size_t>& lines) {
+            pieces = parts.empty() ? lines.size() : 0;
+            parts.assign(lines.size(), {});
+        },
+        [&](size_t piece, int64_t line, std::vector<std::string>& fields) {
+            parts.at(piece).emplace_back(line, fields);
+            return true;
+        },
+        problems, limits);
+    for (const Records& part : parts)
+        reading.first.insert(reading.first.end(), part.begin(), part.end());
+    reading.second = Problems(problems);
+    return reading;
+}
+
+// Read in pieces on several threads, a text gives what one reader gives,
+// wherever the cuts fall: inside quoted line breaks, among damaged lines and
+// quotes left open, past the problem limit.
+TEST_F(CsvFile, ReadingInPiecesGivesWhatOneReaderGives)
+{
+    std::string openQuotes; // more returns to an open quote's line than the reader makes
+    for (int i = 0; i < 150; ++i)
+        openQuotes += "a,\"x\nb\"c\nok\n";
+    const std::vector<std::string> fixed = {
+        "h\n",
+        openQuotes,
+        "h\na,1\n\"two\nlines\",2\nb,3\n\"x\r\ny\",4\r\nc,5\r\n",
+        "h\na,\"open\nb,2\nc,3\nd,4\ne,5\nf,6\n",
+        "h\r\n\r\na,b\"c\r\ngood\rlone\rcr\n\n\"q\"\"q\",1\n",
+        "\xEF\xBB\xBF\xEF\xBB\xBFh\nr1\nr2\nr3\nr4\n",
+        "\"h\nstill h\",x\nr1\nr2\n\"r3\nr3\"\n",
+    };
+    std::mt19937 random(11);
+    const std::string alphabet = "a,\"\r\n ";
+    size_t kept = 0;
+    size_t readAgain = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        if (round < static_cast<int>(fixed.size())) {
+            text = fixed[static_cast<size_t>(round)];
+        } else {
+            text.resize(random() % 300);
+            for (char& c : text)
+                c = alphabet[random() % alphabet.size()];
+        }
+        TCsvLimits limits;
+        limits.PieceBytes = 1 + random() % 24;
+        limits.Threads = 2 + random() % 5;
+        if (round % 4 == 0)
+            limits.MaxProblems = random() % 6;
+        if (round % 7 == 0)
+            limits.MaxRecordBytes = 8;
+        SCOPED_TRACE(testing::PrintToString(text));
+        size_t pieces = 0;
+        ASSERT_EQ(ReadInPieces(text, limits, pieces), ReadWhole(text, limits));
+        kept += pieces > 1;
+        readAgain += pieces == 0;
+    }
+    // Both ways of ending were taken, many times.
+    EXPECT_GT(kept, 300u);
+    EXPECT_GT(readAgain, 300u);
+}
+
 TEST_F(CsvFile, TheSeparatorIsTheOneTheHeaderUses)
 {
     struct Case

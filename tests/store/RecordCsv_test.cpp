@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <random>
+#include <sstream>
 #include <tuple>
 
 namespace {
@@ -327,6 +328,97 @@ TEST_F(RecordCsv, AnImportLeavesTheListAsAddingEachRowDoes)
         AddOneByOne(*single, items);
         EXPECT_EQ(RecordBytes(*bulk), RecordBytes(*single));
         EXPECT_EQ(bulk->UnsavedChanges(), single->UnsavedChanges());
+    }
+}
+
+// Everything a preview holds, as text.
+std::string Described(const TImportPreview& preview)
+{
+    std::ostringstream out;
+    const auto columns = [&](const TImportColumns& c) {
+        for (const Field field : AllFields)
+            out << (c.Has(field) ? '1' : '0');
+        out << ' ' << int(c.Facts);
+    };
+    for (const TImportRow& row : preview.Rows) {
+        const TRecordFields& f = row.Fields;
+        out << row.Line << ' ' << f.Type << '|' << f.Name << '|' << f.Notes << '|' << f.Description
+            << '|' << f.Filename << '|' << f.Value << ' ' << f.Amount << ' ' << f.Voltage << ' '
+            << int(f.Wattage) << " record " << row.Record << ' ' << row.Merges << " given ";
+        columns(row.Given);
+        out << '\n';
+    }
+    for (const TImportOriginal& original : preview.Originals)
+        out << "original " << original.Record << ' ' << original.Fields.Type
+            << original.Fields.Value << '\n';
+    for (const TCsvProblem& refused : preview.Refused)
+        out << "refused " << refused.Line << ' ' << refused.Column << ' ' << refused.Reason << '\n';
+    out << preview.NewRecords << " new, " << preview.Merges << " merges, "
+        << preview.PassesRecordLimit << ", columns ";
+    columns(preview.Columns);
+    return out.str();
+}
+
+// A file read in pieces on several threads is checked, row by row, as it is
+// read whole: new keys and merges with the list's records and with earlier
+// rows, keys out of order, refused rows and damaged lines in any piece, and
+// rows past the list's capacity.
+TEST_F(RecordCsv, AFileReadInPiecesIsCheckedAsItIsReadWhole)
+{
+    std::mt19937 random(5);
+    const auto pick = [&](const std::vector<std::string>& from) {
+        return from[random() % from.size()];
+    };
+    const std::vector<std::string> types = {
+        "BC547", "bc548", "A1", "Z9", "M" + std::string(40, 'x'), "Q1", "Q2", "\"Ä,b\"", "", "C3"};
+    const std::vector<std::string> values = {"4K7", "1K", "100K", "10", "4k7", "x", "", "22K"};
+    const std::vector<std::string> amounts = {"1", "2", "", "x", "-3", "70000"};
+    const std::vector<std::string> notes = {"", "n", "\"two\nlines\"", "\"a, b\"", "\"open"};
+    struct Case
+    {
+        uint8_t category;
+        int stored;    // records in the list before
+        int rows;      // of the file
+        bool keyOrder; // rows in ascending key order, as an export writes them
+    };
+    const Case cases[] = {
+        {0, 3, 400, false},
+        {0, 0, 300, true},
+        {10, 3, 400, false},
+        {0, 0, TRecordList::MaxListSize + 400, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.category));
+        const uint8_t kind = Categories[c.category].Kind;
+        auto list = CreateRecordList(kind);
+        list->CategoryIndex = c.category;
+        for (int i = 0; i < c.stored; ++i)
+            list->InsertItem(kind == 1 ? TRecord(TTipo1("S" + std::to_string(100000 + i), 1, "s"))
+                                       : TRecord(TTipo2(static_cast<int16_t>(2047 + i), 1, 0x02)));
+        std::string text = kind == 1 ? "Type,Amount,Notes\n" : "Value,Amount,Power\n";
+        for (int r = 0; r < c.rows; ++r) {
+            if (random() % 25 == 0)
+                text += random() % 2 ? "\n" : "a\"b,1\n";
+            if (c.keyOrder) // now and then a key again, which merges
+                text += "K" + std::to_string(100000 + (r % 50 == 49 ? r / 2 : r)) + ",1,n\n";
+            else if (kind == 1)
+                text += (random() % 3 ? pick(types) : "T" + std::to_string(random() % 200)) + "," +
+                        pick(amounts) + "," + pick(notes) + "\n";
+            else
+                text += pick(values) + "," + pick(amounts) + ",1/4 W\n";
+        }
+        TCsvLimits whole;
+        whole.Threads = 1;
+        const std::string expected =
+            Described(PreviewImportText(text, c.category, list.get(), nullptr, whole));
+        for (size_t threads : {2, 3, 8}) {
+            TCsvLimits pieces;
+            pieces.Threads = threads;
+            pieces.PieceBytes = 64;
+            EXPECT_EQ(Described(PreviewImportText(text, c.category, list.get(), nullptr, pieces)),
+                      expected)
+                << threads << " threads";
+        }
     }
 }
 
