@@ -5,7 +5,8 @@
 // may crash, and what is read must come back the same through the writer: the
 // records an import takes, exported and imported again, are the same records
 // with no line refused, and export them again gives the same text; the shopping
-// rows read, written and read again are the same rows.
+// rows read, written and read again are the same rows. And the text read in
+// small pieces on several threads gives, line for line, what one reader gives.
 
 #include "FuzzSupport.h"
 
@@ -17,6 +18,8 @@
 
 #include <cstdint>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -81,6 +84,59 @@ void ShoppingRoundTrip(std::string_view text)
     FUZZ_CHECK(SameRows(again.Rows(), rows));
 }
 
+// A reading as a list of what came out in order: records with their lines,
+// then the problems with theirs.
+using TReading = std::vector<std::pair<int64_t, std::vector<std::string>>>;
+
+void AddProblems(TReading& reading, const std::vector<TCsvProblem>& problems)
+{
+    for (const TCsvProblem& problem : problems)
+        reading.push_back({problem.Line, {problem.Column, problem.Reason}});
+}
+
+// The byte after the category picks the cut size and the number of threads,
+// so that cuts fall everywhere in the small texts a fuzzer makes.
+void PiecesReadAsOne(uint8_t choice, std::string_view text)
+{
+    TCsvLimits limits;
+    limits.PieceBytes = 1 + choice % 32;
+    limits.Threads = 2 + choice / 32 % 4;
+    if (choice & 0x80)
+        limits.MaxProblems = choice % 5;
+
+    TReading whole;
+    std::vector<TCsvProblem> problems;
+    ParseCsv(
+        text,
+        [&](int64_t line, std::vector<std::string>& fields) {
+            whole.emplace_back(line, fields);
+            return true;
+        },
+        problems, limits);
+    AddProblems(whole, problems);
+
+    TReading inPieces;
+    std::vector<TReading> pieces;
+    problems.clear();
+    ParseCsvInPieces(
+        text,
+        [&](int64_t line, std::vector<std::string>& fields) {
+            inPieces.emplace_back(line, fields);
+            return true;
+        },
+        [&](const std::vector<size_t>& lines) { pieces.assign(lines.size(), {}); },
+        [&](size_t piece, int64_t line, std::vector<std::string>& fields) {
+            pieces.at(piece).emplace_back(line, fields);
+            return true;
+        },
+        problems, limits);
+    for (TReading& piece : pieces)
+        for (auto& record : piece)
+            inPieces.push_back(std::move(record));
+    AddProblems(inPieces, problems);
+    FUZZ_CHECK(inPieces == whole);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -92,5 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     ImportRoundTrip(category, text);
     ShoppingRoundTrip(text);
+    if (!text.empty())
+        PiecesReadAsOne(static_cast<uint8_t>(text[0]), text.substr(1));
     return 0;
 }

@@ -159,20 +159,37 @@ void TLazyLineEdit::paintEvent(QPaintEvent* event)
     // from an earlier update, or not in sight: a new text asks again anyway.
     textUpdatePending = false;
     if (painted)
-        PaintShownText();
+        PaintShownText(event->region());
     else
         QLineEdit::paintEvent(event);
 }
 
 // Paints the kept text where and as QLineEdit paints its own with the cursor
 // at the start: the same panel, margins, alignment, scroll and layout.
-void TLazyLineEdit::PaintShownText()
+void TLazyLineEdit::PaintShownText(const QRegion& region)
 {
     QPainter painter(this);
     QStyleOptionFrame panel;
     initStyleOption(&panel);
-    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
     const QRect r = TextArea();
+    if (r.contains(region.boundingRect())) {
+        // Only the text is new: the panel under it is the one painted last,
+        // unless the field's state, size, palette or style changed since.
+        const TPanelLook look{panel.state,     panel.rect.size(),   panel.palette.cacheKey(),
+                              style(),         devicePixelRatioF(), panel.direction,
+                              panel.lineWidth, panel.features};
+        if (panelImage.isNull() || !(look == panelLook)) {
+            panelImage = QPixmap(panel.rect.size() * look.ratio);
+            panelImage.setDevicePixelRatio(look.ratio);
+            panelImage.fill(Qt::transparent);
+            QPainter onImage(&panelImage);
+            style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &onImage, this);
+            panelLook = look;
+        }
+        painter.drawPixmap(panel.rect.topLeft(), panelImage);
+    } else {
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    }
     painter.setClipRect(r);
 
     if (!layout) {

@@ -11,6 +11,8 @@
 // own fields tell it.
 
 #include <QLineEdit>
+#include <QPixmap>
+#include <QStyleOptionFrame>
 #include <QTextLayout>
 #include <functional>
 #include <memory>
@@ -43,14 +45,30 @@ protected:
 private:
     bool TakesTextsAtOnce() const;
     void Put(const QString& text);
-    void PaintShownText();
+    void PaintShownText(const QRegion& region);
     // Where the text is painted: inside the frame, less the text margins.
     QRect TextArea() const;
+
+    // What the field's panel looked like when it was last drawn into panelImage.
+    struct TPanelLook
+    {
+        QStyle::State state;
+        QSize size;
+        qint64 palette = 0;
+        const QStyle* style = nullptr;
+        qreal ratio = 1;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        int lineWidth = 0;
+        QStyleOptionFrame::FrameFeatures features;
+        bool operator==(const TPanelLook&) const = default;
+    };
 
     std::function<void(const QString&)> put;
     std::optional<QString> painted;
     std::unique_ptr<QTextLayout> layout; // of the painted text, made at its first paint
     mutable QRect textArea;              // empty until asked, again after a resize
     bool textUpdatePending = false;      // the text area is to be painted again
+    QPixmap panelImage;                  // the panel, for repaints of the text alone
+    TPanelLook panelLook;
     bool putting = false;
 };

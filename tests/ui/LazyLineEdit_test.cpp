@@ -144,6 +144,24 @@ TEST(LazyLineEdit, TheFieldIsRepaintedWithTheLastTextShown)
             EXPECT_EQ(watch.painted, QStringList{texts.back()});
         }
     }
+    // A repaint of the text alone looks as the whole field painted, also after
+    // the field's state or colours changed.
+    QPalette yellow = f.plain->palette();
+    yellow.setColor(QPalette::Base, Qt::yellow);
+    for (TLazyLineEdit* edit : {f.plain, f.comboEdit, f.number->findChild<TLazyLineEdit*>()}) {
+        const QRect inside = edit->rect().adjusted(6, 5, -6, -5);
+        for (const char* change : {"", "disabled", "yellow"}) {
+            SCOPED_TRACE(std::string(edit->parentWidget()->metaObject()->className()) + " " +
+                         change);
+            edit->setEnabled(std::string_view(change) != "disabled");
+            edit->setPalette(std::string_view(change) == "yellow" ? yellow : QPalette());
+            edit->ShowText(QStringLiteral("Bin ") + change);
+            const QImage part = edit->grab(inside).toImage();
+            EXPECT_TRUE(part == Fields::Look(edit).copy(inside));
+        }
+        edit->setEnabled(true);
+        edit->setPalette(QPalette());
+    }
     // A number's text follows the field's locale.
     f.number->ShowNumber(3);
     f.number->setLocale(QLocale(QLocale::Arabic, QLocale::Egypt));
