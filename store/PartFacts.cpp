@@ -8,6 +8,7 @@
 #include "store/ValueCodec.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -145,6 +146,12 @@ namespace {
 // Spreads a hash's bits over the high end, where a place is taken from.
 constexpr uint64_t Spread = 0x9E3779B97F4A7C15ULL;
 constexpr uint64_t TagBits = 0xFFFFFFFFULL;
+
+uint64_t HashOf(const TPartKey& part)
+{
+    const uint64_t small = (uint64_t{part.Category} << 16) | static_cast<uint16_t>(part.Code);
+    return std::hash<std::string>{}(part.Key) ^ (small * Spread);
+}
 } // namespace
 
 void TPartRowIndex::Clear()
@@ -170,7 +177,7 @@ void TPartRowIndex::Rebuild(const std::vector<TPartFactsRow>& rows)
     m_slots.assign(size_t{1} << bits, 0);
     m_shift = 64 - bits;
     for (size_t i = 0; i < rows.size(); ++i)
-        Place(TPartKeyHash{}(rows[i].Part), i);
+        Place(HashOf(rows[i].Part), i);
 }
 
 void TPartRowIndex::AddLast(const std::vector<TPartFactsRow>& rows)
@@ -178,14 +185,14 @@ void TPartRowIndex::AddLast(const std::vector<TPartFactsRow>& rows)
     if (2 * rows.size() > m_slots.size())
         Rebuild(rows);
     else
-        Place(TPartKeyHash{}(rows.back().Part), rows.size() - 1);
+        Place(HashOf(rows.back().Part), rows.size() - 1);
 }
 
 ptrdiff_t TPartRowIndex::Find(const TPartKey& part, const std::vector<TPartFactsRow>& rows) const
 {
     if (m_slots.empty())
         return -1;
-    const uint64_t hash = TPartKeyHash{}(part);
+    const uint64_t hash = HashOf(part);
     const size_t mask = m_slots.size() - 1;
     for (size_t at = static_cast<size_t>((hash * Spread) >> m_shift);; at = (at + 1) & mask) {
         const uint64_t slot = m_slots[at];

@@ -55,17 +55,6 @@ struct TPartKey
     auto operator<=>(const TPartKey&) const = default;
 };
 
-// A hash for the facts' index: a record shown looks its part up among tens of
-// thousands of rows, where a tree's walk is a cache miss per level.
-struct TPartKeyHash
-{
-    size_t operator()(const TPartKey& part) const noexcept
-    {
-        const size_t small = (size_t{part.Category} << 16) | static_cast<uint16_t>(part.Code);
-        return std::hash<std::string>{}(part.Key) ^ (small * 0x9E3779B97F4A7C15ULL);
-    }
-};
-
 // The key of a record of `category` from its stored key text (kinds 1, 3, 6, 7;
 // folded to upper case) or its value code (kinds 2, 4, 5; as NormalValueCode
 // gives it, so that a code with trailing zeros finds its value's row).
